@@ -1,0 +1,33 @@
+#include "device/command_data.h"
+
+#include <algorithm>
+
+namespace lumo {
+
+const std::array<CommandData, 4> CommandData::Known = {
+    CommandData::make(command_code::kReadInfo, 0, false, 0),
+    CommandData::make(command_code::kReadEPROM, 12, false, kSettingsAddress),
+    CommandData::make(command_code::kWriteEPROM, 12, true, kSettingsAddress),
+    CommandData::make(command_code::kEraseFlash, 0x01C0, true, 0x00001000),
+};
+
+const CommandData& CommandData::ReadInfo = CommandData::Known[0];
+const CommandData& CommandData::ReadEPROM = CommandData::Known[1];
+const CommandData& CommandData::WriteEPROM = CommandData::Known[2];
+const CommandData& CommandData::EraseFlash = CommandData::Known[3];
+
+int matchReply(const std::uint8_t* reply) {
+    for (std::size_t i = 0; i < CommandData::Known.size(); ++i) {
+        const auto& known = CommandData::Known[i].bytes;
+        if (std::equal(known.begin(), known.end(), reply)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int matchReply(const CommandData& header) {
+    return matchReply(header.data());
+}
+
+}  // namespace lumo

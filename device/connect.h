@@ -1,0 +1,23 @@
+// Finding a controller on a port: open it, probe it on a worker thread and
+// judge 500 ms later.
+#pragma once
+
+#include <memory>
+
+#include "device/device_context.h"
+#include "device/serial_port.h"
+
+namespace lumo {
+
+inline constexpr std::uint32_t kProbeDecisionMs = 500;
+
+// A connected port with a controller behind it, or null. Blocks for 500 ms
+// once the port has opened; a port that cannot be opened gives null at once.
+std::unique_ptr<SerialPort> connectDevice(const PortId& port, const DeviceContext& context);
+
+// Asks the controller on a ready port to identify itself (ReadInfo) and reads
+// its settings (ReadEPROM); fills m_identity and m_settings and returns the
+// final value of m_device_present.
+bool probeDevice(SerialPort& port);
+
+}  // namespace lumo

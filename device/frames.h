@@ -1,0 +1,72 @@
+// The records that carry data on the controller's serial line. Each is laid
+// out exactly as its bytes travel, so a record is sent and received whole.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "device/command_data.h"
+#include "settings/settings_block.h"
+
+namespace lumo {
+
+// The ReadInfo reply: header, then bootloader version (bytes 10-11) and
+// device id (bytes 16-17) among 16 payload bytes. A new record holds the
+// ReadInfo command, which the probe sends from it.
+struct InfoReply {
+    static constexpr std::size_t kSize = 26;
+
+    CommandData header = CommandData::ReadInfo;
+    std::array<std::uint8_t, 16> payload{};
+};
+
+// The acknowledgement of a write: header and one status byte.
+struct AckReply {
+    static constexpr std::size_t kSize = 11;
+    static constexpr std::uint8_t kAccepted = 0x01;
+
+    CommandData header{};
+    std::uint8_t status = 0;
+};
+
+// The settings block behind a header: sent as WriteEPROM, received as the
+// ReadEPROM reply. A new frame holds the ReadEPROM command and zero settings.
+struct SettingsFrame {
+    static constexpr std::size_t kSize = 22;
+
+    CommandData header = CommandData::ReadEPROM;
+    SettingsBlock block{};
+};
+
+// One upload packet (WriteFlash or WriteEPROM), or the Restart command.
+struct FlashPacket {
+    static constexpr std::size_t kFrameSize = 256;
+    static constexpr std::size_t kMaxData = 245;  // length (10 + count) fits one byte
+
+    std::array<std::uint8_t, kFrameSize> frame{};  // header, then the data area
+    std::uint8_t length = 0;                       // bytes of frame to send
+    std::uint16_t sum = 0;    // 16-bit sum of the last program-memory packet's data
+    std::uint16_t count = 0;  // data count of the last program-memory packet
+};
+
+static_assert(sizeof(InfoReply) == InfoReply::kSize);
+static_assert(sizeof(AckReply) == AckReply::kSize);
+static_assert(sizeof(SettingsFrame) == SettingsFrame::kSize);
+static_assert(offsetof(SettingsFrame, block) == CommandData::kSize);
+static_assert(offsetof(FlashPacket, length) == FlashPacket::kFrameSize);
+static_assert(offsetof(FlashPacket, sum) == 258 && offsetof(FlashPacket, count) == 260);
+static_assert(std::is_standard_layout_v<InfoReply> && std::is_trivially_copyable_v<InfoReply>);
+static_assert(std::is_standard_layout_v<AckReply> && std::is_trivially_copyable_v<AckReply>);
+static_assert(std::is_standard_layout_v<SettingsFrame> &&
+              std::is_trivially_copyable_v<SettingsFrame>);
+
+// The bytes of a record as they travel on the line.
+template <typename Record>
+const std::uint8_t* wireBytes(const Record& record) {
+    static_assert(sizeof(Record) == Record::kSize);
+    return reinterpret_cast<const std::uint8_t*>(&record);
+}
+
+}  // namespace lumo

@@ -1,0 +1,164 @@
+#include "device/serial_port.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumo {
+namespace {
+
+// How long each read waits: at most about 70 ms, 1.5 s and 85 ms.
+constexpr SerialPort::PollPlan kFixedReplyPolls{7, 10};
+constexpr SerialPort::PollPlan kAwaitedReplyPolls{100, 15};
+constexpr SerialPort::PollPlan kChecksumPolls{5, 15};
+constexpr std::uint32_t kAwaitFirstPauseMs = 10;  // before an awaited or checksum reply
+
+constexpr std::size_t kFixedReplyReadLimit = 255;
+constexpr std::size_t kChecksumReplySize = 12;
+
+}  // namespace
+
+SerialPort::SerialPort(const PortId& port, const DeviceContext& context)
+    : m_line(context.lines.makeLine()),
+      m_port_number(port),
+      m_clock(context.clock),
+      m_diagnostics(context.diagnostics) {
+    m_ready = open();
+    if (m_ready) {
+        m_line->purge();
+    }
+}
+
+bool SerialPort::open() {
+    if (!m_line || !m_line->open(m_port_number.devicePath())) {
+        return false;  // no such port, or held by another program: silently not ready
+    }
+    LineSettings settings;
+    if (!m_line->getSettings(settings)) {
+        m_diagnostics.console("Warning: Failed to get current serial params");
+        return false;
+    }
+    settings.dtr = false;
+    settings.baud_rate = kBaudRate;
+    settings.byte_size = 8;
+    settings.parity = Parity::None;
+    settings.stop_bits = StopBits::One;
+    if (!m_line->setSettings(settings)) {
+        m_diagnostics.console("Warning: could not set serial port params\n");
+        return false;
+    }
+    return true;
+}
+
+SerialPort::~SerialPort() {
+    if (!m_line) {
+        return;
+    }
+    if (m_ready) {
+        m_ready = false;
+        m_line->purge();
+    }
+    m_line->close();
+}
+
+bool SerialPort::WriteSerialPort(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t written = 0;
+    if (!m_line || !m_line->write(bytes, count, written)) {
+        if (m_line) {
+            m_line->clearErrors(m_errors, m_com_status.in_queue);
+        }
+        return false;
+    }
+    return written == count;
+}
+
+std::uint32_t SerialPort::pollQueue() {
+    if (!m_line->clearErrors(m_errors, m_com_status.in_queue)) {
+        m_com_status.in_queue = 0;  // a line that cannot be asked has nothing to read
+    }
+    return m_com_status.in_queue;
+}
+
+bool SerialPort::awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting) {
+    for (int poll = 1;; ++poll) {
+        waiting = pollQueue();
+        if (waiting >= needed) {
+            return true;
+        }
+        m_clock.sleepMs(plan.pause_ms);
+        if (poll == plan.polls) {
+            return false;  // late bytes stay queued for the next read
+        }
+    }
+}
+
+std::size_t SerialPort::readWaiting(std::uint8_t* into, std::size_t capacity,
+                                    std::uint32_t waiting) {
+    std::size_t got = 0;
+    if (!m_line->read(into, std::min<std::size_t>(waiting, capacity), got)) {
+        return 0;
+    }
+    return got;
+}
+
+bool SerialPort::readFixed(void* destination, std::size_t length) {
+    std::array<std::uint8_t, kReplyBufferSize> local{};
+    if (!m_ready) {
+        return false;
+    }
+    std::uint32_t waiting = 0;
+    if (!awaitBytes(length, kFixedReplyPolls, waiting)) {
+        return false;
+    }
+    // Every waiting byte up to 255 is taken: what follows the reply is dropped.
+    const std::size_t got = readWaiting(local.data(), kFixedReplyReadLimit, waiting);
+    if (got < length) {
+        return false;  // a line that lost bytes leaves the destination as it was
+    }
+    std::memcpy(destination, local.data(), length);
+    return true;
+}
+
+bool SerialPort::readData(InfoReply& reply) {
+    return readFixed(&reply, InfoReply::kSize);
+}
+
+bool SerialPort::readData(SettingsFrame& frame) {
+    return readFixed(&frame, SettingsFrame::kSize);
+}
+
+bool SerialPort::readData(AckReply& ack) {
+    return readFixed(&ack, AckReply::kSize);
+}
+
+const std::uint8_t* SerialPort::readData(std::size_t count) {
+    if (!m_ready) {
+        return nullptr;
+    }
+    m_clock.sleepMs(kAwaitFirstPauseMs);
+    std::uint32_t waiting = 0;
+    if (!awaitBytes(count, kAwaitedReplyPolls, waiting)) {
+        return nullptr;
+    }
+    const std::size_t got = readWaiting(m_reply.data(), m_reply.size(), waiting);
+    return got >= count ? m_reply.data() : nullptr;
+}
+
+std::uint16_t SerialPort::readChecksum() {
+    m_checksum_reply[10] = 0;
+    m_checksum_reply[11] = 0;
+    if (!m_ready) {
+        return 0;
+    }
+    m_clock.sleepMs(kAwaitFirstPauseMs);
+    std::uint32_t waiting = 0;
+    if (!awaitBytes(kChecksumReplySize, kChecksumPolls, waiting)) {
+        return 0;
+    }
+    const std::size_t got = readWaiting(m_checksum_reply.data(), m_checksum_reply.size(), waiting);
+    if (got < kChecksumReplySize) {
+        return 0;  // a reply cut short carries no checksum
+    }
+    return static_cast<std::uint16_t>(m_checksum_reply[10] | (m_checksum_reply[11] << 8));
+}
+
+}  // namespace lumo

@@ -1,0 +1,90 @@
+// One open COM port on which a controller may answer, with what the probe
+// learnt about the controller on it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "device/device_context.h"
+#include "device/frames.h"
+#include "platform/port_id.h"
+
+namespace lumo {
+
+// Line status after the last poll of the input queue.
+struct LineStatus {
+    std::uint32_t in_queue = 0;  // bytes waiting to be read
+};
+
+class SerialPort {
+  public:
+    static constexpr std::uint32_t kBaudRate = 19200;
+    static constexpr std::size_t kReplyBufferSize = 256;
+
+    // Polls of the input queue for one reply, each followed by a pause when
+    // the reply is not complete yet.
+    struct PollPlan {
+        int polls;
+        std::uint32_t pause_ms;
+    };
+
+    // Opens and configures the port; never fails outright: see m_ready.
+    SerialPort(const PortId& port, const DeviceContext& context);
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // True when all `count` bytes were written.
+    bool WriteSerialPort(const std::uint8_t* bytes, std::size_t count);
+
+    // Fixed-length replies: true when the whole reply arrived within seven
+    // 10 ms polls. Bytes beyond the reply, up to 255 in all, are dropped.
+    bool readData(InfoReply& reply);
+    bool readData(SettingsFrame& frame);
+    bool readData(AckReply& ack);
+
+    // A reply that is only awaited: the reply buffer once at least `count`
+    // bytes arrived and were read (10 ms, then up to 100 polls 15 ms apart),
+    // or null.
+    const std::uint8_t* readData(std::size_t count);
+
+    // Bytes 10-11 of a 12-byte Checksum reply (10 ms, then up to 5 polls
+    // 15 ms apart), or 0.
+    std::uint16_t readChecksum();
+
+    // Stores the frame's settings block in the controller and reads it back
+    // into the frame. False, with a numbered debug line, at the first failing step.
+    bool writeSettings(SettingsFrame& frame);
+
+    // The acknowledgement record that readData(AckReply&) fills for writeSettings.
+    const AckReply& acknowledgement() const { return m_ack; }
+
+    // Fields, in the order of the port's record. m_line stands for the handle.
+    std::unique_ptr<SerialLine> m_line;
+    bool m_ready = false;
+    LineStatus m_com_status{};
+    std::uint32_t m_errors = 0;
+    PortId m_port_number;  // the port as chosen: COM number, or device name
+    std::string m_identity;
+    SettingsFrame m_settings{};
+    std::atomic<bool> m_device_present{false};
+
+  private:
+    bool open();
+    std::uint32_t pollQueue();
+    bool awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting);
+    bool readFixed(void* destination, std::size_t length);
+    std::size_t readWaiting(std::uint8_t* into, std::size_t capacity, std::uint32_t waiting);
+
+    Clock& m_clock;
+    Diagnostics& m_diagnostics;
+    std::array<std::uint8_t, kReplyBufferSize> m_reply{};
+    std::array<std::uint8_t, kReplyBufferSize> m_checksum_reply{};
+    AckReply m_ack{};
+};
+
+}  // namespace lumo

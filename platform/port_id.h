@@ -1,0 +1,33 @@
+// Which serial port a user means. On Windows a port is COM<n> and is opened as
+// "\\.\COM<n>"; elsewhere it is a device name under /dev (ttyUSB0, pts/3).
+// The connection status shows the port by its display name.
+#pragma once
+
+#include <string>
+
+namespace lumo {
+
+class PortId {
+  public:
+    PortId() = default;
+
+    // COM port n: opened as "\\.\COM<n>", shown as "COM<n>".
+    static PortId comNumber(int n);
+
+    // A device under /dev: opened as "/dev/<name>", shown as "<name>".
+    static PortId deviceName(std::string name);
+
+    const std::string& devicePath() const { return m_device_path; }
+    const std::string& displayName() const { return m_display_name; }
+
+    bool operator==(const PortId&) const = default;
+
+  private:
+    PortId(std::string device_path, std::string display_name)
+        : m_device_path(std::move(device_path)), m_display_name(std::move(display_name)) {}
+
+    std::string m_device_path;
+    std::string m_display_name;
+};
+
+}  // namespace lumo

@@ -1,0 +1,226 @@
+#include "platform/posix/posix_serial_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace lumo {
+namespace {
+
+struct BaudEntry {
+    std::uint32_t rate;
+    speed_t code;
+};
+
+constexpr BaudEntry kBaudRates[] = {
+    {1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+};
+
+bool baudCode(std::uint32_t rate, speed_t& code) {
+    for (const auto& entry : kBaudRates) {
+        if (entry.rate == rate) {
+            code = entry.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t baudRate(speed_t code) {
+    for (const auto& entry : kBaudRates) {
+        if (entry.code == code) {
+            return entry.rate;
+        }
+    }
+    return 0;
+}
+
+tcflag_t byteSizeFlag(std::uint8_t size) {
+    switch (size) {
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        default:
+            return CS8;
+    }
+}
+
+std::uint8_t byteSize(tcflag_t cflag) {
+    switch (cflag & CSIZE) {
+        case CS5:
+            return 5;
+        case CS6:
+            return 6;
+        case CS7:
+            return 7;
+        default:
+            return 8;
+    }
+}
+
+}  // namespace
+
+PosixSerialLine::~PosixSerialLine() {
+    close();
+}
+
+bool PosixSerialLine::open(const std::string& device_path) {
+    close();
+    int fd = ::open(device_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // A tty only: a regular file or a directory named like a port is no line.
+    // flock keeps a second opener out even where TIOCEXCL does not (root).
+    if (!::isatty(fd) || ::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_have_termios = false;
+    return true;
+}
+
+bool PosixSerialLine::getSettings(LineSettings& settings) {
+    if (m_fd < 0 || ::tcgetattr(m_fd, &m_termios) != 0) {
+        return false;
+    }
+    m_have_termios = true;
+    settings.baud_rate = baudRate(::cfgetospeed(&m_termios));
+    settings.byte_size = byteSize(m_termios.c_cflag);
+    settings.parity = (m_termios.c_cflag & PARENB) == 0   ? Parity::None
+                      : (m_termios.c_cflag & PARODD) != 0 ? Parity::Odd
+                                                          : Parity::Even;
+    settings.stop_bits = (m_termios.c_cflag & CSTOPB) != 0 ? StopBits::Two : StopBits::One;
+    int lines = 0;
+    settings.dtr = ::ioctl(m_fd, TIOCMGET, &lines) == 0 && (lines & TIOCM_DTR) != 0;
+    return true;
+}
+
+bool PosixSerialLine::setSettings(const LineSettings& settings) {
+    speed_t speed{};
+    if (m_fd < 0 || !m_have_termios || !baudCode(settings.baud_rate, speed)) {
+        return false;
+    }
+    termios t = m_termios;
+    // Raw mode: every byte passes unaltered, as on a Windows comm port.
+    ::cfmakeraw(&t);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag |= byteSizeFlag(settings.byte_size) | CLOCAL | CREAD;
+    if (settings.parity != Parity::None) {
+        t.c_cflag |= PARENB | (settings.parity == Parity::Odd ? PARODD : 0);
+    }
+    if (settings.stop_bits == StopBits::Two) {
+        t.c_cflag |= CSTOPB;
+    }
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0 ||
+        ::tcsetattr(m_fd, TCSANOW, &t) != 0) {
+        return false;
+    }
+    m_termios = t;
+    return setDtr(settings.dtr);
+}
+
+bool PosixSerialLine::setDtr(bool on) {
+    int lines = 0;
+    if (::ioctl(m_fd, TIOCMGET, &lines) != 0) {
+        return true;  // no modem lines (a pseudo-terminal): nothing to set
+    }
+    int dtr = TIOCM_DTR;
+    return ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &dtr) == 0;
+}
+
+bool PosixSerialLine::purge() {
+    return m_fd >= 0 && ::tcflush(m_fd, TCIOFLUSH) == 0;
+}
+
+bool PosixSerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
+    errors = 0;
+    int waiting = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &waiting) != 0 || waiting < 0) {
+        bytes_waiting = 0;
+        return false;
+    }
+    bytes_waiting = static_cast<std::uint32_t>(waiting);
+    return true;
+}
+
+bool PosixSerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& got) {
+    got = 0;
+    if (m_fd < 0) {
+        return false;
+    }
+    while (got < count) {
+        ssize_t n = ::read(m_fd, into + got, count - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno != EAGAIN) {
+            return false;
+        } else {
+            break;  // nothing more waiting
+        }
+    }
+    return true;
+}
+
+bool PosixSerialLine::write(const std::uint8_t* from, std::size_t count, std::size_t& written) {
+    written = 0;
+    if (m_fd < 0) {
+        return false;
+    }
+    using Steady = std::chrono::steady_clock;
+    const auto deadline = Steady::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    while (written < count) {
+        ssize_t n = ::write(m_fd, from + written, count - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN) {
+            return false;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+        if (left.count() <= 0) {
+            return false;  // the output queue did not drain in time
+        }
+        pollfd p{m_fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            return false;
+        }
+        if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PosixSerialLine::close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);  // also drops the flock
+        m_fd = -1;
+    }
+    m_have_termios = false;
+}
+
+std::unique_ptr<SerialLine> PosixSerialLineFactory::makeLine() {
+    return std::make_unique<PosixSerialLine>();
+}
+
+}  // namespace lumo

@@ -1,0 +1,60 @@
+// One serial line as the operating system offers it: the handful of calls that
+// SerialPort makes on a COM handle (open, line settings, purge, queue status,
+// read, write, close).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lumo {
+
+enum class Parity : std::uint8_t { None, Odd, Even };
+enum class StopBits : std::uint8_t { One, Two };
+
+struct LineSettings {
+    std::uint32_t baud_rate = 0;
+    std::uint8_t byte_size = 8;
+    Parity parity = Parity::None;
+    StopBits stop_bits = StopBits::One;
+    bool dtr = false;  // data terminal ready held on
+};
+
+class SerialLine {
+  public:
+    virtual ~SerialLine() = default;
+
+    // Opens the device exclusively: a port already held, here or elsewhere,
+    // fails to open.
+    virtual bool open(const std::string& device_path) = 0;
+    virtual bool isOpen() const = 0;
+
+    virtual bool getSettings(LineSettings& settings) = 0;
+    virtual bool setSettings(const LineSettings& settings) = 0;
+
+    // Discards whatever the input and output queues hold.
+    virtual bool purge() = 0;
+
+    // Clears the line's error state and tells how many received bytes wait
+    // in the input queue.
+    virtual bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) = 0;
+
+    // Takes up to `count` bytes that are already waiting; never waits.
+    virtual bool read(std::uint8_t* into, std::size_t count, std::size_t& got) = 0;
+
+    // Writes `count` bytes, waiting a bounded time for room in the output
+    // queue; `written` tells how many went out.
+    virtual bool write(const std::uint8_t* from, std::size_t count, std::size_t& written) = 0;
+
+    virtual void close() = 0;
+};
+
+// Makes the lines that ports open: the system's own, or a test double.
+class SerialLineFactory {
+  public:
+    virtual ~SerialLineFactory() = default;
+    virtual std::unique_ptr<SerialLine> makeLine() = 0;
+};
+
+}  // namespace lumo

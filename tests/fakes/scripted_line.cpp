@@ -1,0 +1,147 @@
+#include "fakes/scripted_line.h"
+
+#include <algorithm>
+
+namespace lumo::test {
+
+void LineScript::arriveAt(std::uint64_t at_ms, Bytes bytes) {
+    std::lock_guard lock(m_mutex);
+    m_arrivals.push_back({at_ms, std::move(bytes)});
+}
+
+std::vector<Bytes> LineScript::written() const {
+    std::lock_guard lock(m_mutex);
+    return m_written;
+}
+
+std::vector<std::string> LineScript::events() const {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+}
+
+std::size_t LineScript::queued() const {
+    std::lock_guard lock(m_mutex);
+    std::size_t pending = 0;
+    for (const auto& arrival : m_arrivals) {
+        pending += arrival.bytes.size();
+    }
+    return m_input.size() + pending;
+}
+
+LineSettings LineScript::applied() const {
+    std::lock_guard lock(m_mutex);
+    return m_applied;
+}
+
+bool LineScript::isOpen() const {
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+void LineScript::note(std::string event) {
+    m_events.push_back(std::move(event));
+}
+
+void LineScript::takeArrivals() {
+    const std::uint64_t now = m_clock.nowMs();
+    std::stable_sort(m_arrivals.begin(), m_arrivals.end(),
+                     [](const Arrival& a, const Arrival& b) { return a.at_ms < b.at_ms; });
+    auto it = m_arrivals.begin();
+    for (; it != m_arrivals.end() && it->at_ms <= now; ++it) {
+        m_input.insert(m_input.end(), it->bytes.begin(), it->bytes.end());
+    }
+    m_arrivals.erase(m_arrivals.begin(), it);
+}
+
+bool ScriptedLine::open(const std::string& device_path) {
+    std::lock_guard lock(m_script->m_mutex);
+    m_script->note("open " + device_path);
+    if (m_script->fail_open || m_script->m_open) {
+        return false;  // missing, or held by another opener
+    }
+    m_open = m_script->m_open = true;
+    return true;
+}
+
+bool ScriptedLine::getSettings(LineSettings& settings) {
+    std::lock_guard lock(m_script->m_mutex);
+    m_script->note("get");
+    settings = LineSettings{9600, 7, Parity::Even, StopBits::Two, true};
+    return m_open && !m_script->fail_get_settings;
+}
+
+bool ScriptedLine::setSettings(const LineSettings& settings) {
+    std::lock_guard lock(m_script->m_mutex);
+    m_script->note("set");
+    if (!m_open || m_script->fail_set_settings) {
+        return false;
+    }
+    m_script->m_applied = settings;
+    return true;
+}
+
+bool ScriptedLine::purge() {
+    std::lock_guard lock(m_script->m_mutex);
+    m_script->note("purge");
+    m_script->m_input.clear();
+    return m_open;
+}
+
+bool ScriptedLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
+    std::lock_guard lock(m_script->m_mutex);
+    m_script->takeArrivals();
+    errors = 0;
+    bytes_waiting = static_cast<std::uint32_t>(m_script->m_input.size());
+    return m_open;
+}
+
+bool ScriptedLine::read(std::uint8_t* into, std::size_t count, std::size_t& got) {
+    std::lock_guard lock(m_script->m_mutex);
+    m_script->note("read " + std::to_string(count));
+    m_script->takeArrivals();
+    auto& input = m_script->m_input;
+    got = std::min(count, input.size());
+    std::copy_n(input.begin(), got, into);
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(got));
+    return m_open;
+}
+
+bool ScriptedLine::write(const std::uint8_t* from, std::size_t count, std::size_t& written) {
+    written = 0;
+    Bytes frame(from, from + count);
+    std::uint32_t write_ms = 0;
+    {
+        std::lock_guard lock(m_script->m_mutex);
+        m_script->note("write " + std::to_string(count));
+        if (!m_open || m_script->fail_write) {
+            return false;
+        }
+        if (m_script->short_write) {
+            frame.resize(count / 2);
+        }
+        m_script->m_written.push_back(frame);
+        write_ms = m_script->write_ms;
+    }
+    if (write_ms > 0) {
+        m_script->m_clock.sleepMs(write_ms);
+    }
+    written = frame.size();
+    if (m_script->responder) {
+        Bytes reply = m_script->responder(frame);
+        if (!reply.empty()) {
+            m_script->arriveAt(m_script->m_clock.nowMs() + m_script->reply_after_ms,
+                               std::move(reply));
+        }
+    }
+    return true;
+}
+
+void ScriptedLine::close() {
+    std::lock_guard lock(m_script->m_mutex);
+    if (m_open) {
+        m_script->note("close");
+        m_open = m_script->m_open = false;
+    }
+}
+
+}  // namespace lumo::test

@@ -1,0 +1,99 @@
+// A serial line played by a script: replies arrive when the test says, at a
+// time on the fake clock, and every call the port makes is recorded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_clock.h"
+#include "platform/serial_line.h"
+
+namespace lumo::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What the line does and what happened on it; shared by the test and the
+// lines that the factory hands out.
+class LineScript {
+  public:
+    explicit LineScript(FakeClock& clock) : m_clock(clock) {}
+
+    // Failures to play.
+    bool fail_open = false;
+    bool fail_get_settings = false;
+    bool fail_set_settings = false;
+    bool fail_write = false;
+    bool short_write = false;
+    std::uint32_t write_ms = 0;  // how long a write takes on the fake clock
+
+    // Answers a written frame; the answer arrives reply_after_ms later.
+    std::function<Bytes(const Bytes& written)> responder;
+    std::uint32_t reply_after_ms = 0;
+
+    // Bytes that arrive at the given time (now when 0 and the clock is at 0).
+    void arriveAt(std::uint64_t at_ms, Bytes bytes);
+    void arriveNow(Bytes bytes) { arriveAt(m_clock.nowMs(), std::move(bytes)); }
+
+    std::vector<Bytes> written() const;
+    std::vector<std::string> events() const;
+    std::size_t queued() const;  // bytes arrived and not read
+    LineSettings applied() const;
+    bool isOpen() const;
+
+  private:
+    friend class ScriptedLine;
+    struct Arrival {
+        std::uint64_t at_ms;
+        Bytes bytes;
+    };
+
+    void note(std::string event);
+    void takeArrivals();  // moves what has arrived by now into the input queue
+
+    FakeClock& m_clock;
+    mutable std::mutex m_mutex;
+    std::vector<Arrival> m_arrivals;
+    std::deque<std::uint8_t> m_input;
+    std::vector<Bytes> m_written;
+    std::vector<std::string> m_events;
+    LineSettings m_applied{};
+    bool m_open = false;
+};
+
+class ScriptedLine final : public SerialLine {
+  public:
+    explicit ScriptedLine(std::shared_ptr<LineScript> script) : m_script(std::move(script)) {}
+
+    bool open(const std::string& device_path) override;
+    bool isOpen() const override { return m_open; }
+    bool getSettings(LineSettings& settings) override;
+    bool setSettings(const LineSettings& settings) override;
+    bool purge() override;
+    bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) override;
+    bool read(std::uint8_t* into, std::size_t count, std::size_t& got) override;
+    bool write(const std::uint8_t* from, std::size_t count, std::size_t& written) override;
+    void close() override;
+
+  private:
+    std::shared_ptr<LineScript> m_script;
+    bool m_open = false;
+};
+
+class ScriptedLineFactory final : public SerialLineFactory {
+  public:
+    explicit ScriptedLineFactory(std::shared_ptr<LineScript> script)
+        : m_script(std::move(script)) {}
+    std::unique_ptr<SerialLine> makeLine() override {
+        return std::make_unique<ScriptedLine>(m_script);
+    }
+
+  private:
+    std::shared_ptr<LineScript> m_script;
+};
+
+}  // namespace lumo::test

@@ -1,0 +1,103 @@
+// The POSIX serial line on a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "device/serial_port.h"
+#include "fakes/captured_diagnostics.h"
+#include "platform/posix/posix_serial_line.h"
+#include "support/pseudo_terminal.h"
+
+namespace lumo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PosixLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(pty.ok()); }
+
+    std::unique_ptr<SerialPort> openPort() {
+        return std::make_unique<SerialPort>(PortId::deviceName(pty.slaveName()), context);
+    }
+
+    // Polls the port until `count` bytes wait or a second has passed.
+    std::uint32_t waitFor(SerialPort& port, std::uint32_t count) {
+        std::uint32_t errors = 0, waiting = 0;
+        for (int i = 0; i < 200; ++i) {
+            port.m_line->clearErrors(errors, waiting);
+            if (waiting >= count) {
+                break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return waiting;
+    }
+
+    PseudoTerminal pty;
+    PosixSerialLineFactory lines;
+    SteadyClock clock;
+    CapturedDiagnostics diagnostics;
+    DeviceContext context{lines, clock, diagnostics};
+};
+
+TEST_F(PosixLineTest, EveryByteValuePassesUnalteredBothWays) {
+    auto port = openPort();
+    ASSERT_TRUE(port->m_ready);
+    EXPECT_TRUE(diagnostics.console_text.empty()) << "a pseudo-terminal has no DTR to clear";
+    std::vector<std::uint8_t> all(256);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = static_cast<std::uint8_t>(i);
+    }
+
+    ASSERT_TRUE(port->WriteSerialPort(all.data(), all.size()));
+    EXPECT_EQ(pty.read(all.size(), 2s), all);
+
+    ASSERT_TRUE(pty.write(all));
+    ASSERT_EQ(waitFor(*port, 256), 256u);
+    const std::uint8_t* got = port->readData(256);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(got, got + 256), all);
+}
+
+TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
+    auto first = openPort();
+    auto second = openPort();
+    EXPECT_TRUE(first->m_ready);
+    EXPECT_FALSE(second->m_ready);
+    first.reset();
+    EXPECT_TRUE(openPort()->m_ready) << "released ports open again at once";
+}
+
+TEST_F(PosixLineTest, OnlyTerminalsOpenAsPorts) {
+    PosixSerialLine line;
+    EXPECT_FALSE(line.open("/dev/lumo-no-such-port"));
+    EXPECT_FALSE(line.open("/dev/null"));
+    EXPECT_FALSE(line.open("/dev"));
+}
+
+TEST_F(PosixLineTest, OpenPurgesWhatWasWaiting) {
+    auto first = openPort();  // raw mode, so the bytes are not echoed or edited
+    first.reset();
+    ASSERT_TRUE(pty.write({1, 2, 3}));
+    std::this_thread::sleep_for(20ms);
+    auto port = openPort();
+    std::uint32_t errors = 0, waiting = 99;
+    ASSERT_TRUE(port->m_line->clearErrors(errors, waiting));
+    EXPECT_EQ(waiting, 0u);
+}
+
+TEST_F(PosixLineTest, VanishedPortFailsReadsAndWritesCleanly) {
+    auto port = openPort();
+    ASSERT_TRUE(port->m_ready);
+    pty.closeMaster();
+    const std::uint8_t frame[10] = {0x55};
+    EXPECT_FALSE(port->WriteSerialPort(frame, sizeof frame));
+    InfoReply info;
+    EXPECT_FALSE(port->readData(info));
+    EXPECT_EQ(port->readChecksum(), 0);
+}
+
+}  // namespace
+}  // namespace lumo::test

@@ -1,0 +1,48 @@
+#include "support/device_fixture.h"
+
+namespace lumo::test {
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes headerBytes(const CommandData& header) {
+    return Bytes(header.bytes.begin(), header.bytes.end());
+}
+
+Bytes infoReply(std::uint8_t boot_hi, std::uint8_t boot_lo, std::uint8_t id_hi, std::uint8_t id_lo,
+                const CommandData& header) {
+    Bytes payload(16, 0x00);
+    payload[0] = boot_hi;
+    payload[1] = boot_lo;
+    payload[2] = 0x5A;  // bytes the tool does not read
+    payload[6] = id_hi;
+    payload[7] = id_lo;
+    payload[15] = 0xC3;
+    return concat(headerBytes(header), payload);
+}
+
+Bytes settingsReply(const SettingsBlock& block, const CommandData& header) {
+    SettingsFrame frame;
+    frame.header = header;
+    frame.block = block;
+    const std::uint8_t* wire = wireBytes(frame);
+    return Bytes(wire, wire + SettingsFrame::kSize);
+}
+
+Bytes ackReply(std::uint8_t status, const CommandData& header) {
+    return concat(headerBytes(header), Bytes{status});
+}
+
+std::function<Bytes(const Bytes&)> answerByCommand(std::map<std::uint8_t, Bytes> replies) {
+    return [replies = std::move(replies)](const Bytes& frame) {
+        if (frame.size() < 2) {
+            return Bytes{};
+        }
+        auto it = replies.find(frame[1]);
+        return it == replies.end() ? Bytes{} : it->second;
+    };
+}
+
+}  // namespace lumo::test

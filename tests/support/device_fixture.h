@@ -1,0 +1,40 @@
+// A device link on a scripted line with a fake clock, and the controller's
+// replies as bytes.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "device/connect.h"
+#include "device/serial_port.h"
+#include "fakes/captured_diagnostics.h"
+#include "fakes/fake_clock.h"
+#include "fakes/scripted_line.h"
+
+namespace lumo::test {
+
+struct DeviceRig {
+    FakeClock clock;
+    std::shared_ptr<LineScript> script = std::make_shared<LineScript>(clock);
+    ScriptedLineFactory lines{script};
+    CapturedDiagnostics diagnostics;
+    DeviceContext context{lines, clock, diagnostics};
+
+    static PortId port() { return PortId::deviceName("ttyTEST0"); }
+    std::unique_ptr<SerialPort> openPort() { return std::make_unique<SerialPort>(port(), context); }
+};
+
+Bytes concat(Bytes a, const Bytes& b);
+Bytes headerBytes(const CommandData& header);
+
+// A ReadInfo reply: bootloader version in bytes 10-11, device id in 16-17.
+Bytes infoReply(std::uint8_t boot_hi, std::uint8_t boot_lo, std::uint8_t id_hi, std::uint8_t id_lo,
+                const CommandData& header = CommandData::ReadInfo);
+Bytes settingsReply(const SettingsBlock& block, const CommandData& header = CommandData::ReadEPROM);
+Bytes ackReply(std::uint8_t status, const CommandData& header = CommandData::WriteEPROM);
+
+// A responder that answers each command code with a fixed reply; commands
+// without an entry get no answer.
+std::function<Bytes(const Bytes&)> answerByCommand(std::map<std::uint8_t, Bytes> replies);
+
+}  // namespace lumo::test

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "support/device_fixture.h"
+
+namespace lumo::test {
+namespace {
+
+using Sleeps = std::vector<std::uint32_t>;
+
+Sleeps repeat(std::uint32_t ms, std::size_t times) {
+    return Sleeps(times, ms);
+}
+
+Sleeps concat(Sleeps a, const Sleeps& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes numbered(std::size_t n) {
+    Bytes bytes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i + 1);
+    }
+    return bytes;
+}
+
+class SerialPortTest : public ::testing::Test {
+  protected:
+    DeviceRig rig;
+};
+
+TEST_F(SerialPortTest, OpensTheLineAt19200EightNoneOneWithDtrOffAndPurges) {
+    auto port = rig.openPort();
+    ASSERT_TRUE(port->m_ready);
+    const LineSettings applied = rig.script->applied();
+    EXPECT_EQ(applied.baud_rate, 19200u);
+    EXPECT_EQ(applied.byte_size, 8);
+    EXPECT_EQ(applied.parity, Parity::None);
+    EXPECT_EQ(applied.stop_bits, StopBits::One);
+    EXPECT_FALSE(applied.dtr);
+    EXPECT_EQ(rig.script->events(),
+              (std::vector<std::string>{"open /dev/ttyTEST0", "get", "set", "purge"}));
+    EXPECT_TRUE(rig.diagnostics.console_text.empty());
+
+    port.reset();  // releasing purges and closes
+    EXPECT_EQ(rig.script->events().back(), "close");
+    EXPECT_FALSE(rig.script->isOpen());
+}
+
+TEST_F(SerialPortTest, FailedOpeningLeavesThePortNotReadyAndClosed) {
+    struct Case {
+        const char* what;
+        bool LineScript::*failure;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"missing or held port", &LineScript::fail_open, ""},
+        {"line settings unreadable", &LineScript::fail_get_settings,
+         "Warning: Failed to get current serial params"},
+        {"line settings refused", &LineScript::fail_set_settings,
+         "Warning: could not set serial port params\n"},
+    };
+    for (const auto& c : cases) {
+        DeviceRig local;
+        local.script.get()->*c.failure = true;
+        auto port = local.openPort();
+        EXPECT_FALSE(port->m_ready) << c.what;
+        EXPECT_EQ(local.diagnostics.console_text, c.warning) << c.what;
+        EXPECT_EQ(port->readData(4), nullptr) << c.what;
+        port.reset();
+        // The handle is closed, so the same port opens again at once.
+        local.script.get()->*c.failure = false;
+        EXPECT_FALSE(local.script->isOpen()) << c.what;
+        EXPECT_TRUE(local.openPort()->m_ready) << c.what;
+    }
+}
+
+TEST_F(SerialPortTest, SecondOpenOfAHeldPortFails) {
+    auto first = rig.openPort();
+    auto second = rig.openPort();
+    EXPECT_TRUE(first->m_ready);
+    EXPECT_FALSE(second->m_ready);
+}
+
+TEST_F(SerialPortTest, FixedReplyReadAtOnceWhenComplete) {
+    auto port = rig.openPort();
+    const Bytes reply = infoReply(0xAB, 0x0C, 0x0A, 0x55);
+    rig.script->arriveNow(reply);
+    InfoReply info;
+    ASSERT_TRUE(port->readData(info));
+    EXPECT_TRUE(rig.clock.sleeps().empty());
+    EXPECT_EQ(Bytes(wireBytes(info), wireBytes(info) + 26), reply);
+}
+
+TEST_F(SerialPortTest, FixedReplyTakesEveryWaitingByteAndDropsTheRest) {
+    auto port = rig.openPort();
+    rig.script->arriveNow(numbered(40));
+    InfoReply info;
+    ASSERT_TRUE(port->readData(info));
+    EXPECT_EQ(Bytes(wireBytes(info), wireBytes(info) + 26), Bytes(numbered(26)));
+    EXPECT_EQ(rig.script->queued(), 0u);
+    EXPECT_EQ(rig.script->events().back(), "read 40");
+}
+
+TEST_F(SerialPortTest, FixedReplyReadsAtMost255Bytes) {
+    auto port = rig.openPort();
+    rig.script->arriveNow(numbered(300));
+    AckReply ack;
+    ASSERT_TRUE(port->readData(ack));
+    EXPECT_EQ(rig.script->events().back(), "read 255");
+    EXPECT_EQ(rig.script->queued(), 45u);
+}
+
+TEST_F(SerialPortTest, ShortFixedReplyGivesUpAfterSevenPollsAndStaysQueued) {
+    struct Case {
+        const char* what;
+        std::size_t waiting;
+        std::function<bool(SerialPort&)> read;
+    };
+    const Case cases[] = {
+        {"InfoReply", 25,
+         [](SerialPort& p) {
+             InfoReply r;
+             return p.readData(r);
+         }},
+        {"SettingsFrame", 21,
+         [](SerialPort& p) {
+             SettingsFrame f;
+             return p.readData(f);
+         }},
+        {"AckReply", 10,
+         [](SerialPort& p) {
+             AckReply a;
+             return p.readData(a);
+         }},
+    };
+    for (const auto& c : cases) {
+        DeviceRig local;
+        auto port = local.openPort();
+        local.script->arriveNow(numbered(c.waiting));
+        EXPECT_FALSE(c.read(*port)) << c.what;
+        EXPECT_EQ(local.clock.sleeps(), repeat(10, 7)) << c.what;
+        EXPECT_EQ(local.clock.nowMs(), 70u) << c.what;
+        EXPECT_EQ(local.script->queued(), c.waiting) << c.what;
+    }
+}
+
+TEST_F(SerialPortTest, FailedFixedReadLeavesTheDestinationUnchanged) {
+    auto port = rig.openPort();
+    SettingsFrame frame;
+    frame.block.fob1 = 3;
+    rig.script->arriveNow(numbered(5));
+    EXPECT_FALSE(port->readData(frame));
+    EXPECT_EQ(frame.header, CommandData::ReadEPROM);
+    EXPECT_EQ(frame.block.fob1, 3);
+}
+
+TEST_F(SerialPortTest, LateReplyIsFoundByTheNextPoll) {
+    auto port = rig.openPort();
+    rig.script->arriveAt(35, ackReply(0x01));
+    AckReply ack;
+    ASSERT_TRUE(port->readData(ack));
+    EXPECT_EQ(rig.clock.sleeps(), repeat(10, 4));
+    EXPECT_EQ(ack.status, 0x01);
+}
+
+TEST_F(SerialPortTest, AwaitedReplyIsReadWholeIntoTheReplyBuffer) {
+    auto port = rig.openPort();
+    rig.script->arriveNow(numbered(11));
+    const std::uint8_t* reply = port->readData(11);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(Bytes(reply, reply + 11), numbered(11));
+    EXPECT_EQ(rig.clock.sleeps(), Sleeps{10});
+}
+
+TEST_F(SerialPortTest, AwaitedReplyTakesEveryWaitingByteUpTo256) {
+    auto port = rig.openPort();
+    rig.script->arriveNow(numbered(300));
+    EXPECT_NE(port->readData(12), nullptr);
+    EXPECT_EQ(rig.script->events().back(), "read 256");
+    EXPECT_EQ(rig.script->queued(), 44u);
+}
+
+TEST_F(SerialPortTest, MissingAwaitedReplyGivesNullAfterAHundredPolls) {
+    auto port = rig.openPort();
+    rig.script->arriveNow(numbered(10));
+    EXPECT_EQ(port->readData(11), nullptr);
+    EXPECT_EQ(rig.clock.sleeps(), concat({10}, repeat(15, 100)));
+    EXPECT_EQ(rig.clock.nowMs(), 1510u);
+    EXPECT_EQ(rig.script->queued(), 10u);
+}
+
+TEST_F(SerialPortTest, ChecksumComesFromBytesTenAndElevenLowFirst) {
+    auto port = rig.openPort();
+    Bytes reply = headerBytes(CommandData::make(command_code::kChecksum, 4, false, 0x1000));
+    reply.push_back(0x34);
+    reply.push_back(0x12);
+    rig.script->arriveAt(20, reply);
+    EXPECT_EQ(port->readChecksum(), 0x1234);
+    EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 15}));
+}
+
+TEST_F(SerialPortTest, MissingChecksumGivesZeroAfterFivePolls) {
+    auto port = rig.openPort();
+    rig.script->arriveNow(numbered(11));
+    EXPECT_EQ(port->readChecksum(), 0);
+    EXPECT_EQ(rig.clock.sleeps(), concat({10}, repeat(15, 5)));
+    EXPECT_EQ(rig.clock.nowMs(), 85u);
+    EXPECT_EQ(rig.script->queued(), 11u);
+}
+
+TEST_F(SerialPortTest, ReadsOnANotReadyPortDoNothing) {
+    rig.script->fail_set_settings = true;
+    auto port = rig.openPort();
+    rig.script->arriveNow(numbered(30));
+    InfoReply info;
+    EXPECT_FALSE(port->readData(info));
+    EXPECT_EQ(port->readData(11), nullptr);
+    EXPECT_EQ(port->readChecksum(), 0);
+    EXPECT_TRUE(rig.clock.sleeps().empty());
+}
+
+TEST_F(SerialPortTest, WritesReportFailureAndShortWrites) {
+    auto port = rig.openPort();
+    const Bytes frame = headerBytes(CommandData::ReadInfo);
+    EXPECT_TRUE(port->WriteSerialPort(frame.data(), frame.size()));
+    EXPECT_EQ(rig.script->written().back(), frame);
+
+    rig.script->short_write = true;
+    EXPECT_FALSE(port->WriteSerialPort(frame.data(), frame.size()));
+
+    rig.script->short_write = false;
+    rig.script->fail_write = true;
+    EXPECT_FALSE(port->WriteSerialPort(frame.data(), frame.size()));
+    port.reset();  // still released normally
+    EXPECT_FALSE(rig.script->isOpen());
+}
+
+}  // namespace
+}  // namespace lumo::test

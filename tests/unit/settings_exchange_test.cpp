@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "support/device_fixture.h"
+
+namespace lumo::test {
+namespace {
+
+const SettingsBlock kEdited{7, 4, 0, 0xC9, 40, {1, 2, 3, 4, 5, 6, 7}};
+const SettingsBlock kReported{7, 1, 2, 0x12, 20, {9, 9, 9, 9, 9, 9, 9}};
+
+const char* const kError2 = "Error 2: WriteSerialPort(&data, sizeof(data))\n";
+const char* const kError3 =
+    "Error 3: readData(command) && command.getCommand() == CommandData::WriteEPROM\n";
+const char* const kError4 = "Error 4: WriteSerialPort(&command, sizeof(CommandData)\n";
+const char* const kError5 = "Error 5: response to CommandData::ReadEPROM\n";
+
+Bytes frameBytes(const SettingsFrame& frame) {
+    return Bytes(wireBytes(frame), wireBytes(frame) + SettingsFrame::kSize);
+}
+
+SettingsFrame editedFrame() {
+    SettingsFrame frame;  // ReadEPROM header, as the window's copy holds it
+    frame.block = kEdited;
+    return frame;
+}
+
+SettingsFrame sentFrame() {
+    SettingsFrame frame = editedFrame();
+    frame.header = CommandData::WriteEPROM;
+    return frame;
+}
+
+struct ExchangeRig {
+    // A controller that acknowledges with `ack` and answers ReadEPROM with `readback`.
+    void answer(Bytes ack, Bytes readback) {
+        rig.script->responder = answerByCommand({{command_code::kWriteEPROM, std::move(ack)},
+                                                 {command_code::kReadEPROM, std::move(readback)}});
+    }
+
+    DeviceRig rig;
+    std::unique_ptr<SerialPort> port = rig.openPort();
+};
+
+class SettingsExchangeTest : public ::testing::Test, protected ExchangeRig {};
+
+TEST_F(SettingsExchangeTest, WritesTheBlockAndTakesTheReadBack) {
+    answer(ackReply(0x01), settingsReply(kReported));
+    SettingsFrame frame = editedFrame();
+    ASSERT_TRUE(port->writeSettings(frame));
+    EXPECT_EQ(rig.script->written(),
+              (std::vector<Bytes>{frameBytes(sentFrame()), headerBytes(CommandData::ReadEPROM)}));
+    EXPECT_EQ(frameBytes(frame), settingsReply(kReported));
+    EXPECT_TRUE(rig.diagnostics.debug_lines.empty());
+}
+
+TEST_F(SettingsExchangeTest, AcceptsAReadBackWithAnyHeaderAndDropsExtraAckBytes) {
+    const Bytes odd_readback = settingsReply(kReported, CommandData::EraseFlash);
+    answer(concat(ackReply(0x01), Bytes{0xAA, 0xBB}), odd_readback);
+    SettingsFrame frame = editedFrame();
+    ASSERT_TRUE(port->writeSettings(frame));
+    EXPECT_EQ(frameBytes(frame), odd_readback);
+    EXPECT_EQ(rig.script->queued(), 0u);
+}
+
+TEST_F(SettingsExchangeTest, EachFailingStepReportsItsErrorAndKeepsTheEditedFrame) {
+    const CommandData other_header =
+        CommandData::make(command_code::kWriteEPROM, 12, true, 0xF00011);
+    struct Case {
+        const char* what;
+        std::function<void(ExchangeRig&)> arrange;
+        const char* message;
+        std::size_t writes;
+        std::uint64_t elapsed_ms;
+    };
+    const Case cases[] = {
+        {"the frame cannot be written", [](auto& t) { t.rig.script->fail_write = true; }, kError2,
+         0, 0},
+        {"no acknowledgement", [](auto&) {}, kError3, 1, 70},
+        {"acknowledgement refused",
+         [](auto& t) { t.answer(ackReply(0x00), settingsReply(kReported)); }, kError3, 1, 0},
+        {"acknowledgement of another header",
+         [&](auto& t) { t.answer(ackReply(0x01, other_header), settingsReply(kReported)); },
+         kError3, 1, 0},
+        {"ReadEPROM cannot be written",
+         [](auto& t) {
+             t.rig.script->responder = [&t](const Bytes&) {
+                 t.rig.script->fail_write = true;
+                 return ackReply(0x01);
+             };
+         },
+         kError4, 1, 0},
+        {"no read-back", [](auto& t) { t.answer(ackReply(0x01), {}); }, kError5, 2, 70},
+    };
+    for (const auto& c : cases) {
+        ExchangeRig t;
+        c.arrange(t);
+        SettingsFrame frame = editedFrame();
+        EXPECT_FALSE(t.port->writeSettings(frame)) << c.what;
+        EXPECT_EQ(t.rig.diagnostics.debug_lines, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(frameBytes(frame), frameBytes(sentFrame())) << c.what;
+        EXPECT_EQ(t.rig.script->written().size(), c.writes) << c.what;
+        EXPECT_EQ(t.rig.clock.nowMs(), c.elapsed_ms) << c.what;
+        EXPECT_TRUE(t.rig.script->isOpen()) << c.what << ": the port stays connected";
+    }
+}
+
+TEST_F(SettingsExchangeTest, LateAcknowledgementIsConsumedByTheNextExchange) {
+    answer(ackReply(0x01), settingsReply(kReported));
+    rig.script->reply_after_ms = 100;
+    SettingsFrame frame = editedFrame();
+    EXPECT_FALSE(port->writeSettings(frame));
+    EXPECT_EQ(rig.script->queued(), AckReply::kSize);
+
+    // The next exchange reads the stale acknowledgement together with its own
+    // and drops what follows the first 11 bytes.
+    rig.script->reply_after_ms = 0;
+    rig.clock.sleepMs(100);
+    SettingsFrame again = editedFrame();
+    EXPECT_TRUE(port->writeSettings(again));
+}
+
+}  // namespace
+}  // namespace lumo::test
