@@ -1,0 +1,99 @@
+// The Lumo Controller behind its bootloader, as seen from the serial line:
+// program memory, a 256-byte data EEPROM holding the settings block, the
+// replies to every command, a restart, and faults a test can switch on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/frame_reader.h"
+
+namespace lumo::sim {
+
+inline constexpr std::uint32_t kEepromBase = 0xF00000;
+inline constexpr std::uint32_t kEepromSize = 256;
+inline constexpr std::uint32_t kSettingsOffset = 0x10;
+inline constexpr std::uint32_t kEraseBlockSize = 64;
+inline constexpr std::uint8_t kErased = 0xFF;
+
+// Status bytes of an acknowledgement.
+inline constexpr std::uint8_t kStatusDone = 0x01;
+inline constexpr std::uint8_t kStatusRefused = 0x00;
+inline constexpr std::uint8_t kStatusUnknownCommand = 0xFF;
+
+struct Faults {
+    bool silent = false;             // answers nothing at all
+    bool wrong_info_header = false;  // the ReadInfo reply's header differs from the command
+    bool no_eeprom_reply = false;    // ReadEPROM goes unanswered
+    bool wrong_eeprom_header = false;
+    bool refuse_eeprom_writes = false;  // WriteEPROM acknowledged with status 0, nothing stored
+    bool wrong_checksum = false;        // the Checksum reply is off by one
+    std::optional<unsigned> silent_after_packets;  // silence once this many data packets came
+};
+
+struct ControllerOptions {
+    std::array<std::uint8_t, 2> bootloader{0x01, 0x02};  // reply bytes 10-11
+    std::array<std::uint8_t, 2> device_id{0x0A, 0x55};   // reply bytes 16-17
+    std::array<std::uint8_t, 12> settings{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
+    std::uint32_t flash_size = 0x10000;
+    std::uint32_t restart_ms = 150;  // input ignored for this long after Restart
+    std::uint32_t write_ms = 0;      // extra time a WriteFlash takes before its reply
+    Faults faults;
+};
+
+// What the controller did with one frame: the reply (empty for none) and
+// how long after the frame it goes out.
+struct Response {
+    std::vector<std::uint8_t> reply;
+    std::uint32_t delay_ms = 0;
+};
+
+class ControllerModel {
+  public:
+    explicit ControllerModel(const ControllerOptions& options);
+
+    // Takes received bytes at a time in milliseconds; gives the frames they
+    // completed with their responses, in order.
+    struct Exchange {
+        Frame frame;
+        Response response;
+    };
+    std::vector<Exchange> receive(const std::uint8_t* bytes, std::size_t count,
+                                  std::uint64_t now_ms);
+
+    Response execute(const Frame& frame, std::uint64_t now_ms);
+
+    const std::vector<std::uint8_t>& flash() const { return m_flash; }
+    const std::array<std::uint8_t, kEepromSize>& eeprom() const { return m_eeprom; }
+    std::array<std::uint8_t, 12> settings() const;
+    unsigned packetsReceived() const { return m_packets; }
+    unsigned restarts() const { return m_restarts; }
+    bool restarting(std::uint64_t now_ms) const { return now_ms < m_restart_until; }
+
+    // Changes a fault while running, e.g. to break a line mid-upload.
+    Faults& faults() { return m_options.faults; }
+
+  private:
+    Response readInfo(const Frame& frame) const;
+    Response writeFlash(const Frame& frame);
+    Response eraseFlash(const Frame& frame);
+    Response readEeprom(const Frame& frame) const;
+    Response writeEeprom(const Frame& frame);
+    Response checksum(const Frame& frame) const;
+
+    bool inFlash(std::uint32_t address, std::uint32_t count) const;
+    static bool inEeprom(std::uint32_t address, std::uint32_t count);
+
+    ControllerOptions m_options;
+    FrameReader m_reader;
+    std::vector<std::uint8_t> m_flash;
+    std::array<std::uint8_t, kEepromSize> m_eeprom{};
+    std::uint64_t m_restart_until = 0;
+    unsigned m_packets = 0;
+    unsigned m_restarts = 0;
+};
+
+}  // namespace lumo::sim

@@ -1,0 +1,189 @@
+#include "sim/sim_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace lumo::sim {
+namespace {
+
+bool parseNumber(const std::string& text, unsigned long max, unsigned long& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoul(text.c_str(), &end, 0);  // decimal, or 0x... hexadecimal
+    return errno == 0 && end != nullptr && *end == '\0' && value <= max;
+}
+
+bool parseHexBytes(const std::string& text, std::uint8_t* into, std::size_t count) {
+    if (text.size() != count * 2) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned long byte = 0;
+        if (!parseNumber("0x" + text.substr(i * 2, 2), 0xFF, byte)) {
+            return false;
+        }
+        into[i] = static_cast<std::uint8_t>(byte);
+    }
+    return true;
+}
+
+using ValueSetter = std::function<bool(SimOptions&, const std::string&)>;
+
+ValueSetter byteAt(std::size_t settings_index) {
+    return [settings_index](SimOptions& o, const std::string& text) {
+        unsigned long value = 0;
+        if (!parseNumber(text, 0xFF, value)) {
+            return false;
+        }
+        o.controller.settings[settings_index] = static_cast<std::uint8_t>(value);
+        return true;
+    };
+}
+
+ValueSetter milliseconds(std::uint32_t ControllerOptions::*field) {
+    return [field](SimOptions& o, const std::string& text) {
+        unsigned long value = 0;
+        if (!parseNumber(text, 600000, value)) {
+            return false;
+        }
+        o.controller.*field = static_cast<std::uint32_t>(value);
+        return true;
+    };
+}
+
+const std::map<std::string, ValueSetter>& valueOptions() {
+    static const std::map<std::string, ValueSetter> options = {
+        {"--link",
+         [](SimOptions& o, const std::string& t) {
+             o.link_path = t;
+             return !t.empty();
+         }},
+        {"--dump",
+         [](SimOptions& o, const std::string& t) {
+             o.dump_path = t;
+             return !t.empty();
+         }},
+        {"--log",
+         [](SimOptions& o, const std::string& t) {
+             o.serve.log_path = t;
+             return !t.empty();
+         }},
+        {"--bootloader",
+         [](SimOptions& o, const std::string& t) {
+             return parseHexBytes(t, o.controller.bootloader.data(), 2);
+         }},
+        {"--device-id",
+         [](SimOptions& o, const std::string& t) {
+             return parseHexBytes(t, o.controller.device_id.data(), 2);
+         }},
+        {"--version", byteAt(0)},
+        {"--fob1", byteAt(1)},
+        {"--fob2", byteAt(2)},
+        {"--remote", byteAt(3)},
+        {"--speed", byteAt(4)},
+        {"--reserved",
+         [](SimOptions& o, const std::string& t) {
+             return parseHexBytes(t, o.controller.settings.data() + 5, 7);
+         }},
+        {"--flash-kib",
+         [](SimOptions& o, const std::string& t) {
+             unsigned long kib = 0;
+             if (!parseNumber(t, 4096, kib) || kib == 0) {
+                 return false;
+             }
+             o.controller.flash_size = static_cast<std::uint32_t>(kib * 1024);
+             return true;
+         }},
+        {"--restart-ms", milliseconds(&ControllerOptions::restart_ms)},
+        {"--write-ms", milliseconds(&ControllerOptions::write_ms)},
+        {"--silent-after",
+         [](SimOptions& o, const std::string& t) {
+             unsigned long packets = 0;
+             if (!parseNumber(t, 1000000, packets)) {
+                 return false;
+             }
+             o.controller.faults.silent_after_packets = static_cast<unsigned>(packets);
+             return true;
+         }},
+    };
+    return options;
+}
+
+const std::map<std::string, bool Faults::*>& faultFlags() {
+    static const std::map<std::string, bool Faults::*> flags = {
+        {"--silent", &Faults::silent},
+        {"--wrong-info-header", &Faults::wrong_info_header},
+        {"--no-eeprom-reply", &Faults::no_eeprom_reply},
+        {"--wrong-eeprom-header", &Faults::wrong_eeprom_header},
+        {"--refuse-eeprom-writes", &Faults::refuse_eeprom_writes},
+        {"--wrong-checksum", &Faults::wrong_checksum},
+    };
+    return flags;
+}
+
+}  // namespace
+
+bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options,
+                     std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--pace") {
+            options.serve.pace = true;
+        } else if (auto flag = faultFlags().find(arg); flag != faultFlags().end()) {
+            options.controller.faults.*(flag->second) = true;
+        } else if (auto setter = valueOptions().find(arg); setter != valueOptions().end()) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            if (!setter->second(options, args[++i])) {
+                error = "bad value for " + arg + ": '" + args[i] + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* simUsage() {
+    return R"(Usage: lumo-sim [options]
+Serves a simulated Lumo Controller on a pseudo-terminal. The first line of
+output is the terminal's path: open it as the serial port.
+
+  --link PATH              also make a symbolic link PATH to the terminal
+  --dump FILE              write program memory and EEPROM to FILE at exit
+  --log FILE               log every frame received and the reply sent
+  --pace                   move bytes no faster than a 19200 baud line
+  --write-ms N             a flash write takes N ms before its reply
+  --restart-ms N           input is ignored for N ms after Restart (150)
+  --flash-kib N            program memory size in KiB (64)
+
+Identity and settings:
+  --bootloader HHHH        bootloader version, 4 hex digits (0102)
+  --device-id HHHH         device id, 4 hex digits (0A55)
+  --version N --fob1 N --fob2 N --remote N --speed N
+                           settings bytes (5, 2, 3, 0x21, 25)
+  --reserved HEX           the 7 reserved bytes, 14 hex digits
+
+Faults:
+  --silent                 answer nothing
+  --wrong-info-header      ReadInfo reply with a wrong header
+  --no-eeprom-reply        no ReadEPROM reply
+  --wrong-eeprom-header    ReadEPROM reply with a wrong header
+  --refuse-eeprom-writes   acknowledge WriteEPROM with status 0
+  --wrong-checksum         Checksum replies off by one
+  --silent-after N         go silent after N data packets
+)";
+}
+
+}  // namespace lumo::sim

@@ -1,0 +1,227 @@
+// The simulated controller's model, fed bytes directly.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "sim/controller_model.h"
+#include "sim/memory_dump.h"
+
+namespace lumo::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes header(std::uint8_t code, std::uint16_t count, bool unlocked, std::uint32_t address) {
+    return {kSync,
+            code,
+            static_cast<std::uint8_t>(count),
+            static_cast<std::uint8_t>(count >> 8),
+            static_cast<std::uint8_t>(unlocked ? 0x55 : 0),
+            static_cast<std::uint8_t>(unlocked ? 0xAA : 0),
+            static_cast<std::uint8_t>(address),
+            static_cast<std::uint8_t>(address >> 8),
+            static_cast<std::uint8_t>(address >> 16),
+            static_cast<std::uint8_t>(address >> 24)};
+}
+
+Bytes withData(Bytes frame, const Bytes& data) {
+    frame.insert(frame.end(), data.begin(), data.end());
+    return frame;
+}
+
+Bytes withStatus(Bytes frame, std::uint8_t status) {
+    return withData(std::move(frame), {status});
+}
+
+// Sends one stream of bytes and gives every reply sent, in order.
+std::vector<Bytes> send(ControllerModel& model, const Bytes& bytes, std::uint64_t now_ms = 0) {
+    std::vector<Bytes> replies;
+    for (const auto& exchange : model.receive(bytes.data(), bytes.size(), now_ms)) {
+        if (!exchange.response.reply.empty()) {
+            replies.push_back(exchange.response.reply);
+        }
+    }
+    return replies;
+}
+
+const Bytes kReadInfo = header(command::kReadInfo, 0, false, 0);
+const Bytes kReadSettings = header(command::kReadEeprom, 12, false, 0xF00010);
+
+TEST(SimModel, AnswersEveryCommandWithItsReplyLength) {
+    ControllerModel model({});
+    const Bytes write = header(command::kWriteFlash, 4, true, 0x1000);
+    const Bytes settings = header(command::kWriteEeprom, 12, true, 0xF00010);
+    const Bytes block{7, 1, 2, 0x12, 30, 1, 2, 3, 4, 5, 6, 7};
+    const auto replies = send(model, withData(write, {1, 2, 3, 4}));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0], withStatus(write, kStatusDone));
+
+    const auto more = send(
+        model, withData(withData(withData(kReadInfo, withData(settings, block)), kReadSettings),
+                        header(command::kChecksum, 4, false, 0x1000)));
+    ASSERT_EQ(more.size(), 4u);
+    ASSERT_EQ(more[0].size(), 26u);
+    EXPECT_EQ(Bytes(more[0].begin(), more[0].begin() + 10), kReadInfo);
+    EXPECT_EQ((Bytes{more[0][10], more[0][11], more[0][16], more[0][17]}),
+              (Bytes{0x01, 0x02, 0x0A, 0x55}));
+    EXPECT_EQ(more[1], withStatus(settings, kStatusDone));
+    EXPECT_EQ(more[2], withData(kReadSettings, block));
+    EXPECT_EQ(more[3], withData(header(command::kChecksum, 4, false, 0x1000), {0x04, 0x06}));
+}
+
+TEST(SimModel, ChecksumReadsLittleEndianWordsWithALastOddLowByte) {
+    ControllerModel model({});
+    send(model, withData(header(command::kWriteFlash, 3, true, 0x2000), {0x01, 0x02, 0x03}));
+    send(model, withData(header(command::kWriteFlash, 4, true, 0x3000), {0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(send(model, header(command::kChecksum, 3, false, 0x2000))[0].back(), 0x02);
+    EXPECT_EQ(send(model, header(command::kChecksum, 3, false, 0x2000))[0][10], 0x04);
+    EXPECT_EQ(send(model, header(command::kChecksum, 4, false, 0x3000))[0][10], 0xFE);
+    EXPECT_EQ(send(model, header(command::kChecksum, 4, false, 0x3000))[0][11], 0xFF);
+}
+
+TEST(SimModel, EraseClearsSixtyFourByteBlocksFromItsAddress) {
+    ControllerModel model({});
+    for (std::uint32_t address : {0x0FFFu, 0x1000u, 0x7FFFu, 0x8000u}) {
+        send(model, withData(header(command::kWriteFlash, 1, true, address), {0x00}));
+    }
+    const Bytes erase = header(command::kEraseFlash, 0x01C0, true, 0x1000);
+    EXPECT_EQ(send(model, erase), std::vector<Bytes>{withStatus(erase, kStatusDone)});
+    EXPECT_EQ(model.flash()[0x0FFF], 0x00);
+    EXPECT_EQ(model.flash()[0x1000], kErased);
+    EXPECT_EQ(model.flash()[0x7FFF], kErased);
+    EXPECT_EQ(model.flash()[0x8000], 0x00);
+}
+
+TEST(SimModel, RefusesWhatLiesOutsideItsMemoryOrLacksTheUnlock) {
+    ControllerModel model({});
+    const std::vector<Bytes> refused = {
+        withData(header(command::kWriteFlash, 2, true, 0xFFFF), {1, 2}),
+        withData(header(command::kWriteFlash, 2, false, 0x1000), {1, 2}),
+        withData(header(command::kWriteEeprom, 2, true, 0xF000FF), {1, 2}),
+        withData(header(command::kWriteEeprom, 2, true, 0x001000), {1, 2}),
+        header(command::kEraseFlash, 1, true, 0x10000),
+        header(command::kReadEeprom, 12, false, 0xF000F8),
+        header(command::kChecksum, 0x20, false, 0xFFF0),
+    };
+    for (const auto& frame : refused) {
+        const auto replies = send(model, frame);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0], withStatus(Bytes(frame.begin(), frame.begin() + 10), kStatusRefused));
+    }
+    EXPECT_EQ(imageOf(model), imageOf(ControllerModel({})));
+}
+
+TEST(SimModel, UnknownCommandsGetTheHeaderAndStatusFF) {
+    ControllerModel model({});
+    const Bytes unknown = header(0x07, 0, false, 0);
+    EXPECT_EQ(send(model, unknown), std::vector<Bytes>{withStatus(unknown, 0xFF)});
+}
+
+TEST(SimModel, SkipsGarbageUntilTheNextSyncByte) {
+    ControllerModel model({});
+    const auto replies = send(model, withData({0x00, 0x13, 0xAA, 0xFF}, kReadInfo));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].size(), 26u);
+    // An oversized data count is refused at once.
+    const Bytes huge = header(command::kWriteFlash, 0x0400, true, 0x1000);
+    EXPECT_EQ(send(model, huge), std::vector<Bytes>{withStatus(huge, kStatusRefused)});
+}
+
+TEST(SimModel, RestartIgnoresInputForAWhileAndKeepsMemory) {
+    ControllerOptions options;
+    options.restart_ms = 150;
+    ControllerModel model(options);
+    send(model, withData(header(command::kWriteFlash, 1, true, 0x1000), {0x42}));
+    EXPECT_TRUE(send(model, header(command::kRestart, 0, false, 0), 1000).empty());
+    EXPECT_TRUE(send(model, kReadInfo, 1149).empty());
+    EXPECT_EQ(send(model, kReadInfo, 1150).size(), 1u);
+    EXPECT_EQ(model.flash()[0x1000], 0x42);
+    EXPECT_EQ(model.settings()[0], 5);
+    EXPECT_EQ(model.restarts(), 1u);
+}
+
+TEST(SimModel, FaultsChangeTheReplies) {
+    struct Case {
+        const char* what;
+        bool Faults::*fault;
+        Bytes command;
+        std::function<void(const std::vector<Bytes>&)> check;
+    };
+    const Bytes settings_write =
+        withData(header(command::kWriteEeprom, 12, true, 0xF00010), Bytes(12, 9));
+    const Case cases[] = {
+        {"silent", &Faults::silent, kReadInfo, [](const auto& r) { EXPECT_TRUE(r.empty()); }},
+        {"wrong ReadInfo header", &Faults::wrong_info_header, kReadInfo,
+         [](const auto& r) { EXPECT_NE(Bytes(r[0].begin(), r[0].begin() + 10), kReadInfo); }},
+        {"no ReadEPROM reply", &Faults::no_eeprom_reply, kReadSettings,
+         [](const auto& r) { EXPECT_TRUE(r.empty()); }},
+        {"wrong ReadEPROM header", &Faults::wrong_eeprom_header, kReadSettings,
+         [](const auto& r) {
+             ASSERT_EQ(r[0].size(), 22u);
+             EXPECT_NE(Bytes(r[0].begin(), r[0].begin() + 10), kReadSettings);
+         }},
+        {"refused settings write", &Faults::refuse_eeprom_writes, settings_write,
+         [](const auto& r) { EXPECT_EQ(r[0].back(), kStatusRefused); }},
+        {"wrong checksum", &Faults::wrong_checksum, header(command::kChecksum, 2, false, 0x1000),
+         // Erased memory sums to 0xFFFF; one more wraps to 0.
+         [](const auto& r) {
+             EXPECT_EQ((Bytes{r[0][10], r[0][11]}), (Bytes{0x00, 0x00}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerOptions options;
+        options.faults.*(c.fault) = true;
+        ControllerModel model(options);
+        c.check(send(model, c.command));
+        EXPECT_EQ(model.settings()[1], 2) << "settings unchanged";
+    }
+}
+
+TEST(SimModel, GoesSilentAfterTheGivenNumberOfPackets) {
+    ControllerOptions options;
+    options.faults.silent_after_packets = 2;
+    ControllerModel model(options);
+    const Bytes packet = withData(header(command::kWriteFlash, 1, true, 0x1000), {0});
+    EXPECT_EQ(send(model, packet).size(), 1u);
+    EXPECT_EQ(send(model, packet).size(), 1u);
+    EXPECT_TRUE(send(model, packet).empty());
+    EXPECT_TRUE(send(model, kReadInfo).empty());
+}
+
+TEST(SimModel, RandomBytesNeverBreakIt) {
+    ControllerModel model({});
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> byte(0, 255);
+    Bytes noise(200000);
+    for (auto& b : noise) {
+        // Plenty of sync bytes and command codes, so many frames form.
+        const int r = byte(random);
+        b = static_cast<std::uint8_t>(r < 40 ? 0x55 : r < 80 ? r % 10 : r);
+    }
+    send(model, noise);
+    EXPECT_EQ(model.flash().size(), 0x10000u);
+    // Enough non-sync bytes end whatever frame the noise began; then it answers again.
+    send(model, Bytes(300, 0x00), 10000);
+    EXPECT_EQ(send(model, kReadInfo, 20000).size(), 1u);
+}
+
+TEST(SimModel, DumpReadsBackAsTheSameMemory) {
+    ControllerModel model({});
+    send(model, withData(header(command::kWriteFlash, 20, true, 0x1000), Bytes(20, 0x11)));
+    send(model, withData(header(command::kWriteFlash, 3, true, 0x2001), {0xFF, 0x00, 0x01}));
+    std::stringstream dump;
+    writeDump(dump, imageOf(model));
+    MemoryImage back;
+    ASSERT_TRUE(readDump(dump, back));
+    EXPECT_EQ(back, imageOf(model));
+    EXPECT_EQ(back.flash.size(), 22u);  // the 0xFF byte counts as erased
+    EXPECT_EQ(back.eeprom.at(0xF00010), 5);
+
+    std::istringstream bad("flash zz 0102\n");
+    EXPECT_FALSE(readDump(bad, back));
+}
+
+}  // namespace
+}  // namespace lumo::sim

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "sim/sim_options.h"
+
+namespace lumo::sim {
+namespace {
+
+TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(parseSimOptions(
+        {"--bootloader",   "AB0C",  "--device-id",      "0a55",   "--version",  "123",
+         "--remote",       "0x09",  "--speed",          "40",     "--reserved", "01020304050607",
+         "--silent-after", "3",     "--wrong-checksum", "--pace", "--write-ms", "20",
+         "--dump",         "d.txt", "--link",           "l"},
+        options, error))
+        << error;
+    EXPECT_EQ(options.controller.bootloader, (std::array<std::uint8_t, 2>{0xAB, 0x0C}));
+    EXPECT_EQ(options.controller.device_id, (std::array<std::uint8_t, 2>{0x0A, 0x55}));
+    EXPECT_EQ(options.controller.settings,
+              (std::array<std::uint8_t, 12>{123, 2, 3, 0x09, 40, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(options.controller.faults.silent_after_packets, 3u);
+    EXPECT_TRUE(options.controller.faults.wrong_checksum);
+    EXPECT_TRUE(options.serve.pace);
+    EXPECT_EQ(options.controller.write_ms, 20u);
+    EXPECT_EQ(options.dump_path, "d.txt");
+    EXPECT_EQ(options.link_path, "l");
+}
+
+TEST(SimOptions, MistakesAreNamed) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--speed"}, "--speed needs a value"},
+        {{"--speed", "256"}, "bad value for --speed: '256'"},
+        {{"--speed", "-1"}, "bad value for --speed: '-1'"},
+        {{"--bootloader", "12"}, "bad value for --bootloader: '12'"},
+        {{"--reserved", "0102030405060G"}, "bad value for --reserved: '0102030405060G'"},
+        {{"--flash-kib", "0"}, "bad value for --flash-kib: '0'"},
+    };
+    for (const auto& [args, message] : cases) {
+        SimOptions options;
+        std::string error;
+        EXPECT_FALSE(parseSimOptions(args, options, error));
+        EXPECT_EQ(error, message);
+    }
+}
+
+}  // namespace
+}  // namespace lumo::sim
