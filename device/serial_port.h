@@ -21,7 +21,7 @@ struct LineStatus {
 };
 
 class SerialPort {
-  public:
+public:
     static constexpr std::uint32_t kBaudRate = 19200;
     static constexpr std::size_t kReplyBufferSize = 256;
 
@@ -73,7 +73,7 @@ class SerialPort {
     SettingsFrame m_settings{};
     std::atomic<bool> m_device_present{false};
 
-  private:
+private:
     bool open();
     std::uint32_t pollQueue();
     bool awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting);

@@ -9,7 +9,7 @@
 namespace lumo {
 
 class Clock {
-  public:
+public:
     virtual ~Clock() = default;
 
     virtual void sleepMs(std::uint32_t ms) = 0;
@@ -25,7 +25,7 @@ class Clock {
 
 // Sleeps for real.
 class SteadyClock final : public Clock {
-  public:
+public:
     void sleepMs(std::uint32_t ms) override;
 };
 

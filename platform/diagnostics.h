@@ -8,7 +8,7 @@
 namespace lumo {
 
 class Diagnostics {
-  public:
+public:
     virtual ~Diagnostics() = default;
 
     // The debugger output: each text is a complete line ending in '\n'.

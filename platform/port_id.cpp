@@ -1,8 +1,26 @@
 #include "platform/port_id.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 namespace lumo {
+
+namespace {
+
+int comNumberOf(const std::string& text) {
+    if (text.size() <= 3) {
+        return 0;
+    }
+    const long long n = std::strtoll(text.c_str() + 3, nullptr, 10);
+    return static_cast<int>(n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : n);
+}
+
+}  // namespace
+
+PortId PortId::fromListText(const std::string& text, PortNaming naming) {
+    return naming == PortNaming::ComNumbers ? comNumber(comNumberOf(text)) : deviceName(text);
+}
 
 PortId PortId::comNumber(int n) {
     // The device name is formatted into a 128-character buffer, as the port

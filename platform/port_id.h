@@ -7,9 +7,25 @@
 
 namespace lumo {
 
+// How the port list names ports: "COM<n>" on Windows, device names elsewhere.
+enum class PortNaming {
+    ComNumbers,
+    DeviceNames,
+#ifdef _WIN32
+    Native = ComNumbers,
+#else
+    Native = DeviceNames,
+#endif
+};
+
 class PortId {
-  public:
+public:
     PortId() = default;
+
+    // The port that an item of the port list names. With COM numbers the
+    // number is read from the text after its first three characters, as a
+    // decimal integer after optional white space and sign; no digits give 0.
+    static PortId fromListText(const std::string& text, PortNaming naming = PortNaming::Native);
 
     // COM port n: opened as "\\.\COM<n>", shown as "COM<n>".
     static PortId comNumber(int n);
@@ -22,7 +38,7 @@ class PortId {
 
     bool operator==(const PortId&) const = default;
 
-  private:
+private:
     PortId(std::string device_path, std::string display_name)
         : m_device_path(std::move(device_path)), m_display_name(std::move(display_name)) {}
 

@@ -22,7 +22,7 @@ struct LineSettings {
 };
 
 class SerialLine {
-  public:
+public:
     virtual ~SerialLine() = default;
 
     // Opens the device exclusively: a port already held, here or elsewhere,
@@ -52,7 +52,7 @@ class SerialLine {
 
 // Makes the lines that ports open: the system's own, or a test double.
 class SerialLineFactory {
-  public:
+public:
     virtual ~SerialLineFactory() = default;
     virtual std::unique_ptr<SerialLine> makeLine() = 0;
 };

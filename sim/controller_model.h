@@ -52,7 +52,7 @@ struct Response {
 };
 
 class ControllerModel {
-  public:
+public:
     explicit ControllerModel(const ControllerOptions& options);
 
     // Takes received bytes at a time in milliseconds; gives the frames they
@@ -76,7 +76,7 @@ class ControllerModel {
     // Changes a fault while running, e.g. to break a line mid-upload.
     Faults& faults() { return m_options.faults; }
 
-  private:
+private:
     Response readInfo(const Frame& frame) const;
     Response writeFlash(const Frame& frame);
     Response eraseFlash(const Frame& frame);

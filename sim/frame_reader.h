@@ -45,14 +45,14 @@ struct Frame {
 };
 
 class FrameReader {
-  public:
+public:
     // Takes one received byte; gives a frame when it completes one.
     std::optional<Frame> take(std::uint8_t byte);
 
     // Forgets a frame begun, as after a restart.
     void reset();
 
-  private:
+private:
     enum class State { Sync, Header, Data };
 
     State m_state = State::Sync;

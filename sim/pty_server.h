@@ -20,7 +20,7 @@ struct ServeOptions {
 };
 
 class SimulatedController {
-  public:
+public:
     // Time one byte takes on the line: 10 bits at 19200 baud.
     static constexpr std::chrono::nanoseconds kByteTime{520833};
 
@@ -46,7 +46,7 @@ class SimulatedController {
 
     void stop();
 
-  private:
+private:
     bool openTerminal();
     void serve();
     void answer(const std::uint8_t* bytes, std::size_t count);

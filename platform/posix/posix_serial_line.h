@@ -8,7 +8,7 @@
 namespace lumo {
 
 class PosixSerialLine final : public SerialLine {
-  public:
+public:
     PosixSerialLine() = default;
     ~PosixSerialLine() override;
     PosixSerialLine(const PosixSerialLine&) = delete;
@@ -27,7 +27,7 @@ class PosixSerialLine final : public SerialLine {
     // How long a write may wait for room in the output queue, in total.
     static constexpr int kWriteTimeoutMs = 2000;
 
-  private:
+private:
     bool setDtr(bool on);
 
     int m_fd = -1;
@@ -36,7 +36,7 @@ class PosixSerialLine final : public SerialLine {
 };
 
 class PosixSerialLineFactory final : public SerialLineFactory {
-  public:
+public:
     std::unique_ptr<SerialLine> makeLine() override;
 };
 

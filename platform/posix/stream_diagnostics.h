@@ -7,7 +7,7 @@
 namespace lumo {
 
 class StreamDiagnostics final : public Diagnostics {
-  public:
+public:
     void debug(std::string_view text) override;
     void console(std::string_view text) override;
 };

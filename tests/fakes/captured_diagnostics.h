@@ -10,7 +10,7 @@
 namespace lumo::test {
 
 class CapturedDiagnostics final : public Diagnostics {
-  public:
+public:
     void debug(std::string_view text) override {
         std::lock_guard lock(m_mutex);
         debug_lines.emplace_back(text);
@@ -23,7 +23,7 @@ class CapturedDiagnostics final : public Diagnostics {
     std::vector<std::string> debug_lines;
     std::string console_text;
 
-  private:
+private:
     std::mutex m_mutex;
 };
 

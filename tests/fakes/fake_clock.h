@@ -16,7 +16,7 @@
 namespace lumo::test {
 
 class FakeClock final : public Clock {
-  public:
+public:
     void sleepMs(std::uint32_t ms) override;
     std::thread startThread(std::function<void()> body) override;
     void joinThread(std::thread& worker) override;
@@ -29,7 +29,7 @@ class FakeClock final : public Clock {
     // Makes startThread fail as a system out of threads does.
     bool refuse_threads = false;
 
-  private:
+private:
     using Wake = std::pair<std::uint64_t, std::uint64_t>;  // wake time, ticket
 
     mutable std::mutex m_mutex;

@@ -56,7 +56,9 @@ void LineScript::takeArrivals() {
 bool ScriptedLine::open(const std::string& device_path) {
     std::lock_guard lock(m_script->m_mutex);
     m_script->note("open " + device_path);
-    if (m_script->fail_open || m_script->m_open) {
+    const auto& present = m_script->present_paths;
+    if (m_script->fail_open || m_script->m_open ||
+        (!present.empty() && present.count(device_path) == 0)) {
         return false;  // missing, or held by another opener
     }
     m_open = m_script->m_open = true;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ using Bytes = std::vector<std::uint8_t>;
 // What the line does and what happened on it; shared by the test and the
 // lines that the factory hands out.
 class LineScript {
-  public:
+public:
     explicit LineScript(FakeClock& clock) : m_clock(clock) {}
 
     // Failures to play.
     bool fail_open = false;
+    std::set<std::string> present_paths;  // when given, other paths do not open
     bool fail_get_settings = false;
     bool fail_set_settings = false;
     bool fail_write = false;
@@ -45,7 +47,7 @@ class LineScript {
     LineSettings applied() const;
     bool isOpen() const;
 
-  private:
+private:
     friend class ScriptedLine;
     struct Arrival {
         std::uint64_t at_ms;
@@ -66,7 +68,7 @@ class LineScript {
 };
 
 class ScriptedLine final : public SerialLine {
-  public:
+public:
     explicit ScriptedLine(std::shared_ptr<LineScript> script) : m_script(std::move(script)) {}
 
     bool open(const std::string& device_path) override;
@@ -79,20 +81,20 @@ class ScriptedLine final : public SerialLine {
     bool write(const std::uint8_t* from, std::size_t count, std::size_t& written) override;
     void close() override;
 
-  private:
+private:
     std::shared_ptr<LineScript> m_script;
     bool m_open = false;
 };
 
 class ScriptedLineFactory final : public SerialLineFactory {
-  public:
+public:
     explicit ScriptedLineFactory(std::shared_ptr<LineScript> script)
         : m_script(std::move(script)) {}
     std::unique_ptr<SerialLine> makeLine() override {
         return std::make_unique<ScriptedLine>(m_script);
     }
 
-  private:
+private:
     std::shared_ptr<LineScript> m_script;
 };
 

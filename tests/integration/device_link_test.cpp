@@ -13,7 +13,7 @@ namespace lumo::test {
 namespace {
 
 class DeviceLinkTest : public ::testing::Test {
-  protected:
+protected:
     std::unique_ptr<SerialPort> connect(sim::SimulatedController& controller) {
         EXPECT_TRUE(controller.ok()) << controller.error();
         return connectDevice(PortId::deviceName(controller.slaveName()), context);

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 // lumo-sim started with its standard output on a pipe.
 class SimProcess {
-  public:
+public:
     explicit SimProcess(std::vector<std::string> args) {
         int out[2];
         if (::pipe(out) != 0) {
@@ -83,7 +83,7 @@ class SimProcess {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-  private:
+private:
     pid_t m_pid = -1;
     FILE* m_out = nullptr;
 };

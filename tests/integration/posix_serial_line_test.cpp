@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class PosixLineTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(pty.ok()); }
 
     std::unique_ptr<SerialPort> openPort() {

@@ -10,7 +10,7 @@
 namespace lumo::test {
 
 class PseudoTerminal {
-  public:
+public:
     PseudoTerminal();
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal&) = delete;
@@ -25,7 +25,7 @@ class PseudoTerminal {
     std::vector<std::uint8_t> read(std::size_t count, std::chrono::milliseconds within);
     void closeMaster();
 
-  private:
+private:
     int m_master = -1;
     std::string m_slave_name;
 };

@@ -25,7 +25,7 @@ Bytes numbered(std::size_t n) {
 }
 
 class SerialPortTest : public ::testing::Test {
-  protected:
+protected:
     DeviceRig rig;
 };
 

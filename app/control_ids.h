@@ -1,0 +1,46 @@
+// Control ids of the main window (dialog template 102) and the About box
+// (template 100), and the window's timers.
+#pragma once
+
+#include "platform/dialog_surface.h"
+
+namespace lumo {
+
+inline constexpr int kNoControlId = -1;  // static decoration, never addressed
+
+namespace main_ids {
+inline constexpr int kConnect = 1000;
+inline constexpr int kConnectionStatus = 1001;
+inline constexpr int kSpeedEdit = 1002;
+inline constexpr int kSpeedSpin = 1003;
+inline constexpr int kFob1First = 1005;  // 1005-1008: key fob #1 modes 1-4
+inline constexpr int kFob2First = 1009;  // 1009-1012: key fob #2 modes 1-4
+inline constexpr int kClose = 1013;
+inline constexpr int kAbout = 1014;
+inline constexpr int kUnit = 1015;
+inline constexpr int kLoad = 1016;
+inline constexpr int kStatusLine = 1017;
+inline constexpr int kProgress = 1018;
+inline constexpr int kRemoteFirst = 1019;  // 1019-1021 open, 1022-1024 close
+inline constexpr int kUpdateList = 1025;
+inline constexpr int kPortList = 1026;
+
+inline constexpr int kFobModes = 4;
+inline constexpr int kRemoteOptions = 6;
+}  // namespace main_ids
+
+namespace about_ids {
+inline constexpr int kOk = kIdOk;
+inline constexpr int kTitle = 1006;
+inline constexpr int kLink = 1009;
+}  // namespace about_ids
+
+inline constexpr TimerId UPLOAD_TIMER_ID = 11293;
+inline constexpr TimerId PORT_REFRESH_TIMER_ID = 11294;
+inline constexpr unsigned kUploadTimerPeriodMs = 10;
+inline constexpr unsigned kPortRefreshDelayMs = 500;
+
+// The system menu command of the About entry.
+inline constexpr unsigned IDM_ABOUTBOX = 16;
+
+}  // namespace lumo

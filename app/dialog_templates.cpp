@@ -1,0 +1,103 @@
+#include "app/dialog_templates.h"
+
+#include "app/control_ids.h"
+#include "app/resources.h"
+
+namespace lumo {
+
+using namespace style;
+using K = ControlKind;
+
+const ControlTemplate* DialogTemplate::control(int control_id) const {
+    for (const auto& c : controls) {
+        if (c.id == control_id) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+const DialogTemplate& mainDialogTemplate() {
+    constexpr int S = kNoControlId;
+    constexpr std::uint32_t radio = kDisabled;
+    constexpr std::uint32_t first_radio = kDisabled | kGroup;
+    constexpr std::uint32_t list = kSorted | kVScroll | kTabStop;
+    static const DialogTemplate dialog{
+        IDD_MAIN,
+        "Lumo Config Ver 1.2",
+        451,
+        291,
+        "MS Shell Dlg",
+        8,
+        true,
+        true,
+        {
+            {S, K::GroupBox, 0, "Device Connection", {7, 7, 437, 42}},
+            {1000, K::PushButton, kTabStop, "Connect", {22, 22, 50, 15}},
+            {1001, K::StaticText, 0, "Not connected", {138, 26, 241, 8}},
+            {S, K::GroupBox, 0, "Settings", {7, 55, 437, 189}},
+            {S, K::StaticText, kAlignRight, "Speed limit:", {22, 223, 45, 8}},
+            {1002,
+             K::Edit,
+             kDigitsOnly | kAutoHScroll | kBorder | kTabStop | kDisabled,
+             "",
+             {74, 220, 40, 14}},
+            {1003, K::UpDown, kBuddyPrevious | kDisabled, "", {111, 220, 11, 14}},
+            {S, K::GroupBox, 0, "Key Fob #1", {22, 72, 143, 69}},
+            {1005, K::AutoRadio, first_radio, "One Touch - Normal", {32, 86, 79, 10}},
+            {1006, K::AutoRadio, radio, "Disable One Touch (OEM limits)", {32, 99, 115, 10}},
+            {1007, K::AutoRadio, radio, "One Touch - Reverse", {32, 112, 84, 10}},
+            {1008, K::AutoRadio, radio, "Valet Mode - disable roof operation", {32, 125, 128, 10}},
+            {S, K::GroupBox, 0, "Key Fob #2", {184, 72, 143, 69}},
+            {1009, K::AutoRadio, first_radio, "One Touch - Normal", {194, 86, 79, 10}},
+            {1010, K::AutoRadio, radio, "Disable One Touch (OEM limits)", {194, 99, 115, 10}},
+            {1011, K::AutoRadio, radio, "One Touch - Reverse", {194, 112, 84, 10}},
+            {1012, K::AutoRadio, radio, "Valet Mode - disable roof operation", {194, 125, 128, 10}},
+            {1013, K::PushButton, kTabStop, "Close", {389, 258, 48, 20}},
+            {1014, K::PushButton, kTabStop, "About", {387, 23, 50, 15}},
+            {1015, K::PushButton, kFlat | kTabStop, "Mph", {116, 220, 31, 14}},
+            {S, K::GroupBox, 0, "Update.hex", {7, 250, 373, 34}},
+            {1016, K::PushButton, kTabStop | kDisabled, "Load", {97, 263, 30, 14}},
+            {1017, K::StaticText, kHidden, "Static", {132, 266, 243, 8}},
+            {1018, K::ProgressBar, kBorder, "", {132, 263, 241, 14}},
+            {S, K::GroupBox, 0, "Remote Roof Open (Unlock)", {22, 152, 143, 57}},
+            {1019, K::AutoRadio, first_radio, "Disable", {32, 166, 39, 10}},
+            {1020, K::AutoRadio, radio, "2 Clicks", {32, 179, 39, 10}},
+            {1021, K::AutoRadio, radio, "3 Clicks", {32, 192, 39, 10}},
+            {S, K::GroupBox, 0, "Remote Roof Close (Lock)", {184, 152, 143, 57}},
+            {1022, K::AutoRadio, first_radio, "Disable", {194, 166, 39, 10}},
+            {1023, K::AutoRadio, radio, "2 Clicks", {194, 179, 39, 10}},
+            {1024, K::AutoRadio, radio, "3 Clicks", {194, 192, 39, 10}},
+            {1025, K::DropDownList, list, "", {13, 263, 79, 76}},
+            {1026, K::DropDownList, list, "", {77, 23, 51, 135}},
+        }};
+    return dialog;
+}
+
+const DialogTemplate& aboutDialogTemplate() {
+    constexpr int S = kNoControlId;
+    static const DialogTemplate dialog{
+        IDD_ABOUTBOX,
+        "About Lumo_config",
+        305,
+        153,
+        "MS Shell Dlg",
+        8,
+        false,
+        false,
+        {
+            {about_ids::kTitle,
+             K::StaticText,
+             kAlignCenter | kNoPrefix,
+             "Lumo Controller configuration software. Version 1.2",
+             {7, 82, 291, 18}},
+            {S, K::StaticText, 0, kCopyrightLine, {7, 138, 114, 8}},
+            {about_ids::kOk, K::DefaultPushButton, kTabStop | kGroup, "OK", {248, 132, 50, 14}},
+            {S, K::StaticText, kAlignCenter, kSupportLine, {7, 117, 291, 8}},
+            {S, K::Picture, 0, "", {7, 7, 292, 65}, IDB_LOGO},
+            {about_ids::kLink, K::StaticText, 0, kMakerUrl, {115, 106, 90, 8}},
+        }};
+    return dialog;
+}
+
+}  // namespace lumo

@@ -1,0 +1,116 @@
+// ROviderevidIri: the main window's logic. It owns the connected port, its
+// copy of the controller's settings, the port map, the update-file catalogue
+// and the upload queue, and handles every message through one table.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "app/controls.h"
+#include "device/connect.h"
+#include "device/frames.h"
+#include "platform/dialog_host.h"
+#include "platform/port_list.h"
+#include "settings/selection.h"
+#include "update/update_file.h"
+
+namespace lumo {
+
+// What the window needs of the world.
+struct WindowServices {
+    DeviceContext device;
+    PortList& ports;
+    DialogHost& host;
+};
+
+class ROviderevidIri final : public DialogWindow {
+public:
+    explicit ROviderevidIri(const WindowServices& services);
+    ~ROviderevidIri() override;
+    ROviderevidIri(const ROviderevidIri&) = delete;
+    ROviderevidIri& operator=(const ROviderevidIri&) = delete;
+
+    void attach(DialogSurface& surface) override;
+    bool OnInitDialog() override;
+    MessageResult dispatch(const Message& message) override;
+
+    void enableControls(bool connected);
+    void refreshPortList();
+    void applySettings();
+    void showSettings();
+
+    // Members, in declaration order.
+    std::unique_ptr<SerialPort> m_data_port;
+    bool m_speed_in_mph = true;
+    bool m_files_available = false;
+    int m_line_counter = 0;
+    TimerId m_upload_timer = 0;
+    SettingsFrame m_settings_frame{};
+    CComboBox m_port_list;
+    CComboBox m_update_list;
+    CProgressCtrl m_progress;
+    std::map<std::string, std::string> m_ports;  // port name to the device's name for it
+    std::deque<std::string> m_hex_lines;
+    std::vector<UpdateFile> m_update_files;
+    bool m_port_refresh_pending = false;
+    TimerId m_refresh_timer = 0;
+    int m_icon = 0;
+
+private:
+    using Handler = MessageResult (ROviderevidIri::*)(const Message&);
+    struct MessageMapEntry {
+        MessageKind kind;
+        int first_control;
+        int last_control;
+        int code;
+        Handler handler;
+    };
+    static const MessageMapEntry kMessageMap[];
+    MessageResult runHandler(Handler handler, const Message& message);
+
+    // Window (start, painting, closing).
+    MessageResult OnSysCommand(const Message& message);
+    MessageResult OnPaint(const Message& message);
+    MessageResult OnQueryDragIcon(const Message& message);
+    MessageResult OnCloseButton(const Message& message);
+    MessageResult OnAbout(const Message& message);
+    MessageResult OnTimer(const Message& message);
+    MessageResult OnClose(const Message& message);
+    MessageResult OnDestroy(const Message& message);
+    void openAboutBox();
+
+    // Port list and connection.
+    MessageResult OnConnect(const Message& message);
+    MessageResult OnDeviceChange(const Message& message);
+    void onRefreshTimer();
+    void showConnectionResult();
+    void connectPort();
+    void disconnectPort();
+
+    // Settings panel.
+    MessageResult OnChangeSpeed(const Message& message);
+    MessageResult OnDeltaposSpeedSpin(const Message& message);
+    MessageResult OnFobMode(const Message& message);
+    MessageResult OnRemoteOption(const Message& message);
+    MessageResult OnUnitToggle(const Message& message);
+    void showSpeed();
+    void takeSettingsFromPort();
+
+    DialogSurface& surface() { return *m_surface; }
+
+    WindowServices m_services;
+    DialogSurface* m_surface = nullptr;
+};
+
+// The position of the icon drawn centred in a minimised window's client area.
+struct IconPosition {
+    int x;
+    int y;
+};
+IconPosition minimisedIconPosition(Size client, Size icon);
+
+}  // namespace lumo

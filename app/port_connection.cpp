@@ -1,0 +1,101 @@
+// The port list and the Connect/Disconnect button.
+#include "app/main_window.h"
+
+namespace lumo {
+
+using namespace main_ids;
+
+namespace {
+
+constexpr const char* kNoPorts = "None";
+constexpr const char* kNotConnected = "Not Connected";
+constexpr const char* kNoDevice = "Could not find COM port connection with device";
+
+}  // namespace
+
+void ROviderevidIri::refreshPortList() {
+    m_port_refresh_pending = false;
+    m_ports.clear();
+    const std::string remembered = m_port_list.GetWindowText();
+
+    std::vector<PortEntry> entries;
+    m_services.ports.read(entries);  // what could be read is shown, whatever failed after
+    for (const auto& entry : entries) {
+        if (!entry.name.empty()) {
+            m_ports[entry.name] = entry.description;
+        }
+    }
+
+    m_port_list.ResetContent();
+    for (const auto& port : m_ports) {
+        m_port_list.AddString(port.first);
+    }
+    if (m_port_list.GetCount() == 0) {
+        m_port_list.AddString(kNoPorts);
+    }
+    const int found = m_port_list.FindStringExact(0, remembered);
+    m_port_list.SetCurSel(found < 0 ? 0 : found);
+}
+
+MessageResult ROviderevidIri::OnDeviceChange(const Message&) {
+    if (surface().isEnabled(kPortList)) {
+        // Setting the timer again starts its 500 ms anew: a burst of changes
+        // gives one refresh.
+        m_refresh_timer = surface().setTimer(PORT_REFRESH_TIMER_ID, kPortRefreshDelayMs);
+    } else {
+        m_port_refresh_pending = true;
+    }
+    return {true, 0};
+}
+
+void ROviderevidIri::onRefreshTimer() {
+    surface().killTimer(m_refresh_timer);
+    m_refresh_timer = 0;
+    refreshPortList();
+}
+
+MessageResult ROviderevidIri::OnConnect(const Message&) {
+    if (m_data_port) {
+        disconnectPort();
+    } else {
+        connectPort();
+    }
+    enableControls(m_data_port != nullptr);
+    if (m_data_port) {
+        takeSettingsFromPort();
+    }
+    surface().setEnabled(kConnect, true);
+    return {true, 0};
+}
+
+void ROviderevidIri::disconnectPort() {
+    m_data_port.reset();
+    surface().setText(kConnect, "Connect");
+    surface().setText(kConnectionStatus, kNotConnected);
+}
+
+void ROviderevidIri::connectPort() {
+    surface().setEnabled(kConnect, false);
+    const PortId port = PortId::fromListText(m_port_list.GetWindowText());
+    m_data_port = connectDevice(port, m_services.device);
+    showConnectionResult();
+}
+
+void ROviderevidIri::showConnectionResult() {
+    if (m_data_port) {
+        surface().setText(kConnect, "Disconnect");
+        surface().setText(kConnectionStatus,
+                          "Connected: " + m_data_port->m_port_number.displayName() + ", " +
+                              m_data_port->m_identity);
+    } else {
+        surface().setText(kConnect, "Connect");
+        surface().setText(kConnectionStatus, kNoDevice);
+    }
+}
+
+void ROviderevidIri::takeSettingsFromPort() {
+    m_settings_frame = m_data_port->m_settings;
+    showSettings();
+}
+
+}  // namespace lumo

@@ -1,0 +1,23 @@
+// The program's resources: dialog templates 100 and 102, string 101, icon 128
+// and the logo bitmap 131.
+#pragma once
+
+#include <string>
+
+namespace lumo {
+
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDS_ABOUTBOX = 101;
+inline constexpr int IDD_MAIN = 102;
+inline constexpr int IDR_MAINFRAME = 128;  // the application icon
+inline constexpr int IDB_LOGO = 131;
+
+// The maker's details shown in the About box.
+inline constexpr const char* kMakerUrl = "https://lumo-controller.example/";
+inline constexpr const char* kSupportLine = "For support contact support@lumo-controller.example";
+inline constexpr const char* kCopyrightLine = "Copyright (C) 2026 Lumo";
+
+// A string resource; empty when there is none with that id.
+std::string loadString(int id);
+
+}  // namespace lumo

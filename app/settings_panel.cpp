@@ -1,0 +1,109 @@
+// The "Settings" group: key fob modes, remote clicks and the speed limit.
+// Every change is written to the controller at once and the panel then shows
+// what the controller reports back.
+#include <climits>
+
+#include "app/dialog_int.h"
+#include "app/main_window.h"
+#include "settings/speed_units.h"
+
+namespace lumo {
+
+using namespace main_ids;
+
+namespace {
+
+constexpr RemoteOption kRemoteOptionOf[kRemoteOptions] = {
+    RemoteOption::OpenDisable,  RemoteOption::OpenTwoClicks,  RemoteOption::OpenThreeClicks,
+    RemoteOption::CloseDisable, RemoteOption::CloseTwoClicks, RemoteOption::CloseThreeClicks,
+};
+
+}  // namespace
+
+void ROviderevidIri::applySettings() {
+    if (!m_data_port) {
+        m_services.device.diagnostics.debug("Error 1: m_data_port is null\n");
+        return;
+    }
+    if (m_data_port->writeSettings(m_settings_frame)) {
+        showSettings();
+    }
+}
+
+void ROviderevidIri::showSettings() {
+    const SettingsBlock& block = m_settings_frame.block;
+    for (int i = 0; i < kFobModes; ++i) {
+        surface().setChecked(kFob1First + i, block.fob1 == i + 1);
+    }
+    for (int i = 0; i < kFobModes; ++i) {
+        surface().setChecked(kFob2First + i, block.fob2 == i + 1);
+    }
+    for (int bit = 0; bit < kRemoteOptions; ++bit) {
+        surface().setChecked(kRemoteFirst + bit, ((block.remote >> bit) & 1) != 0);
+    }
+    showSpeed();
+}
+
+void ROviderevidIri::showSpeed() {
+    const std::uint8_t mph = m_settings_frame.block.speed_limit;
+    surface().setText(kSpeedEdit, dialogIntText(m_speed_in_mph ? mph : mphToKmh(mph)));
+}
+
+MessageResult ROviderevidIri::OnFobMode(const Message& message) {
+    const int index = message.control - kFob1First;
+    const Fob fob = index < kFobModes ? Fob::First : Fob::Second;
+    selectFobMode(m_settings_frame.block, fob, static_cast<FobMode>(index % kFobModes + 1));
+    applySettings();
+    return {true, 0};
+}
+
+MessageResult ROviderevidIri::OnRemoteOption(const Message& message) {
+    std::uint8_t& remote = m_settings_frame.block.remote;
+    remote = selectRemote(remote, kRemoteOptionOf[message.control - kRemoteFirst]);
+    applySettings();
+    return {true, 0};
+}
+
+MessageResult ROviderevidIri::OnChangeSpeed(const Message&) {
+    // Texts written by the program while the focus is elsewhere store nothing.
+    if (surface().focusedControl() != kSpeedEdit) {
+        return {true, 0};
+    }
+    const int typed = readDialogInt(surface().text(kSpeedEdit));
+    const int limit = m_speed_in_mph ? kMaxSpeedMph : kMaxSpeedKmh;
+    // A corrected text raises this notification again, and that nested pass
+    // stores the corrected value.
+    if (typed < 0) {
+        surface().setText(kSpeedEdit, dialogIntText(0));
+        return {true, 0};
+    }
+    if (typed > limit) {
+        surface().setText(kSpeedEdit, dialogIntText(limit));
+        return {true, 0};
+    }
+    const int mph = m_speed_in_mph ? typed : kmhToMph(typed);
+    const auto stored = static_cast<std::uint8_t>(mph & 0xFF);
+    if (stored == m_settings_frame.block.speed_limit) {
+        return {true, 0};  // also ends the chain of nested notifications
+    }
+    m_settings_frame.block.speed_limit = stored;
+    applySettings();
+    return {true, 0};
+}
+
+MessageResult ROviderevidIri::OnDeltaposSpeedSpin(const Message& message) {
+    const long long shown = readDialogInt(surface().text(kSpeedEdit));
+    // Up announces a negative change and raises the number.
+    surface().setText(kSpeedEdit, dialogIntText(message.delta < 0 ? shown + 1 : shown - 1));
+    return {true, 0};
+}
+
+MessageResult ROviderevidIri::OnUnitToggle(const Message&) {
+    const bool was_mph = surface().text(kUnit) == "Mph";
+    m_speed_in_mph = !was_mph;
+    surface().setText(kUnit, was_mph ? "Kmh" : "Mph");
+    showSpeed();
+    return {true, 0};
+}
+
+}  // namespace lumo

@@ -1,0 +1,220 @@
+#include "fakes/headless_dialog.h"
+
+#include "app/control_ids.h"
+
+#include <stdexcept>
+
+namespace lumo::test {
+
+HeadlessDialog::HeadlessDialog(const DialogTemplate& dialog, DialogWindow& window, FakeClock& clock)
+    : m_template(dialog), m_window(window), m_clock(clock) {
+    int group = 0;
+    for (const auto& c : dialog.controls) {
+        if (c.has(style::kGroup)) {
+            ++group;
+        }
+        if (c.id == kNoControlId) {
+            continue;
+        }
+        Control state;
+        state.from = &c;
+        state.group = group;
+        state.text = c.caption;
+        state.enabled = !c.has(style::kDisabled);
+        state.visible = !c.has(style::kHidden);
+        state.items = ListItems(c.has(style::kSorted));
+        m_controls[c.id] = std::move(state);
+    }
+}
+
+const HeadlessDialog::Control& HeadlessDialog::control(int id) const {
+    auto it = m_controls.find(id);
+    if (it == m_controls.end()) {
+        throw std::out_of_range("no control " + std::to_string(id));
+    }
+    return it->second;
+}
+
+HeadlessDialog::Control& HeadlessDialog::control(int id) {
+    return const_cast<Control&>(static_cast<const HeadlessDialog&>(*this).control(id));
+}
+
+void HeadlessDialog::open() {
+    m_window.attach(*this);
+    m_window.OnInitDialog();
+    for (const auto& c : m_template.controls) {
+        if (c.id != kNoControlId && c.has(style::kTabStop) && isEnabled(c.id) && isVisible(c.id)) {
+            m_focus = c.id;
+            break;
+        }
+    }
+}
+
+MessageResult HeadlessDialog::send(const Message& message) {
+    return m_window.dispatch(message);
+}
+
+void HeadlessDialog::command(int id, int code) {
+    Message m;
+    m.kind = MessageKind::Command;
+    m.control = id;
+    m.code = code;
+    send(m);
+}
+
+void HeadlessDialog::click(int id) {
+    Control& c = control(id);
+    if (!c.enabled || !c.visible) {
+        return;
+    }
+    m_focus = id;
+    if (c.from->kind == ControlKind::AutoRadio) {
+        for (auto& [other_id, other] : m_controls) {
+            if (other.group == c.group && other.from->kind == ControlKind::AutoRadio) {
+                other.checked = other_id == id;
+            }
+        }
+    }
+    command(id, notification::kClicked);
+}
+
+void HeadlessDialog::type(int id, std::string_view new_text) {
+    m_focus = id;
+    setText(id, new_text);
+}
+
+void HeadlessDialog::spin(int id, int delta) {
+    Message m;
+    m.kind = MessageKind::Notify;
+    m.control = id;
+    m.code = notification::kDeltaPos;
+    m.delta = delta;
+    send(m);
+}
+
+void HeadlessDialog::choose(int id, int index) {
+    listSelect(id, index);
+    command(id, notification::kSelChange);
+}
+
+void HeadlessDialog::requestClose() {
+    send(Message{MessageKind::Close});
+}
+
+void HeadlessDialog::deviceChange() {
+    send(Message{MessageKind::DeviceChange});
+}
+
+MessageResult HeadlessDialog::systemCommand(unsigned value) {
+    Message m;
+    m.kind = MessageKind::SysCommand;
+    m.command = value;
+    return send(m);
+}
+
+void HeadlessDialog::destroy() {
+    send(Message{MessageKind::Destroy});
+}
+
+void HeadlessDialog::runFor(std::uint64_t ms) {
+    const std::uint64_t end = m_clock.nowMs() + ms;
+    for (;;) {
+        auto next = m_timers.end();
+        for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+            if (next == m_timers.end() || it->second.due_ms < next->second.due_ms) {
+                next = it;
+            }
+        }
+        if (next == m_timers.end() || next->second.due_ms > end) {
+            break;
+        }
+        if (next->second.due_ms > m_clock.nowMs()) {
+            m_clock.sleepMs(static_cast<std::uint32_t>(next->second.due_ms - m_clock.nowMs()));
+        }
+        const TimerId id = next->first;
+        next->second.due_ms += next->second.period_ms;
+        ++timer_ticks;
+        Message tick;
+        tick.kind = MessageKind::Timer;
+        tick.timer = id;
+        send(tick);
+        // Ticks that fell due while the handler ran come as one tick, not many.
+        if (auto it = m_timers.find(id);
+            it != m_timers.end() && it->second.due_ms < m_clock.nowMs()) {
+            it->second.due_ms = m_clock.nowMs();
+        }
+    }
+    if (m_clock.nowMs() < end) {
+        m_clock.sleepMs(static_cast<std::uint32_t>(end - m_clock.nowMs()));
+    }
+}
+
+std::vector<std::string> HeadlessDialog::listTexts(int id) const {
+    std::vector<std::string> texts;
+    const auto& items = control(id).items;
+    for (int i = 0; i < items.count(); ++i) {
+        texts.push_back(items.at(i).text);
+    }
+    return texts;
+}
+
+void HeadlessDialog::setText(int id, std::string_view new_text) {
+    Control& c = control(id);
+    c.text = std::string(new_text);
+    if (c.from->kind == ControlKind::Edit) {
+        command(id, notification::kChange);  // nested in the write, as Windows does
+    }
+}
+
+std::string HeadlessDialog::text(int id) const {
+    const Control& c = control(id);
+    if (c.from->kind == ControlKind::DropDownList) {
+        return c.items.valid(c.selection) ? c.items.at(c.selection).text : std::string();
+    }
+    return c.text;
+}
+
+void HeadlessDialog::listReset(int id) {
+    Control& c = control(id);
+    c.items.clear();
+    c.selection = -1;
+}
+
+void HeadlessDialog::listSetItemData(int id, int index, std::intptr_t data) {
+    control(id).items.setData(index, data);
+}
+
+std::intptr_t HeadlessDialog::listItemData(int id, int index) const {
+    const auto& items = control(id).items;
+    return items.valid(index) ? items.at(index).data : -1;
+}
+
+int HeadlessDialog::listFindExact(int id, int start, std::string_view find) const {
+    return control(id).items.findExact(start, find);
+}
+
+void HeadlessDialog::listSelect(int id, int index) {
+    Control& c = control(id);
+    c.selection = c.items.valid(index) ? index : -1;
+}
+
+void HeadlessDialog::setProgressRange(int id, int low, int high) {
+    Control& c = control(id);
+    c.progress_low = low;
+    c.progress_high = high;
+}
+
+TimerId HeadlessDialog::setTimer(TimerId id, unsigned period_ms) {
+    m_timers[id] = Timer{period_ms, m_clock.nowMs() + period_ms};
+    return id;
+}
+
+int HeadlessHost::runModal(const DialogTemplate& dialog, DialogWindow& window) {
+    shown.push_back(dialog.id);
+    HeadlessDialog box(dialog, window, m_clock);
+    box.open();
+    box.requestClose();
+    return box.result();
+}
+
+}  // namespace lumo::test

@@ -1,0 +1,141 @@
+// A dialog without a display that behaves as every host must: writing an
+// edit's text raises its change notification nested in the write, sorted
+// lists sort ignoring case, a clicked radio button clears its group before
+// the handler runs, timers tick on the fake clock between handlers only.
+// Tests drive it as a user would.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/dialog_templates.h"
+#include "fakes/fake_clock.h"
+#include "platform/dialog_host.h"
+#include "platform/list_items.h"
+
+namespace lumo::test {
+
+class HeadlessDialog final : public DialogSurface {
+public:
+    HeadlessDialog(const DialogTemplate& dialog, DialogWindow& window, FakeClock& clock);
+
+    // Binds the window and runs its start-up; the focus then goes to the
+    // first enabled control with a tab stop.
+    void open();
+
+    // What a user does.
+    void click(int id);
+    void type(int id, std::string_view text);  // focus and the text
+    void focus(int id) { m_focus = id; }
+    void spin(int id, int delta);
+    void choose(int id, int index);  // picks a list item
+    void requestClose();
+    void deviceChange();
+    MessageResult systemCommand(unsigned command);
+    MessageResult send(const Message& message);
+    // Lets time pass, delivering the timer ticks that fall due.
+    void runFor(std::uint64_t ms);
+    void destroy();
+
+    // What the dialog shows.
+    std::vector<std::string> listTexts(int id) const;
+    bool ended() const { return m_result.has_value(); }
+    int result() const { return m_result.value_or(-1); }
+    bool timerRunning(TimerId id) const { return m_timers.count(id) != 0; }
+
+    std::vector<std::string> message_boxes;
+    std::vector<std::pair<unsigned, std::string>> system_menu;  // 0 for a separator
+    bool has_system_menu = true;
+    bool minimised = false;
+    Size client{451, 291};
+    Size icon{32, 32};
+    std::vector<std::pair<int, int>> icons_drawn;
+    std::map<IconSize, int> icons;
+    int timer_ticks = 0;
+
+    // DialogSurface
+    void setText(int id, std::string_view text) override;
+    std::string text(int id) const override;
+    void setEnabled(int id, bool enabled) override { control(id).enabled = enabled; }
+    bool isEnabled(int id) const override { return control(id).enabled; }
+    void setVisible(int id, bool visible) override { control(id).visible = visible; }
+    bool isVisible(int id) const override { return control(id).visible; }
+    int focusedControl() const override { return m_focus; }
+    void setChecked(int id, bool checked) override { control(id).checked = checked; }
+    bool isChecked(int id) const override { return control(id).checked; }
+    void listReset(int id) override;
+    int listAdd(int id, std::string_view text) override { return control(id).items.add(text); }
+    int listCount(int id) const override { return control(id).items.count(); }
+    void listSetItemData(int id, int index, std::intptr_t data) override;
+    std::intptr_t listItemData(int id, int index) const override;
+    int listFindExact(int id, int start, std::string_view text) const override;
+    void listSelect(int id, int index) override;
+    int listSelection(int id) const override { return control(id).selection; }
+    void setProgressRange(int id, int low, int high) override;
+    void setProgressPos(int id, int position) override { control(id).progress_pos = position; }
+    TimerId setTimer(TimerId id, unsigned period_ms) override;
+    void killTimer(TimerId id) override { m_timers.erase(id); }
+    void messageBox(std::string_view text) override { message_boxes.emplace_back(text); }
+    void endDialog(int result) override { m_result = result; }
+    void setIcon(IconSize size, int icon_id) override { icons[size] = icon_id; }
+    bool hasSystemMenu() const override { return has_system_menu; }
+    void appendSystemMenuSeparator() override { system_menu.emplace_back(0, ""); }
+    void appendSystemMenuItem(unsigned command, std::string_view text) override {
+        system_menu.emplace_back(command, std::string(text));
+    }
+    bool isMinimised() const override { return minimised; }
+    Size clientSize() const override { return client; }
+    Size iconSize() const override { return icon; }
+    void drawIcon(int, int x, int y) override { icons_drawn.emplace_back(x, y); }
+
+    struct Control {
+        const ControlTemplate* from = nullptr;
+        int group = 0;
+        std::string text;
+        bool enabled = true;
+        bool visible = true;
+        bool checked = false;
+        ListItems items{false};
+        int selection = -1;
+        int progress_low = 0;
+        int progress_high = 100;
+        int progress_pos = 0;
+    };
+    const Control& control(int id) const;
+
+private:
+    Control& control(int id);
+    void command(int id, int code);
+
+    struct Timer {
+        unsigned period_ms;
+        std::uint64_t due_ms;
+    };
+
+    const DialogTemplate& m_template;
+    DialogWindow& m_window;
+    FakeClock& m_clock;
+    std::map<int, Control> m_controls;
+    std::map<TimerId, Timer> m_timers;
+    int m_focus = 0;
+    std::optional<int> m_result;
+};
+
+// Runs dialogs modally by opening them and asking them to close at once, as
+// a user who closes them straight away; remembers which were shown.
+class HeadlessHost final : public DialogHost {
+public:
+    explicit HeadlessHost(FakeClock& clock) : m_clock(clock) {}
+    void initCommonControls() override { ++common_controls_inits; }
+    int runModal(const DialogTemplate& dialog, DialogWindow& window) override;
+
+    std::vector<int> shown;  // template ids
+    int common_controls_inits = 0;
+
+private:
+    FakeClock& m_clock;
+};
+
+}  // namespace lumo::test

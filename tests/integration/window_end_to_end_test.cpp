@@ -1,0 +1,52 @@
+// The main window against the simulated controller on a real
+// pseudo-terminal, through the POSIX serial line.
+#include <gtest/gtest.h>
+
+#include "fakes/captured_diagnostics.h"
+#include "platform/posix/posix_serial_line.h"
+#include "sim/pty_server.h"
+#include "support/window_fixture.h"
+
+namespace lumo::test {
+namespace {
+
+using namespace main_ids;
+
+TEST(WindowEndToEnd, ConnectChangeSettingsAndDisconnect) {
+    sim::ControllerOptions options;
+    options.bootloader = {0xAB, 0x0C};
+    sim::SimulatedController controller(options);
+    ASSERT_TRUE(controller.ok()) << controller.error();
+
+    PosixSerialLineFactory lines;
+    SteadyClock clock;
+    CapturedDiagnostics diagnostics;
+    FixedPortList ports;
+    ports.entries = {{controller.slaveName(), "Simulated Lumo Controller"}};
+    FakeClock dialog_clock;
+    HeadlessHost host(dialog_clock);
+    ROviderevidIri window(WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host});
+    HeadlessDialog dialog(mainDialogTemplate(), window, dialog_clock);
+    dialog.open();
+
+    dialog.click(kConnect);
+    EXPECT_EQ(dialog.text(kConnectionStatus), "Connected: " + controller.slaveName() +
+                                                  ", Bootloader: AB0C, Device ID: 0A55 Soft: 05");
+    EXPECT_EQ(dialog.text(kSpeedEdit), "25");
+
+    dialog.click(1008);
+    dialog.click(kUnit);
+    dialog.type(kSpeedEdit, "4");
+    EXPECT_EQ(dialog.text(kSpeedEdit), "3");
+    EXPECT_EQ(controller.withModel([](auto& m) { return m.settings(); }),
+              (std::array<std::uint8_t, 12>{5, 4, 3, 0x21, 2, 0x11, 0x22, 0, 0, 0, 0, 0x33}));
+    EXPECT_TRUE(diagnostics.debug_lines.empty());
+
+    dialog.click(kConnect);
+    EXPECT_EQ(dialog.text(kConnectionStatus), "Not Connected");
+    dialog.click(kConnect);
+    EXPECT_EQ(dialog.text(kConnect), "Disconnect") << "the port opens again after a disconnect";
+}
+
+}  // namespace
+}  // namespace lumo::test

@@ -1,0 +1,36 @@
+#include "support/window_fixture.h"
+
+namespace lumo::test {
+
+WindowRig::WindowRig(const sim::ControllerOptions& options) : model(options) {
+    device.script->present_paths = {"/dev/ttyUSB0"};
+    device.script->responder = [this](const Bytes& frame) {
+        Bytes replies;
+        for (const auto& exchange :
+             model.receive(frame.data(), frame.size(), device.clock.nowMs())) {
+            replies = concat(replies, exchange.response.reply);
+        }
+        return replies;
+    };
+    dialog.open();
+}
+
+void WindowRig::connect(const std::string& port) {
+    const int index = dialog.listFindExact(main_ids::kPortList, -1, port);
+    dialog.choose(main_ids::kPortList, index);
+    dialog.click(main_ids::kConnect);
+}
+
+std::vector<std::array<std::uint8_t, 12>> WindowRig::settingsWrites() const {
+    std::vector<std::array<std::uint8_t, 12>> blocks;
+    for (const auto& frame : device.script->written()) {
+        if (frame.size() == SettingsFrame::kSize && frame[1] == command_code::kWriteEPROM) {
+            std::array<std::uint8_t, 12> block{};
+            std::copy(frame.begin() + 10, frame.end(), block.begin());
+            blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+}  // namespace lumo::test

@@ -1,0 +1,44 @@
+// The main window in a headless dialog, with a controller played by the
+// simulated controller's model behind a scripted line and a fake clock.
+#pragma once
+
+#include <vector>
+
+#include "app/main_window.h"
+#include "fakes/headless_dialog.h"
+#include "sim/controller_model.h"
+#include "support/device_fixture.h"
+
+namespace lumo::test {
+
+class FixedPortList final : public PortList {
+public:
+    bool read(std::vector<PortEntry>& ports) override {
+        ++reads;
+        ports = entries;
+        return readable;
+    }
+
+    std::vector<PortEntry> entries{{"ttyUSB0", "ftdi_sio"}};
+    bool readable = true;
+    int reads = 0;
+};
+
+struct WindowRig {
+    explicit WindowRig(const sim::ControllerOptions& options = {});
+
+    // Picks a port by its text and clicks Connect.
+    void connect(const std::string& port = "ttyUSB0");
+    // The settings blocks the controller was sent, in order.
+    std::vector<std::array<std::uint8_t, 12>> settingsWrites() const;
+    std::array<std::uint8_t, 12> controllerSettings() { return model.settings(); }
+
+    DeviceRig device;
+    sim::ControllerModel model;
+    FixedPortList ports;
+    HeadlessHost host{device.clock};
+    ROviderevidIri window{WindowServices{device.context, ports, host}};
+    HeadlessDialog dialog{mainDialogTemplate(), window, device.clock};
+};
+
+}  // namespace lumo::test

@@ -1,0 +1,123 @@
+// Small value rules the window relies on: port ids from list texts, dialog
+// numbers, sorted list items, and the dialog templates.
+#include <gtest/gtest.h>
+
+#include "app/control_ids.h"
+#include "app/dialog_int.h"
+#include "app/dialog_templates.h"
+#include "platform/list_items.h"
+#include "platform/port_id.h"
+
+namespace lumo {
+namespace {
+
+TEST(PortIdFromListText, ComNumbersComeFromTheTextAfterThreeCharacters) {
+    struct Case {
+        const char* text;
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"COM3", "\\\\.\\COM3", "COM3"},
+        {"COM10", "\\\\.\\COM10", "COM10"},
+        {"None", "\\\\.\\COM0", "COM0"},
+        {"COM", "\\\\.\\COM0", "COM0"},
+        {"", "\\\\.\\COM0", "COM0"},
+        {"COM 7", "\\\\.\\COM7", "COM7"},
+        {"COM-2", "\\\\.\\COM-2", "COM-2"},
+        {"COM12abc", "\\\\.\\COM12", "COM12"},
+        {"COMx1", "\\\\.\\COM0", "COM0"},
+        {"com4", "\\\\.\\COM4", "COM4"},
+        {"COM99999999999", "\\\\.\\COM2147483647", "COM2147483647"},
+    };
+    for (const auto& c : cases) {
+        const PortId id = PortId::fromListText(c.text, PortNaming::ComNumbers);
+        EXPECT_EQ(id.devicePath(), c.path) << c.text;
+        EXPECT_EQ(id.displayName(), c.shown) << c.text;
+    }
+}
+
+TEST(PortIdFromListText, DeviceNamesLiveUnderDev) {
+    const PortId id = PortId::fromListText("pts/3", PortNaming::DeviceNames);
+    EXPECT_EQ(id.devicePath(), "/dev/pts/3");
+    EXPECT_EQ(id.displayName(), "pts/3");
+}
+
+TEST(DialogInt, ReadsAsGetDlgItemIntDoes) {
+    const std::pair<const char*, int> cases[] = {
+        {"25", 25},
+        {"", 0},
+        {"x", 0},
+        {"-1", -1},
+        {"  7", 7},
+        {"12ab", 12},
+        {"-", 0},
+        {"+5", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 0},
+        {"-2147483648", -2147483647 - 1},
+        {"99999999999", 0},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(readDialogInt(text), value) << text;
+    }
+    EXPECT_EQ(dialogIntText(-1), "-1");
+    EXPECT_EQ(dialogIntText(2147483648LL), "2147483648");
+}
+
+TEST(ListItems, SortedListsIgnoreCaseAndKeepItemData) {
+    ListItems items(true);
+    EXPECT_EQ(items.add("b.hex"), 0);
+    items.setData(0, 0);
+    EXPECT_EQ(items.add("A.hex"), 0);
+    items.setData(0, 1);
+    EXPECT_EQ(items.add("c.HEX"), 2);
+    EXPECT_EQ(items.add("COM10"), 3);
+    EXPECT_EQ(items.add("COM3"), 4);
+    EXPECT_EQ(items.at(1).text, "b.hex");
+    EXPECT_EQ(items.at(1).data, 0);
+    EXPECT_EQ(items.at(0).data, 1);
+    EXPECT_EQ(items.findExact(0, "com3"), 4);
+    EXPECT_EQ(items.findExact(0, "a.HEX"), 0) << "item 0 is searched last";
+    EXPECT_EQ(items.findExact(0, "COM"), -1);
+
+    ListItems unsorted(false);
+    unsorted.add("z");
+    EXPECT_EQ(unsorted.add("a"), 1);
+}
+
+TEST(ListItems, FindExactWrapsRoundFromAfterTheStart) {
+    ListItems items(false);
+    items.add("x");
+    items.add("X");
+    items.add("y");
+    EXPECT_EQ(items.findExact(0, "x"), 1);
+    EXPECT_EQ(items.findExact(1, "x"), 0);
+    EXPECT_EQ(items.findExact(-1, "x"), 0);
+}
+
+TEST(DialogTemplates, MainWindowHasEveryControlInTabOrder) {
+    const DialogTemplate& main = mainDialogTemplate();
+    EXPECT_EQ(main.caption, "Lumo Config Ver 1.2");
+    EXPECT_EQ(main.width, 451);
+    EXPECT_EQ(main.height, 291);
+    std::vector<int> ids;
+    for (const auto& c : main.controls) {
+        if (c.id != kNoControlId) {
+            ids.push_back(c.id);
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<int>{1000, 1001, 1002, 1003, 1005, 1006, 1007, 1008, 1009,
+                                     1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018,
+                                     1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026}));
+    const ControlTemplate* spin = main.control(1003);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->kind, ControlKind::UpDown);
+    EXPECT_TRUE(spin->has(style::kBuddyPrevious));
+    EXPECT_TRUE(main.control(1026)->has(style::kSorted));
+    EXPECT_TRUE(main.control(1017)->has(style::kHidden));
+    EXPECT_EQ(aboutDialogTemplate().caption, "About Lumo_config");
+}
+
+}  // namespace
+}  // namespace lumo

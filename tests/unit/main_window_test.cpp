@@ -1,0 +1,182 @@
+// The main window's start-up, enabling rule, system menu, painting, closing
+// and destruction.
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "app/resources.h"
+#include "support/window_fixture.h"
+
+namespace lumo::test {
+namespace {
+
+using namespace main_ids;
+
+constexpr int kSettingsControls[] = {1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010,
+                                     1011, 1012, 1019, 1020, 1021, 1022, 1023, 1024};
+
+TEST(MainWindow, OpensNotConnected) {
+    WindowRig rig;
+    HeadlessDialog& d = rig.dialog;
+    struct Expect {
+        int id;
+        const char* text;
+        bool enabled;
+        bool visible;
+    };
+    const Expect controls[] = {
+        {1000, "Connect", true, true}, {1001, "Not connected", true, true},
+        {1002, "", false, true},       {1013, "Close", true, true},
+        {1014, "About", true, true},   {1015, "Mph", true, true},
+        {1016, "Load", false, true},   {1017, "Static", true, true},
+        {1018, "", true, false},       {1025, "", true, true},
+        {1026, "ttyUSB0", true, true},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(d.text(c.id), c.text) << c.id;
+        EXPECT_EQ(d.isEnabled(c.id), c.enabled) << c.id;
+        EXPECT_EQ(d.isVisible(c.id), c.visible) << c.id;
+    }
+    for (int id : kSettingsControls) {
+        EXPECT_FALSE(d.isEnabled(id)) << id;
+        EXPECT_FALSE(d.isChecked(id)) << id;
+    }
+    EXPECT_EQ(d.focusedControl(), kConnect);
+    EXPECT_EQ(d.system_menu, (std::vector<std::pair<unsigned, std::string>>{
+                                 {0, ""}, {IDM_ABOUTBOX, "&About Lumo_config..."}}));
+    EXPECT_EQ(d.icons.at(IconSize::Big), IDR_MAINFRAME);
+    EXPECT_EQ(d.icons.at(IconSize::Small), IDR_MAINFRAME);
+    EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::ReadEPROM);
+    EXPECT_EQ(rig.window.m_settings_frame.block.speed_limit, 0);
+    EXPECT_EQ(rig.window.m_data_port, nullptr);
+}
+
+TEST(MainWindow, WithoutASystemMenuAddsNoAboutEntry) {
+    FakeClock clock;
+    WindowRig rig;
+    HeadlessDialog bare(mainDialogTemplate(), rig.window, clock);
+    bare.has_system_menu = false;
+    bare.open();
+    EXPECT_TRUE(bare.system_menu.empty());
+}
+
+TEST(MainWindow, ApplicationRunsTheMainWindowAndAnswersFalse) {
+    WindowRig rig;
+    CRedivozodeApp app;
+    EXPECT_FALSE(app.InitInstance(WindowServices{rig.device.context, rig.ports, rig.host}));
+    EXPECT_EQ(rig.host.common_controls_inits, 1);
+    EXPECT_EQ(rig.host.shown, std::vector<int>{IDD_MAIN});
+}
+
+TEST(MainWindow, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
+    WindowRig rig;
+    struct Case {
+        unsigned command;
+        bool about;
+    };
+    const Case cases[] = {{16, true},  {17, true},  {31, true},      {0x10010, true},
+                          {15, false}, {32, false}, {0xF060, false}, {0xF020, false}};
+    for (const auto& c : cases) {
+        rig.host.shown.clear();
+        const MessageResult result = rig.dialog.systemCommand(c.command);
+        EXPECT_EQ(result.handled, c.about) << c.command;
+        EXPECT_EQ(rig.host.shown, c.about ? std::vector<int>{IDD_ABOUTBOX} : std::vector<int>{})
+            << c.command;
+    }
+    rig.host.shown.clear();
+    rig.dialog.click(kAbout);
+    EXPECT_EQ(rig.host.shown, std::vector<int>{IDD_ABOUTBOX});
+}
+
+TEST(MainWindow, MinimisedWindowDrawsItsIconCentred) {
+    WindowRig rig;
+    EXPECT_FALSE(rig.dialog.send(Message{MessageKind::Paint}).handled);
+    rig.dialog.minimised = true;
+    rig.dialog.client = {30, 30};
+    rig.dialog.send(Message{MessageKind::Paint});
+    rig.dialog.client = {100, 31};
+    rig.dialog.send(Message{MessageKind::Paint});
+    EXPECT_EQ(rig.dialog.icons_drawn, (std::vector<std::pair<int, int>>{{0, 0}, {34, 0}}));
+    EXPECT_EQ(rig.dialog.send(Message{MessageKind::QueryDragIcon}).value, IDR_MAINFRAME);
+}
+
+TEST(MainWindow, CloseRequestsAreRefusedWhileAnUploadRuns) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessDialog&)> request;
+        int result;
+    };
+    const Case cases[] = {
+        {"title bar", [](HeadlessDialog& d) { d.requestClose(); }, kIdCancel},
+        {"Esc",
+         [](HeadlessDialog& d) {
+             d.send({MessageKind::Command, kIdCancel});
+         },
+         kIdCancel},
+        {"Enter",
+         [](HeadlessDialog& d) {
+             d.send({MessageKind::Command, kIdOk});
+         },
+         kIdCancel},
+    };
+    for (const auto& c : cases) {
+        WindowRig rig;
+        rig.window.m_upload_timer = UPLOAD_TIMER_ID;
+        c.request(rig.dialog);
+        EXPECT_FALSE(rig.dialog.ended()) << c.what;
+        EXPECT_EQ(rig.dialog.text(kStatusLine), "Wait until finished uploading") << c.what;
+        rig.window.m_upload_timer = 0;
+        c.request(rig.dialog);
+        EXPECT_EQ(rig.dialog.result(), c.result) << c.what;
+    }
+}
+
+TEST(MainWindow, CloseButtonEndsWithOk) {
+    WindowRig rig;
+    rig.dialog.click(kClose);
+    EXPECT_EQ(rig.dialog.result(), kIdOk);
+}
+
+TEST(MainWindow, DestructionStopsThePortRefreshTimer) {
+    WindowRig rig;
+    rig.dialog.deviceChange();
+    EXPECT_TRUE(rig.dialog.timerRunning(PORT_REFRESH_TIMER_ID));
+    rig.dialog.destroy();
+    EXPECT_FALSE(rig.dialog.timerRunning(PORT_REFRESH_TIMER_ID));
+    EXPECT_EQ(rig.window.m_refresh_timer, 0u);
+    const int reads = rig.ports.reads;
+    rig.dialog.runFor(2000);
+    EXPECT_EQ(rig.ports.reads, reads);
+}
+
+TEST(MainWindow, EnablingFollowsTheConnectionAndRunsAPendingRefreshWhenDisconnected) {
+    WindowRig rig;
+    rig.window.m_port_refresh_pending = true;
+    const int reads = rig.ports.reads;
+    rig.window.enableControls(true);
+    EXPECT_TRUE(rig.window.m_port_refresh_pending);
+    EXPECT_EQ(rig.ports.reads, reads);
+    for (int id : kSettingsControls) {
+        EXPECT_TRUE(rig.dialog.isEnabled(id)) << id;
+    }
+    EXPECT_FALSE(rig.dialog.isEnabled(kPortList));
+    EXPECT_FALSE(rig.dialog.isEnabled(kLoad)) << "no update files";
+
+    rig.window.enableControls(false);
+    EXPECT_FALSE(rig.window.m_port_refresh_pending);
+    EXPECT_EQ(rig.ports.reads, reads + 1);
+    EXPECT_TRUE(rig.dialog.isEnabled(kPortList));
+    rig.window.m_files_available = true;
+    rig.window.enableControls(true);
+    EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
+    // Connect, Close, About, the unit button and the update list are left alone.
+    for (int id : {kConnect, kClose, kAbout, kUnit, kUpdateList}) {
+        rig.dialog.setEnabled(id, false);
+    }
+    rig.window.enableControls(false);
+    for (int id : {kConnect, kClose, kAbout, kUnit, kUpdateList}) {
+        EXPECT_FALSE(rig.dialog.isEnabled(id)) << id;
+    }
+}
+
+}  // namespace
+}  // namespace lumo::test
