@@ -26,10 +26,13 @@ const ROviderevidIri::MessageMapEntry ROviderevidIri::kMessageMap[] = {
     {MK::Command, kClose, kClose, n::kClicked, &ROviderevidIri::OnCloseButton},
     {MK::Command, kAbout, kAbout, n::kClicked, &ROviderevidIri::OnAbout},
     {MK::Command, kUnit, kUnit, n::kClicked, &ROviderevidIri::OnUnitToggle},
+    {MK::Command, kLoad, kLoad, n::kClicked, &ROviderevidIri::OnLoad},
     {MK::Timer, 0, 0, 0, &ROviderevidIri::OnTimer},
     {MK::Close, 0, 0, 0, &ROviderevidIri::OnClose},
     {MK::Command, kRemoteFirst, kRemoteFirst + kRemoteOptions - 1, n::kClicked,
      &ROviderevidIri::OnRemoteOption},
+    {MK::Command, kUpdateList, kUpdateList, n::kSelChange,
+     &ROviderevidIri::OnSelchangeUpdateFileMessage},
     {MK::DeviceChange, 0, 0, 0, &ROviderevidIri::OnDeviceChange},
     {MK::Destroy, 0, 0, 0, &ROviderevidIri::OnDestroy},
     // The dialog keys, Enter and Esc, count as a close request, so that they
@@ -38,7 +41,7 @@ const ROviderevidIri::MessageMapEntry ROviderevidIri::kMessageMap[] = {
 };
 
 ROviderevidIri::ROviderevidIri(const WindowServices& services)
-    : m_icon(IDR_MAINFRAME), m_services(services) {}
+    : m_icon(IDR_MAINFRAME), m_services(services), m_upload(services.device.diagnostics) {}
 
 ROviderevidIri::~ROviderevidIri() = default;
 
@@ -62,6 +65,7 @@ bool ROviderevidIri::OnInitDialog() {
     surface().setIcon(IconSize::Small, m_icon);
     surface().setVisible(kProgress, false);
     surface().setVisible(kStatusLine, true);
+    scanUpdateFiles();
     return true;
 }
 
@@ -154,6 +158,8 @@ void ROviderevidIri::openAboutBox() {
 MessageResult ROviderevidIri::OnTimer(const Message& message) {
     if (message.timer == m_refresh_timer) {
         onRefreshTimer();
+    } else if (m_upload_timer != 0) {
+        uploadTick();
     }
     return {true, 0};
 }

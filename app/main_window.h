@@ -16,7 +16,9 @@
 #include "platform/dialog_host.h"
 #include "platform/port_list.h"
 #include "settings/selection.h"
+#include "update/update_catalogue.h"
 #include "update/update_file.h"
+#include "update/upload_engine.h"
 
 namespace lumo {
 
@@ -25,9 +27,10 @@ struct WindowServices {
     DeviceContext device;
     PortList& ports;
     DialogHost& host;
+    UpdateFileFinder& update_files;
 };
 
-class ROviderevidIri final : public DialogWindow {
+class ROviderevidIri final : public DialogWindow, private UploadObserver {
 public:
     explicit ROviderevidIri(const WindowServices& services);
     ~ROviderevidIri() override;
@@ -42,6 +45,8 @@ public:
     void refreshPortList();
     void applySettings();
     void showSettings();
+    void scanUpdateFiles();
+    void OnSelchangeUpdateFile();
 
     // Members, in declaration order.
     std::unique_ptr<SerialPort> m_data_port;
@@ -91,6 +96,18 @@ private:
     void connectPort();
     void disconnectPort();
 
+    // Firmware update.
+    MessageResult OnLoad(const Message& message);
+    MessageResult OnSelchangeUpdateFileMessage(const Message& message);
+    void uploadTick();
+    void finishUpload();
+    void stopUploadTimer();
+    void abortUpload();
+    void fillQueue(const UpdateFile& file);
+    const UpdateFile* selectedUpdateFile() const;
+    void lineConsumed(int line_counter) override;
+    void showStatus(std::string_view text) override;
+
     // Settings panel.
     MessageResult OnChangeSpeed(const Message& message);
     MessageResult OnDeltaposSpeedSpin(const Message& message);
@@ -104,6 +121,8 @@ private:
 
     WindowServices m_services;
     DialogSurface* m_surface = nullptr;
+    UploadEngine m_upload;
+    std::intptr_t m_upload_entry = -1;  // catalogue index of the file being uploaded
 };
 
 // The position of the icon drawn centred in a minimised window's client area.

@@ -69,6 +69,9 @@ MessageResult ROviderevidIri::OnConnect(const Message&) {
 }
 
 void ROviderevidIri::disconnectPort() {
+    if (m_upload_timer != 0) {
+        abortUpload();  // the upload cannot go on without its port
+    }
     m_data_port.reset();
     surface().setText(kConnect, "Connect");
     surface().setText(kConnectionStatus, kNotConnected);

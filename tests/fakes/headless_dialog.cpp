@@ -27,7 +27,7 @@ HeadlessDialog::HeadlessDialog(const DialogTemplate& dialog, DialogWindow& windo
     }
 }
 
-const HeadlessDialog::Control& HeadlessDialog::control(int id) const {
+const HeadlessDialog::Control& HeadlessDialog::state(int id) const {
     auto it = m_controls.find(id);
     if (it == m_controls.end()) {
         throw std::out_of_range("no control " + std::to_string(id));
@@ -36,7 +36,7 @@ const HeadlessDialog::Control& HeadlessDialog::control(int id) const {
 }
 
 HeadlessDialog::Control& HeadlessDialog::control(int id) {
-    return const_cast<Control&>(static_cast<const HeadlessDialog&>(*this).control(id));
+    return const_cast<Control&>(state(id));
 }
 
 void HeadlessDialog::open() {
@@ -151,7 +151,7 @@ void HeadlessDialog::runFor(std::uint64_t ms) {
 
 std::vector<std::string> HeadlessDialog::listTexts(int id) const {
     std::vector<std::string> texts;
-    const auto& items = control(id).items;
+    const auto& items = state(id).items;
     for (int i = 0; i < items.count(); ++i) {
         texts.push_back(items.at(i).text);
     }
@@ -167,7 +167,7 @@ void HeadlessDialog::setText(int id, std::string_view new_text) {
 }
 
 std::string HeadlessDialog::text(int id) const {
-    const Control& c = control(id);
+    const Control& c = state(id);
     if (c.from->kind == ControlKind::DropDownList) {
         return c.items.valid(c.selection) ? c.items.at(c.selection).text : std::string();
     }
@@ -185,12 +185,12 @@ void HeadlessDialog::listSetItemData(int id, int index, std::intptr_t data) {
 }
 
 std::intptr_t HeadlessDialog::listItemData(int id, int index) const {
-    const auto& items = control(id).items;
+    const auto& items = state(id).items;
     return items.valid(index) ? items.at(index).data : -1;
 }
 
 int HeadlessDialog::listFindExact(int id, int start, std::string_view find) const {
-    return control(id).items.findExact(start, find);
+    return state(id).items.findExact(start, find);
 }
 
 void HeadlessDialog::listSelect(int id, int index) {

@@ -59,20 +59,20 @@ public:
     void setText(int id, std::string_view text) override;
     std::string text(int id) const override;
     void setEnabled(int id, bool enabled) override { control(id).enabled = enabled; }
-    bool isEnabled(int id) const override { return control(id).enabled; }
+    bool isEnabled(int id) const override { return state(id).enabled; }
     void setVisible(int id, bool visible) override { control(id).visible = visible; }
-    bool isVisible(int id) const override { return control(id).visible; }
+    bool isVisible(int id) const override { return state(id).visible; }
     int focusedControl() const override { return m_focus; }
     void setChecked(int id, bool checked) override { control(id).checked = checked; }
-    bool isChecked(int id) const override { return control(id).checked; }
+    bool isChecked(int id) const override { return state(id).checked; }
     void listReset(int id) override;
     int listAdd(int id, std::string_view text) override { return control(id).items.add(text); }
-    int listCount(int id) const override { return control(id).items.count(); }
+    int listCount(int id) const override { return state(id).items.count(); }
     void listSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t listItemData(int id, int index) const override;
     int listFindExact(int id, int start, std::string_view text) const override;
     void listSelect(int id, int index) override;
-    int listSelection(int id) const override { return control(id).selection; }
+    int listSelection(int id) const override { return state(id).selection; }
     void setProgressRange(int id, int low, int high) override;
     void setProgressPos(int id, int position) override { control(id).progress_pos = position; }
     TimerId setTimer(TimerId id, unsigned period_ms) override;
@@ -103,7 +103,7 @@ public:
         int progress_high = 100;
         int progress_pos = 0;
     };
-    const Control& control(int id) const;
+    const Control& state(int id) const;
 
 private:
     Control& control(int id);

@@ -25,7 +25,9 @@ TEST(WindowEndToEnd, ConnectChangeSettingsAndDisconnect) {
     ports.entries = {{controller.slaveName(), "Simulated Lumo Controller"}};
     FakeClock dialog_clock;
     HeadlessHost host(dialog_clock);
-    ROviderevidIri window(WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host});
+    ListedUpdateFiles no_files;
+    ROviderevidIri window(
+        WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host, no_files});
     HeadlessDialog dialog(mainDialogTemplate(), window, dialog_clock);
     dialog.open();
 

@@ -2,7 +2,19 @@
 
 namespace lumo::test {
 
-WindowRig::WindowRig(const sim::ControllerOptions& options) : model(options) {
+std::function<Bytes(const Bytes&)> answerFromModel(sim::ControllerModel& model, FakeClock& clock) {
+    return [&model, &clock](const Bytes& frame) {
+        Bytes replies;
+        for (const auto& exchange : model.receive(frame.data(), frame.size(), clock.nowMs())) {
+            replies = concat(replies, exchange.response.reply);
+        }
+        return replies;
+    };
+}
+
+WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files)
+    : model(options) {
+    update_files.files = std::move(files);
     device.script->present_paths = {"/dev/ttyUSB0"};
     device.script->responder = [this](const Bytes& frame) {
         Bytes replies;

@@ -11,6 +11,9 @@
 
 namespace lumo::test {
 
+// A responder that plays the simulated controller's model on a scripted line.
+std::function<Bytes(const Bytes&)> answerFromModel(sim::ControllerModel& model, FakeClock& clock);
+
 class FixedPortList final : public PortList {
 public:
     bool read(std::vector<PortEntry>& ports) override {
@@ -24,8 +27,16 @@ public:
     int reads = 0;
 };
 
+// Update files in the order a search finds them.
+class ListedUpdateFiles final : public UpdateFileFinder {
+public:
+    std::vector<FoundFile> find() override { return files; }
+    std::vector<FoundFile> files;
+};
+
 struct WindowRig {
-    explicit WindowRig(const sim::ControllerOptions& options = {});
+    explicit WindowRig(const sim::ControllerOptions& options = {},
+                       std::vector<FoundFile> update_files = {});
 
     // Picks a port by its text and clicks Connect.
     void connect(const std::string& port = "ttyUSB0");
@@ -37,7 +48,9 @@ struct WindowRig {
     sim::ControllerModel model;
     FixedPortList ports;
     HeadlessHost host{device.clock};
-    ROviderevidIri window{WindowServices{device.context, ports, host}};
+    ListedUpdateFiles update_files;
+    WindowServices services{device.context, ports, host, update_files};
+    ROviderevidIri window{services};
     HeadlessDialog dialog{mainDialogTemplate(), window, device.clock};
 };
 

@@ -28,7 +28,7 @@ TEST(MainWindow, OpensNotConnected) {
         {1002, "", false, true},       {1013, "Close", true, true},
         {1014, "About", true, true},   {1015, "Mph", true, true},
         {1016, "Load", false, true},   {1017, "Static", true, true},
-        {1018, "", true, false},       {1025, "", true, true},
+        {1018, "", true, false},       {1025, "Not found", true, true},
         {1026, "ttyUSB0", true, true},
     };
     for (const auto& c : controls) {
@@ -62,7 +62,7 @@ TEST(MainWindow, WithoutASystemMenuAddsNoAboutEntry) {
 TEST(MainWindow, ApplicationRunsTheMainWindowAndAnswersFalse) {
     WindowRig rig;
     CRedivozodeApp app;
-    EXPECT_FALSE(app.InitInstance(WindowServices{rig.device.context, rig.ports, rig.host}));
+    EXPECT_FALSE(app.InitInstance(rig.services));
     EXPECT_EQ(rig.host.common_controls_inits, 1);
     EXPECT_EQ(rig.host.shown, std::vector<int>{IDD_MAIN});
 }

@@ -1,0 +1,171 @@
+// The update file list and the upload: Load erases the controller and starts
+// the 10 ms timer, each tick hands the engine one step, and the end restarts
+// the controller and connects to it again.
+#include "app/main_window.h"
+
+namespace lumo {
+
+using namespace main_ids;
+
+namespace {
+
+constexpr const char* kNoUpdateFiles = "Not found";
+constexpr std::uint32_t kAfterRestartMs = 50;
+constexpr std::uint32_t kBeforeReconnectMs = 500;
+
+}  // namespace
+
+void ROviderevidIri::scanUpdateFiles() {
+    for (const FoundFile& found : m_services.update_files.find()) {
+        std::optional<UpdateFile> file = loadUpdateFile(found.path);
+        if (!file) {
+            continue;  // left out without a word
+        }
+        surface().setText(kStatusLine, file->caption);
+        const int index = m_update_list.AddString(found.name);
+        m_update_list.SetItemData(index, static_cast<std::intptr_t>(m_update_files.size()));
+        m_update_files.push_back(std::move(*file));
+    }
+    if (m_update_list.GetCount() == 0) {
+        m_update_list.AddString(kNoUpdateFiles);
+    }
+    m_update_list.SetCurSel(0);
+    OnSelchangeUpdateFile();
+    m_files_available = !m_update_files.empty();
+}
+
+const UpdateFile* ROviderevidIri::selectedUpdateFile() const {
+    const int selection = m_update_list.GetCurSel();
+    if (m_update_files.empty() || selection < 0) {
+        return nullptr;
+    }
+    const std::intptr_t entry = m_update_list.GetItemData(selection);
+    if (entry < 0 || static_cast<std::size_t>(entry) >= m_update_files.size()) {
+        return nullptr;
+    }
+    return &m_update_files[static_cast<std::size_t>(entry)];
+}
+
+void ROviderevidIri::fillQueue(const UpdateFile& file) {
+    m_hex_lines.assign(file.lines.begin(), file.lines.end());
+    m_progress.SetRange32(0, static_cast<int>(m_hex_lines.size()));
+    m_progress.SetPos(0);
+    m_line_counter = 0;
+}
+
+void ROviderevidIri::OnSelchangeUpdateFile() {
+    if (m_upload_timer != 0) {
+        // The queue belongs to the upload that runs: the choice goes back to
+        // its file, so two files never mix in the controller.
+        for (int i = 0; i < m_update_list.GetCount(); ++i) {
+            if (m_update_list.GetItemData(i) == m_upload_entry) {
+                m_update_list.SetCurSel(i);
+            }
+        }
+        return;
+    }
+    const UpdateFile* file = selectedUpdateFile();
+    if (file == nullptr) {
+        return;
+    }
+    fillQueue(*file);
+    surface().setText(kStatusLine, file->caption);
+}
+
+MessageResult ROviderevidIri::OnSelchangeUpdateFileMessage(const Message&) {
+    OnSelchangeUpdateFile();
+    return {true, 0};
+}
+
+MessageResult ROviderevidIri::OnLoad(const Message&) {
+    const UpdateFile* file = selectedUpdateFile();
+    if (!m_data_port || file == nullptr || m_upload_timer != 0) {
+        return {true, 0};
+    }
+    if (!m_upload.erase(*m_data_port)) {
+        surface().messageBox(upload_text::kEraseFailed);
+        return {true, 0};
+    }
+    // The queue is filled from the chosen file here, so the erased
+    // controller always receives that whole file.
+    fillQueue(*file);
+    m_upload_entry = m_update_list.GetItemData(m_update_list.GetCurSel());
+    enableControls(false);
+    surface().setVisible(kStatusLine, false);
+    surface().setVisible(kProgress, true);
+    surface().setEnabled(kLoad, false);
+    surface().setEnabled(kClose, false);
+    m_upload_timer = surface().setTimer(UPLOAD_TIMER_ID, kUploadTimerPeriodMs);
+    m_upload.start();
+    if (m_upload_timer == 0) {
+        abortUpload();  // no timer, no upload: never leave Close disabled
+    }
+    return {true, 0};
+}
+
+void ROviderevidIri::lineConsumed(int line_counter) {
+    m_progress.SetPos(line_counter);
+}
+
+void ROviderevidIri::showStatus(std::string_view text) {
+    surface().setText(kStatusLine, text);
+}
+
+void ROviderevidIri::stopUploadTimer() {
+    surface().killTimer(UPLOAD_TIMER_ID);
+    m_upload_timer = 0;
+    surface().setEnabled(kClose, true);
+}
+
+void ROviderevidIri::abortUpload() {
+    stopUploadTimer();
+    surface().setVisible(kStatusLine, true);
+    surface().setVisible(kProgress, false);
+    surface().setText(kStatusLine, upload_text::kDisconnected);
+}
+
+void ROviderevidIri::uploadTick() {
+    if (!m_data_port) {
+        return;
+    }
+    const auto outcome = m_upload.uploadTick(*m_data_port, m_hex_lines, m_line_counter, *this);
+    if (outcome == UploadEngine::TickOutcome::Continue) {
+        return;
+    }
+    stopUploadTimer();
+    if (outcome == UploadEngine::TickOutcome::ErrorStop) {
+        // The remaining lines stay queued; the controller is not restarted.
+        surface().setVisible(kStatusLine, true);
+        surface().setVisible(kProgress, false);
+        return;
+    }
+    finishUpload();
+}
+
+void ROviderevidIri::finishUpload() {
+    surface().setVisible(kStatusLine, true);
+    surface().setVisible(kProgress, false);
+    m_upload.finalCheck(*m_data_port, *this);
+    m_upload.sendRestart(*m_data_port);
+    Clock& clock = m_services.device.clock;
+    clock.sleepMs(kAfterRestartMs);
+    const PortId port = m_data_port->m_port_number;
+    m_data_port.reset();
+    clock.sleepMs(kBeforeReconnectMs);
+    m_data_port = connectDevice(port, m_services.device);
+    showConnectionResult();
+    enableControls(m_data_port != nullptr);
+    if (m_data_port) {
+        takeSettingsFromPort();
+    }
+    // A failure met on the way stays in view: the end never reads as success.
+    if (!m_upload.failure().empty()) {
+        surface().setText(kStatusLine, m_upload.failure());
+    } else {
+        surface().setText(kStatusLine,
+                          m_data_port ? upload_text::kFinished : upload_text::kNotReconnected);
+    }
+    surface().setEnabled(kLoad, false);
+}
+
+}  // namespace lumo

@@ -1,0 +1,225 @@
+// The update file list and the upload, driven through the main window.
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "support/window_fixture.h"
+
+namespace lumo::test {
+namespace {
+
+using namespace main_ids;
+
+constexpr const char* kV7 = ":0410000001020304E2\n:0100000007F8\n:00000001FF\n";
+constexpr const char* kV9 =
+    ":020000040000FA\n:0410000011121314A2\n:0200000400F00A\n:0100100009E6\n:00000001FF\n";
+
+class FirmwareUpdate : public ::testing::Test {
+protected:
+    // b.hex (version 7) is found before a.hex (version 9).
+    std::vector<FoundFile> files() {
+        return {{"b.hex", folder.write("b.hex", kV7)}, {"a.hex", folder.write("a.hex", kV9)}};
+    }
+
+    // Lets the upload timer tick until the upload has ended.
+    static void runUpload(WindowRig& rig) {
+        for (int i = 0; i < 1000 && rig.window.m_upload_timer != 0; ++i) {
+            rig.dialog.runFor(10);
+        }
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(FirmwareUpdate, ListSortsByNameAndItemDataLeadsToTheEntry) {
+    WindowRig rig({}, files());
+    EXPECT_EQ(rig.dialog.listTexts(kUpdateList), (std::vector<std::string>{"a.hex", "b.hex"}));
+    EXPECT_EQ(rig.dialog.listItemData(kUpdateList, 0), 1);
+    EXPECT_EQ(rig.dialog.listItemData(kUpdateList, 1), 0);
+    EXPECT_EQ(rig.dialog.text(kUpdateList), "a.hex");
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "Update file Software version: 09");
+    EXPECT_EQ(rig.window.m_hex_lines.size(), 4u);
+    EXPECT_EQ(rig.window.m_hex_lines.front(), ":020000040000FA");
+    EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 4);
+    EXPECT_TRUE(rig.window.m_files_available);
+
+    rig.dialog.choose(kUpdateList, 1);
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "Update file Software version: 07");
+    EXPECT_EQ(rig.window.m_hex_lines,
+              (std::deque<std::string>{":0410000001020304E2", ":0100000007F8"}));
+    EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 2);
+    EXPECT_EQ(rig.window.m_line_counter, 0);
+}
+
+TEST_F(FirmwareUpdate, WithoutFilesLoadStaysDisabledEvenConnected) {
+    WindowRig rig({}, {{"bad.hex", folder.write("bad.hex", "garbage\n")}});
+    EXPECT_EQ(rig.dialog.listTexts(kUpdateList), std::vector<std::string>{"Not found"});
+    EXPECT_EQ(rig.dialog.listSelection(kUpdateList), 0);
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "Static");
+    EXPECT_TRUE(rig.window.m_hex_lines.empty());
+    EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 100) << "range not set";
+    rig.connect();
+    EXPECT_TRUE(rig.dialog.isEnabled(kSpeedEdit));
+    EXPECT_FALSE(rig.dialog.isEnabled(kLoad));
+}
+
+TEST_F(FirmwareUpdate, UploadWritesTheFileRestartsAndReconnects) {
+    WindowRig rig({}, files());
+    rig.connect();
+    ASSERT_TRUE(rig.dialog.isEnabled(kLoad));
+    rig.dialog.click(kLoad);
+
+    HeadlessDialog& d = rig.dialog;
+    EXPECT_NE(rig.window.m_upload_timer, 0u);
+    EXPECT_TRUE(d.isVisible(kProgress));
+    EXPECT_FALSE(d.isVisible(kStatusLine));
+    EXPECT_FALSE(d.isEnabled(kLoad));
+    EXPECT_FALSE(d.isEnabled(kClose));
+    EXPECT_FALSE(d.isEnabled(kSpeedEdit));
+    EXPECT_TRUE(d.isEnabled(kPortList));
+    EXPECT_EQ(d.text(kConnect), "Disconnect");
+
+    runUpload(rig);
+    EXPECT_EQ(d.text(kStatusLine), "Upload finished, device was restarted and reconnected");
+    // a.hex wrote version 9 into the settings block.
+    EXPECT_EQ(d.text(kConnectionStatus),
+              "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09");
+    EXPECT_TRUE(d.isVisible(kStatusLine));
+    EXPECT_FALSE(d.isVisible(kProgress));
+    EXPECT_TRUE(d.isEnabled(kClose));
+    EXPECT_FALSE(d.isEnabled(kLoad));
+    EXPECT_TRUE(d.isEnabled(kSpeedEdit));
+    EXPECT_EQ(d.state(kProgress).progress_pos, 4);
+    EXPECT_EQ(rig.model.restarts(), 1u);
+    EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
+    EXPECT_EQ(rig.model.flash()[0x1003], 0x14);
+    EXPECT_EQ(rig.model.eeprom()[0x10], 0x09);
+    EXPECT_EQ(rig.window.m_settings_frame.block.version, 9) << "taken from the reconnected port";
+    EXPECT_TRUE(rig.window.m_hex_lines.empty());
+
+    // The next connect enables Load again, and Load sends the whole file again.
+    d.click(kConnect);
+    d.click(kConnect);
+    EXPECT_TRUE(d.isEnabled(kLoad));
+}
+
+TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
+    struct Case {
+        const char* what;
+        std::function<void(WindowRig&)> arrange;
+        const char* status;
+        const char* connection;
+    };
+    const Case cases[] = {
+        {"wrong checksum", [](WindowRig& r) { r.model.faults().wrong_checksum = true; },
+         "Error: Checksum is not matching!",
+         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09"},
+        {"silent after the first packet",
+         [](WindowRig& r) { r.model.faults().silent_after_packets = 1; },
+         "Error: Checksum is not matching!", "Could not find COM port connection with device"},
+        {"no controller after the restart",
+         [](WindowRig& r) { r.device.script->present_paths = {"/dev/ttyUSB0-gone"}; },
+         "Upload finished, device was restarted but could not be reconnected",
+         "Could not find COM port connection with device"},
+    };
+    for (const auto& c : cases) {
+        WindowRig rig({}, files());
+        rig.connect();
+        c.arrange(rig);
+        rig.dialog.click(kLoad);
+        runUpload(rig);
+        EXPECT_EQ(rig.dialog.text(kStatusLine), c.status) << c.what;
+        EXPECT_EQ(rig.dialog.text(kConnectionStatus), c.connection) << c.what;
+        EXPECT_TRUE(rig.dialog.isEnabled(kClose)) << c.what;
+        EXPECT_FALSE(rig.dialog.isEnabled(kLoad)) << c.what;
+        if (rig.window.m_data_port == nullptr) {
+            EXPECT_EQ(rig.dialog.text(kConnect), "Connect") << c.what;
+            EXPECT_FALSE(rig.dialog.isEnabled(kSpeedEdit)) << c.what;
+        }
+    }
+}
+
+TEST_F(FirmwareUpdate, EraseFailureShowsTheMessageBoxAndChangesNothing) {
+    WindowRig rig({}, files());
+    rig.connect();
+    rig.dialog.choose(kUpdateList, 1);
+    rig.window.m_hex_lines.pop_front();
+    rig.model.faults().silent = true;
+    rig.dialog.click(kLoad);
+    EXPECT_EQ(rig.dialog.message_boxes, std::vector<std::string>{"Failed to send Erase command"});
+    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
+    EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
+    EXPECT_EQ(rig.window.m_hex_lines.size(), 1u);
+}
+
+TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
+    WindowRig rig({}, files());
+    rig.connect();
+    rig.window.m_hex_lines.clear();  // as an earlier upload leaves it
+    rig.dialog.click(kLoad);
+    EXPECT_EQ(rig.window.m_hex_lines.size(), 4u);
+    runUpload(rig);
+    EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
+}
+
+TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
+    const std::string bad =
+        ":0100000001FE\n:0400000500001000E7\n:0100010002FC\n:0100020003FA\n"
+        ":0100000007F8\n:00000001FF\n";
+    WindowRig rig({}, {{"bad.hex", folder.write("bad.hex", bad)}});
+    rig.connect();
+    rig.dialog.click(kLoad);
+    runUpload(rig);
+    HeadlessDialog& d = rig.dialog;
+    EXPECT_EQ(d.text(kStatusLine), "Unexpected data");
+    EXPECT_EQ(rig.window.m_hex_lines.size(), 2u);
+    EXPECT_NE(rig.window.m_data_port, nullptr);
+    EXPECT_EQ(rig.model.restarts(), 0u);
+    EXPECT_TRUE(d.isVisible(kStatusLine));
+    EXPECT_FALSE(d.isVisible(kProgress));
+    EXPECT_TRUE(d.isEnabled(kClose));
+    EXPECT_FALSE(d.isEnabled(kLoad));
+    EXPECT_FALSE(d.isEnabled(kSpeedEdit));
+    EXPECT_EQ(rig.device.diagnostics.debug_lines,
+              std::vector<std::string>{"Error 7: Unexpected line header reading line 2\n"});
+}
+
+TEST_F(FirmwareUpdate, DuringAnUploadTheFileChoiceCannotChangeTheQueue) {
+    WindowRig rig({}, files());
+    rig.connect();
+    rig.dialog.click(kLoad);
+    rig.dialog.runFor(10);
+    const auto queue = rig.window.m_hex_lines;
+    rig.dialog.choose(kUpdateList, 1);
+    EXPECT_EQ(rig.window.m_hex_lines, queue);
+    EXPECT_EQ(rig.dialog.text(kUpdateList), "a.hex");
+    runUpload(rig);
+    EXPECT_EQ(rig.model.flash()[0x1000], 0x11) << "a.hex alone was written";
+}
+
+TEST_F(FirmwareUpdate, DisconnectEndsTheUploadAndTheWindowCanClose) {
+    WindowRig rig({}, files());
+    rig.connect();
+    rig.dialog.click(kLoad);
+    rig.dialog.requestClose();
+    EXPECT_FALSE(rig.dialog.ended());
+    rig.dialog.click(kConnect);
+    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_FALSE(rig.dialog.timerRunning(UPLOAD_TIMER_ID));
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "Upload stopped: the controller was disconnected");
+    EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
+    EXPECT_EQ(rig.dialog.text(kConnectionStatus), "Not Connected");
+    rig.dialog.requestClose();
+    EXPECT_EQ(rig.dialog.result(), kIdCancel);
+}
+
+TEST_F(FirmwareUpdate, LoadWithoutAPortDoesNothing) {
+    WindowRig rig({}, files());
+    rig.dialog.setEnabled(kLoad, true);
+    rig.dialog.click(kLoad);
+    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_TRUE(rig.device.script->written().empty());
+}
+
+}  // namespace
+}  // namespace lumo::test

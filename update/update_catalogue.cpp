@@ -1,0 +1,136 @@
+#include "update/update_catalogue.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/list_items.h"
+#include "update/hex_text.h"
+
+namespace lumo {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kEndOfText = 0x1A;
+constexpr std::size_t kVersionIndex = 4;
+
+bool isRecordLine(const std::string& line) {
+    return line.size() >= 2 && line[0] == ':';
+}
+
+// Splits text-mode input into lines; answers false once a line is not a record.
+class LineCollector {
+public:
+    explicit LineCollector(std::vector<std::string>& lines) : m_lines(lines) {}
+
+    // Takes a chunk of raw bytes; false when reading must stop.
+    bool take(const char* data, std::size_t size, bool& ended) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c == kEndOfText) {
+                ended = true;
+                return true;
+            }
+            if (m_pending_cr) {
+                m_pending_cr = false;
+                if (c != '\n') {
+                    m_line.push_back('\r');
+                }
+            }
+            if (c == '\r') {
+                m_pending_cr = true;
+            } else if (c == '\n') {
+                if (!endLine()) {
+                    return false;
+                }
+            } else {
+                m_line.push_back(c);
+            }
+        }
+        return true;
+    }
+
+    // The end of the text: a last line without a line feed counts.
+    bool finish() {
+        if (m_pending_cr) {
+            m_line.push_back('\r');
+            m_pending_cr = false;
+        }
+        return m_line.empty() || endLine();
+    }
+
+private:
+    bool endLine() {
+        m_lines.push_back(std::move(m_line));
+        m_line.clear();
+        return isRecordLine(m_lines.back());
+    }
+
+    std::vector<std::string>& m_lines;
+    std::string m_line;
+    bool m_pending_cr = false;
+};
+
+}  // namespace
+
+std::vector<FoundFile> FolderUpdateFiles::find() {
+    std::vector<FoundFile> found;
+    std::error_code ec;
+    fs::directory_iterator it(m_folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 &&
+            ListItems::equalIgnoringCase(std::string_view(name).substr(name.size() - 4), ".hex")) {
+            found.push_back({name, it->path()});
+        }
+    }
+    return found;
+}
+
+bool readRecordLines(const fs::path& path, std::vector<std::string>& lines) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    LineCollector collector(lines);
+    char chunk[64 * 1024];
+    bool ended = false;
+    while (!ended && in) {
+        in.read(chunk, sizeof chunk);
+        if (!collector.take(chunk, static_cast<std::size_t>(in.gcount()), ended)) {
+            return false;
+        }
+    }
+    if (in.bad()) {
+        return false;
+    }
+    return collector.finish();
+}
+
+std::string updateFileCaption(unsigned version) {
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Update file Software version: %02u", version);
+    return caption;
+}
+
+std::optional<UpdateFile> loadUpdateFile(const fs::path& path) {
+    UpdateFile file;
+    if (!readRecordLines(path, file.lines) || file.lines.size() < 2 ||
+        file.lines.back() != kEndOfFileRecord) {
+        return std::nullopt;
+    }
+    file.lines.pop_back();
+    const std::string& last = file.lines.back();
+    const std::vector<std::uint8_t> record = hexToBytes(std::string_view(last).substr(1));
+    if (record.size() <= kVersionIndex) {
+        return std::nullopt;  // no version byte to show
+    }
+    file.caption = updateFileCaption(record[kVersionIndex]);
+    return file;
+}
+
+}  // namespace lumo

@@ -1,0 +1,53 @@
+// Firmware update files: finding the *.hex files of a folder and deciding
+// which are offered, with the software version each one carries.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "update/update_file.h"
+
+namespace lumo {
+
+inline constexpr const char* kEndOfFileRecord = ":00000001FF";
+
+struct FoundFile {
+    std::string name;  // with its extension, without any folder
+    std::filesystem::path path;
+};
+
+// Where update files come from, in the order they are found.
+class UpdateFileFinder {
+public:
+    virtual ~UpdateFileFinder() = default;
+    virtual std::vector<FoundFile> find() = 0;
+};
+
+// The entries of one folder whose names end in ".hex", in any letter case.
+class FolderUpdateFiles final : public UpdateFileFinder {
+public:
+    explicit FolderUpdateFiles(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    std::vector<FoundFile> find() override;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// Reads a file as text, a line at a time: a carriage return just before a
+// line feed is dropped, a 0x1A byte ends the text, and a last line without a
+// line feed counts. Stops at the first line that is shorter than 2
+// characters or does not begin with ':', and then answers false; also false
+// when the file cannot be read.
+bool readRecordLines(const std::filesystem::path& path, std::vector<std::string>& lines);
+
+// The update file at `path` when it is accepted: at least one record line
+// before a last line that is exactly ":00000001FF". The version is byte 4 of
+// the last record line before it; a file whose last record line is too short
+// to hold that byte carries no version and is not accepted.
+std::optional<UpdateFile> loadUpdateFile(const std::filesystem::path& path);
+
+std::string updateFileCaption(unsigned version);
+
+}  // namespace lumo
