@@ -2,6 +2,7 @@
 
 #include "app/control_ids.h"
 #include "app/resources.h"
+#include "settings/settings_text.h"
 
 namespace lumo {
 
@@ -43,16 +44,16 @@ const DialogTemplate& mainDialogTemplate() {
              "",
              {74, 220, 40, 14}},
             {1003, K::UpDown, kBuddyPrevious | kDisabled, "", {111, 220, 11, 14}},
-            {S, K::GroupBox, 0, "Key Fob #1", {22, 72, 143, 69}},
-            {1005, K::AutoRadio, first_radio, "One Touch - Normal", {32, 86, 79, 10}},
-            {1006, K::AutoRadio, radio, "Disable One Touch (OEM limits)", {32, 99, 115, 10}},
-            {1007, K::AutoRadio, radio, "One Touch - Reverse", {32, 112, 84, 10}},
-            {1008, K::AutoRadio, radio, "Valet Mode - disable roof operation", {32, 125, 128, 10}},
-            {S, K::GroupBox, 0, "Key Fob #2", {184, 72, 143, 69}},
-            {1009, K::AutoRadio, first_radio, "One Touch - Normal", {194, 86, 79, 10}},
-            {1010, K::AutoRadio, radio, "Disable One Touch (OEM limits)", {194, 99, 115, 10}},
-            {1011, K::AutoRadio, radio, "One Touch - Reverse", {194, 112, 84, 10}},
-            {1012, K::AutoRadio, radio, "Valet Mode - disable roof operation", {194, 125, 128, 10}},
+            {S, K::GroupBox, 0, kFob1Group, {22, 72, 143, 69}},
+            {1005, K::AutoRadio, first_radio, kFobModeCaptions[0], {32, 86, 79, 10}},
+            {1006, K::AutoRadio, radio, kFobModeCaptions[1], {32, 99, 115, 10}},
+            {1007, K::AutoRadio, radio, kFobModeCaptions[2], {32, 112, 84, 10}},
+            {1008, K::AutoRadio, radio, kFobModeCaptions[3], {32, 125, 128, 10}},
+            {S, K::GroupBox, 0, kFob2Group, {184, 72, 143, 69}},
+            {1009, K::AutoRadio, first_radio, kFobModeCaptions[0], {194, 86, 79, 10}},
+            {1010, K::AutoRadio, radio, kFobModeCaptions[1], {194, 99, 115, 10}},
+            {1011, K::AutoRadio, radio, kFobModeCaptions[2], {194, 112, 84, 10}},
+            {1012, K::AutoRadio, radio, kFobModeCaptions[3], {194, 125, 128, 10}},
             {1013, K::PushButton, kTabStop, "Close", {389, 258, 48, 20}},
             {1014, K::PushButton, kTabStop, "About", {387, 23, 50, 15}},
             {1015, K::PushButton, kFlat | kTabStop, "Mph", {116, 220, 31, 14}},
@@ -60,14 +61,14 @@ const DialogTemplate& mainDialogTemplate() {
             {1016, K::PushButton, kTabStop | kDisabled, "Load", {97, 263, 30, 14}},
             {1017, K::StaticText, kHidden, "Static", {132, 266, 243, 8}},
             {1018, K::ProgressBar, kBorder, "", {132, 263, 241, 14}},
-            {S, K::GroupBox, 0, "Remote Roof Open (Unlock)", {22, 152, 143, 57}},
-            {1019, K::AutoRadio, first_radio, "Disable", {32, 166, 39, 10}},
-            {1020, K::AutoRadio, radio, "2 Clicks", {32, 179, 39, 10}},
-            {1021, K::AutoRadio, radio, "3 Clicks", {32, 192, 39, 10}},
-            {S, K::GroupBox, 0, "Remote Roof Close (Lock)", {184, 152, 143, 57}},
-            {1022, K::AutoRadio, first_radio, "Disable", {194, 166, 39, 10}},
-            {1023, K::AutoRadio, radio, "2 Clicks", {194, 179, 39, 10}},
-            {1024, K::AutoRadio, radio, "3 Clicks", {194, 192, 39, 10}},
+            {S, K::GroupBox, 0, kRemoteOpenGroup, {22, 152, 143, 57}},
+            {1019, K::AutoRadio, first_radio, kRemoteOptionCaptions[0], {32, 166, 39, 10}},
+            {1020, K::AutoRadio, radio, kRemoteOptionCaptions[1], {32, 179, 39, 10}},
+            {1021, K::AutoRadio, radio, kRemoteOptionCaptions[2], {32, 192, 39, 10}},
+            {S, K::GroupBox, 0, kRemoteCloseGroup, {184, 152, 143, 57}},
+            {1022, K::AutoRadio, first_radio, kRemoteOptionCaptions[0], {194, 166, 39, 10}},
+            {1023, K::AutoRadio, radio, kRemoteOptionCaptions[1], {194, 179, 39, 10}},
+            {1024, K::AutoRadio, radio, kRemoteOptionCaptions[2], {194, 192, 39, 10}},
             {1025, K::DropDownList, list, "", {13, 263, 79, 76}},
             {1026, K::DropDownList, list, "", {77, 23, 51, 135}},
         }};

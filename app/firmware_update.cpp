@@ -10,8 +10,6 @@ using namespace main_ids;
 namespace {
 
 constexpr const char* kNoUpdateFiles = "Not found";
-constexpr std::uint32_t kAfterRestartMs = 50;
-constexpr std::uint32_t kBeforeReconnectMs = 500;
 
 }  // namespace
 
@@ -145,14 +143,7 @@ void ROviderevidIri::uploadTick() {
 void ROviderevidIri::finishUpload() {
     surface().setVisible(kStatusLine, true);
     surface().setVisible(kProgress, false);
-    m_upload.finalCheck(*m_data_port, *this);
-    m_upload.sendRestart(*m_data_port);
-    Clock& clock = m_services.device.clock;
-    clock.sleepMs(kAfterRestartMs);
-    const PortId port = m_data_port->m_port_number;
-    m_data_port.reset();
-    clock.sleepMs(kBeforeReconnectMs);
-    m_data_port = connectDevice(port, m_services.device);
+    m_upload.finishUpload(m_data_port, m_services.device, *this);
     showConnectionResult();
     enableControls(m_data_port != nullptr);
     if (m_data_port) {

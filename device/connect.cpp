@@ -45,6 +45,7 @@ bool probeDevice(SerialPort& port) {
     port.m_device_present = settings_read;
     if (settings_read) {
         port.m_identity += softwareVersionText(port.m_settings.block.version);
+        port.m_settings_read = true;
     }
     return settings_read;
 }

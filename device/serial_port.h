@@ -72,6 +72,7 @@ public:
     std::string m_identity;
     SettingsFrame m_settings{};
     std::atomic<bool> m_device_present{false};
+    bool m_settings_read = false;  // the probe's ReadEPROM reply filled m_settings
 
 private:
     bool open();

@@ -22,6 +22,17 @@ PortId PortId::fromListText(const std::string& text, PortNaming naming) {
     return naming == PortNaming::ComNumbers ? comNumber(comNumberOf(text)) : deviceName(text);
 }
 
+PortId PortId::fromCommandLine(const std::string& text) {
+    const std::string dev = "/dev/";
+    if (text.rfind(dev, 0) == 0) {
+        return deviceName(text.substr(dev.size()));
+    }
+    if (!text.empty() && text[0] == '/') {
+        return PortId(text, text);
+    }
+    return fromListText(text);
+}
+
 PortId PortId::comNumber(int n) {
     // The device name is formatted into a 128-character buffer, as the port
     // has always been opened.

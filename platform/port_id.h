@@ -27,6 +27,10 @@ public:
     // decimal integer after optional white space and sign; no digits give 0.
     static PortId fromListText(const std::string& text, PortNaming naming = PortNaming::Native);
 
+    // A port named on a command line: a path (from '/') is opened as it
+    // stands, anything else is read as a port list text.
+    static PortId fromCommandLine(const std::string& text);
+
     // COM port n: opened as "\\.\COM<n>", shown as "COM<n>".
     static PortId comNumber(int n);
 

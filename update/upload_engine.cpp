@@ -19,6 +19,8 @@ constexpr std::size_t kRecordHeader = 4;  // count, address high, address low, t
 constexpr std::size_t kAckSize = 11;
 constexpr std::size_t kChecksumReplySize = 12;
 constexpr std::uint8_t kEepromRegion = 0xF0;
+constexpr std::uint32_t kAfterRestartMs = 50;
+constexpr std::uint32_t kBeforeReconnectMs = 500;
 
 // A data record whose data bytes all stand in the line and fit one packet.
 bool dataRecordFits(const std::vector<std::uint8_t>& record) {
@@ -163,6 +165,18 @@ bool UploadEngine::finalCheck(SerialPort& port, UploadObserver& observer) {
 void UploadEngine::sendRestart(SerialPort& port) {
     const FlashPacket restart = restartPacket();
     port.WriteSerialPort(restart.frame.data(), restart.length);
+}
+
+bool UploadEngine::finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
+                                UploadObserver& observer) {
+    const bool matched = finalCheck(*port, observer);
+    sendRestart(*port);
+    context.clock.sleepMs(kAfterRestartMs);
+    const PortId id = port->m_port_number;
+    port.reset();
+    context.clock.sleepMs(kBeforeReconnectMs);
+    port = connectDevice(id, context);
+    return matched;
 }
 
 }  // namespace lumo

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "device/connect.h"
 #include "device/frames.h"
 #include "device/serial_port.h"
 #include "platform/diagnostics.h"
@@ -68,6 +70,13 @@ public:
     // compares it with the packet's sum, then sends Restart.
     bool finalCheck(SerialPort& port, UploadObserver& observer);
     void sendRestart(SerialPort& port);
+
+    // The whole end of an upload: the final check, Restart, then after 50 ms
+    // the port is released and, 500 ms later, the same port connected again.
+    // `port` holds the reconnected port afterwards, or null. True when the
+    // checksums matched.
+    bool finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
+                      UploadObserver& observer);
 
     const FlashPacket& packet() const { return m_packet; }
     const CommandData& checksumFrame() const { return m_checksum_frame; }

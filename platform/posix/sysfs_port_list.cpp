@@ -16,11 +16,23 @@ std::string driverOf(const fs::path& tty) {
     return ec ? std::string() : driver.filename().string();
 }
 
-// An 8250 port without a UART reports type 0 (unknown).
-bool hasUart(const fs::path& tty) {
+// A serial core port tells its UART type; 0 (unknown) is a placeholder
+// without a UART. An 8250 port that does not tell is taken as a placeholder.
+bool isPlaceholder(const fs::path& tty, const std::string& driver) {
     std::ifstream type(tty / "type");
     int value = 0;
-    return static_cast<bool>(type >> value) && value != 0;
+    if (type >> value) {
+        return value == 0;
+    }
+    return driver == "serial8250";
+}
+
+// Newer kernels put every serial core port under the generic driver "port".
+std::string describe(const std::string& driver) {
+    if (driver.empty()) {
+        return "tty";
+    }
+    return driver == "port" ? "serial port" : driver;
 }
 
 }  // namespace
@@ -39,10 +51,10 @@ bool SysfsPortList::read(std::vector<PortEntry>& ports) {
             continue;  // a virtual terminal, not a port
         }
         const std::string driver = driverOf(tty);
-        if (driver == "serial8250" && !hasUart(tty)) {
+        if (isPlaceholder(tty, driver)) {
             continue;
         }
-        found.push_back({tty.filename().string(), driver.empty() ? "tty" : driver});
+        found.push_back({tty.filename().string(), describe(driver)});
     }
     std::sort(found.begin(), found.end(),
               [](const PortEntry& a, const PortEntry& b) { return a.name < b.name; });

@@ -1,22 +1,17 @@
 // The lumo-sim program: its terminal path, link, dump at exit and usage errors.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "platform/posix/posix_serial_line.h"
 #include "sim/memory_dump.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace lumo::test {
 namespace {
@@ -24,78 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// lumo-sim started with its standard output on a pipe.
-class SimProcess {
-public:
-    explicit SimProcess(std::vector<std::string> args) {
-        int out[2];
-        if (::pipe(out) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), LUMO_SIM_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, LUMO_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        m_out = ::fdopen(out[0], "r");
-    }
-    ~SimProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            wait();
-        }
-        if (m_out != nullptr) {
-            std::fclose(m_out);
-        }
-    }
-
-    std::string firstLine() {
-        char line[256] = {};
-        if (m_out == nullptr || std::fgets(line, sizeof line, m_out) == nullptr) {
-            return "";
-        }
-        std::string text = line;
-        if (!text.empty() && text.back() == '\n') {
-            text.pop_back();
-        }
-        return text;
-    }
-
-    int terminate() {
-        ::kill(m_pid, SIGTERM);
-        return wait();
-    }
-
-    int wait() {
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    FILE* m_out = nullptr;
-};
-
 TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
     const fs::path dir =
         fs::temp_directory_path() / ("lumo-sim-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path link = dir / "port";
     const fs::path dump = dir / "memory.txt";
-    SimProcess sim({"--link", link.string(), "--dump", dump.string(), "--speed", "12"});
-    const std::string slave = sim.firstLine();
+    ChildProcess sim(LUMO_SIM_PATH,
+                     {"--link", link.string(), "--dump", dump.string(), "--speed", "12"});
+    const std::string slave = sim.readLine();
     ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
     EXPECT_EQ(fs::read_symlink(link), slave);
 
@@ -127,8 +59,9 @@ TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
 }
 
 TEST(LumoSimProgram, RefusesUnknownOptions) {
-    SimProcess sim({"--no-such-option"});
-    EXPECT_EQ(sim.wait(), 2);
+    const RunResult sim = runProgram(LUMO_SIM_PATH, {"--no-such-option"});
+    EXPECT_EQ(sim.status, 2);
+    EXPECT_EQ(sim.err, "lumo-sim: unknown option '--no-such-option'\nTry 'lumo-sim --help'.\n");
 }
 
 }  // namespace

@@ -2,55 +2,17 @@
 // real pseudo-terminal, checked against the controller's memory.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "fakes/captured_diagnostics.h"
 #include "platform/posix/posix_serial_line.h"
 #include "sim/memory_dump.h"
 #include "sim/pty_server.h"
+#include "support/hex_reference.h"
 #include "support/window_fixture.h"
 
 namespace lumo::test {
 namespace {
 
 using namespace main_ids;
-
-// What a HEX file must leave in the controller, read here independently of
-// the tool: data records in program memory (address bits 16-31 zero) and in
-// the EEPROM region (0x00F0xxxx); every record's checksum verified.
-sim::MemoryImage expectedImage(const std::string& path) {
-    sim::MemoryImage image;
-    std::ifstream in(path);
-    std::string line;
-    std::uint32_t upper = 0;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t i = 1; i + 1 < line.size(); i += 2) {
-            bytes.push_back(static_cast<std::uint8_t>(std::stoul(line.substr(i, 2), nullptr, 16)));
-        }
-        std::uint8_t sum = 0;
-        for (auto b : bytes) {
-            sum = static_cast<std::uint8_t>(sum + b);
-        }
-        EXPECT_EQ(sum, 0) << "record checksum of " << line;
-        const std::uint32_t offset = static_cast<std::uint32_t>(bytes[1] << 8 | bytes[2]);
-        if (bytes[3] == 0x04) {
-            upper = static_cast<std::uint32_t>(bytes[4] << 8 | bytes[5]);
-        } else if (bytes[3] == 0x00 && (upper == 0 || upper == 0x00F0)) {
-            auto& region = upper == 0 ? image.flash : image.eeprom;
-            for (std::uint8_t i = 0; i < bytes[0]; ++i) {
-                if (bytes[4 + i] != sim::kErased) {  // the dump leaves erased bytes out
-                    region[(upper << 16) + offset + i] = bytes[4 + i];
-                }
-            }
-        }
-    }
-    return image;
-}
 
 class UploadEndToEnd : public ::testing::Test {
 protected:

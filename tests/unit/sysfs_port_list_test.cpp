@@ -19,7 +19,7 @@ protected:
         root = fs::temp_directory_path() / ("lumo-sysfs-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "drivers");
-        for (const char* driver : {"serial8250", "ftdi_sio", "cdc_acm"}) {
+        for (const char* driver : {"serial8250", "ftdi_sio", "cdc_acm", "port"}) {
             fs::create_directories(root / "drivers" / driver);
         }
     }
@@ -50,6 +50,8 @@ TEST_F(SysfsPortListTest, ListsPortsWithADeviceAndSkipsEmpty8250Placeholders) {
     tty("ttyS2", "serial8250");  // type unreadable: no UART known
     tty("ttyUSB0", "ftdi_sio");
     tty("ttyACM0", "cdc_acm");
+    tty("ttyS4", "port", "4");  // newer kernels: the serial core's own driver
+    tty("ttyS5", "port", "0");
     SysfsPortList list((root / "class").string());
     list.addExtraPort({"pts/7", "Simulated Lumo Controller"});
     std::vector<PortEntry> ports;
@@ -59,8 +61,8 @@ TEST_F(SysfsPortListTest, ListsPortsWithADeviceAndSkipsEmpty8250Placeholders) {
         names.push_back(p.name + "=" + p.description);
     }
     EXPECT_EQ(names,
-              (std::vector<std::string>{"ttyACM0=cdc_acm", "ttyS0=serial8250", "ttyUSB0=ftdi_sio",
-                                        "pts/7=Simulated Lumo Controller"}));
+              (std::vector<std::string>{"ttyACM0=cdc_acm", "ttyS0=serial8250", "ttyS4=serial port",
+                                        "ttyUSB0=ftdi_sio", "pts/7=Simulated Lumo Controller"}));
 }
 
 TEST_F(SysfsPortListTest, UnreadableTreeGivesOnlyTheExtraPorts) {

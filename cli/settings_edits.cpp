@@ -1,0 +1,123 @@
+#include "cli/settings_edits.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "settings/selection.h"
+#include "settings/speed_units.h"
+
+namespace lumo::cli {
+namespace {
+
+using Edit = std::function<void(SettingsBlock&)>;
+
+bool wholeNumber(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::stoi(text);
+    return true;
+}
+
+bool fobEdit(Fob fob, const std::string& value, Edit& edit) {
+    int mode = 0;
+    if (!wholeNumber(value, mode) || mode < 1 || mode > 4) {
+        return false;
+    }
+    edit = [fob, mode](SettingsBlock& b) { selectFobMode(b, fob, static_cast<FobMode>(mode)); };
+    return true;
+}
+
+bool remoteEdit(bool open, const std::string& value, Edit& edit) {
+    static const std::map<std::string, int> kChoices = {{"disable", 0}, {"2", 1}, {"3", 2}};
+    const auto choice = kChoices.find(value);
+    if (choice == kChoices.end()) {
+        return false;
+    }
+    const auto option = static_cast<RemoteOption>(1 << (choice->second + (open ? 0 : 3)));
+    edit = [option](SettingsBlock& b) { b.remote = selectRemote(b.remote, option); };
+    return true;
+}
+
+bool speedEdit(const std::string& value, Edit& edit) {
+    std::string number = value;
+    bool kmh = false;
+    for (const char* unit : {"mph", "kmh"}) {
+        const std::string suffix(unit);
+        if (number.size() > suffix.size() &&
+            number.compare(number.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            number.resize(number.size() - suffix.size());
+            kmh = suffix == "kmh";
+        }
+    }
+    int speed = 0;
+    if (!wholeNumber(number, speed) || speed > (kmh ? kMaxSpeedKmh : kMaxSpeedMph)) {
+        return false;
+    }
+    const int mph = kmh ? kmhToMph(speed) : speed;
+    edit = [mph](SettingsBlock& b) { b.speed_limit = static_cast<std::uint8_t>(mph & 0xFF); };
+    return true;
+}
+
+struct Field {
+    std::function<bool(const std::string&, Edit&)> parse;
+    const char* hint;
+};
+
+const std::map<std::string, Field>& fields() {
+    static const std::map<std::string, Field> kFields = {
+        {"fob1",
+         {[](const std::string& v, Edit& e) { return fobEdit(Fob::First, v, e); },
+          "fob1 takes a mode from 1 to 4"}},
+        {"fob2",
+         {[](const std::string& v, Edit& e) { return fobEdit(Fob::Second, v, e); },
+          "fob2 takes a mode from 1 to 4"}},
+        {"open",
+         {[](const std::string& v, Edit& e) { return remoteEdit(true, v, e); },
+          "open takes disable, 2 or 3"}},
+        {"close",
+         {[](const std::string& v, Edit& e) { return remoteEdit(false, v, e); },
+          "close takes disable, 2 or 3"}},
+        {"speed",
+         {speedEdit, "speed takes 0 to 30 mph or 0 to 48 km/h, e.g. speed=25 or speed=40kmh"}},
+    };
+    return kFields;
+}
+
+}  // namespace
+
+bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std::string& error) {
+    std::vector<Edit> parsed;
+    std::set<std::string> seen;
+    for (const auto& text : edits) {
+        const auto equals = text.find('=');
+        const std::string name = text.substr(0, equals);
+        const auto field = fields().find(name);
+        if (equals == std::string::npos || field == fields().end()) {
+            error = "unknown setting '" + text + "': use fob1=, fob2=, open=, close= or speed=";
+            return false;
+        }
+        if (!seen.insert(name).second) {
+            error = name + " is given twice";
+            return false;
+        }
+        Edit edit;
+        if (!field->second.parse(text.substr(equals + 1), edit)) {
+            error = "bad value in '" + text + "': " + field->second.hint;
+            return false;
+        }
+        parsed.push_back(std::move(edit));
+    }
+    if (parsed.empty()) {
+        error = "nothing to set: give fob1=, fob2=, open=, close= or speed=";
+        return false;
+    }
+    for (const auto& edit : parsed) {
+        edit(block);
+    }
+    return true;
+}
+
+}  // namespace lumo::cli

@@ -1,0 +1,16 @@
+// The field=value edits of "lumo-cli set", checked whole before any is made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "settings/settings_block.h"
+
+namespace lumo::cli {
+
+// Applies the edits with the window's rules (fob modes, remote options, the
+// speed limit in mph or km/h). On a bad edit the block is left as it was and
+// `error` says what to type instead.
+bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std::string& error);
+
+}  // namespace lumo::cli

@@ -1,0 +1,103 @@
+#include "cli/settings_report.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "settings/settings_text.h"
+#include "settings/speed_units.h"
+
+namespace lumo::cli {
+namespace {
+
+// A fob's mode by its caption; a value the window shows no button for is named as such.
+std::string fobText(std::uint8_t value) {
+    if (value >= 1 && value <= kFobModeCaptions.size()) {
+        return kFobModeCaptions[value - 1u];
+    }
+    return "none (value " + std::to_string(value) + ")";
+}
+
+// The options of one remote group (bits `first` to `first + 2`) that are set.
+std::vector<std::string> remoteOptions(std::uint8_t remote, int first) {
+    std::vector<std::string> options;
+    for (int i = 0; i < 3; ++i) {
+        if (((remote >> (first + i)) & 1) != 0) {
+            options.emplace_back(kRemoteOptionCaptions[static_cast<std::size_t>(i)]);
+        }
+    }
+    return options;
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+    std::string text;
+    for (const auto& item : items) {
+        text += (text.empty() ? "" : separator) + item;
+    }
+    return text;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string jsonStrings(const std::vector<std::string>& items) {
+    std::vector<std::string> quoted;
+    for (const auto& item : items) {
+        quoted.push_back(jsonString(item));
+    }
+    return "[" + joined(quoted, ",") + "]";
+}
+
+std::string hexBytes(const std::array<std::uint8_t, 7>& bytes, const char* separator) {
+    std::vector<std::string> parts;
+    char pair[8];
+    for (auto b : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        parts.emplace_back(pair);
+    }
+    return joined(parts, separator);
+}
+
+}  // namespace
+
+std::string settingsText(const SettingsBlock& b) {
+    const auto open = remoteOptions(b.remote, 0);
+    const auto close = remoteOptions(b.remote, 3);
+    char version[16];
+    std::snprintf(version, sizeof version, "%02d", b.version);
+    return std::string("Software version: ") + version + "\n" + kFob1Group + ": " +
+           fobText(b.fob1) + "\n" + kFob2Group + ": " + fobText(b.fob2) + "\n" + kRemoteOpenGroup +
+           ": " + (open.empty() ? "none" : joined(open, ", ")) + "\n" + kRemoteCloseGroup + ": " +
+           (close.empty() ? "none" : joined(close, ", ")) + "\n" +
+           "Speed limit: " + std::to_string(b.speed_limit) + " mph (" +
+           std::to_string(mphToKmh(b.speed_limit)) + " km/h)\n" +
+           "Reserved: " + hexBytes(b.reserved, " ") + "\n";
+}
+
+std::string settingsJson(const SettingsBlock& b) {
+    auto fob = [](std::uint8_t value) {
+        const bool known = value >= 1 && value <= kFobModeCaptions.size();
+        return "{\"value\":" + std::to_string(value) +
+               ",\"mode\":" + (known ? jsonString(kFobModeCaptions[value - 1u]) : "null") + "}";
+    };
+    std::vector<std::string> reserved;
+    for (auto r : b.reserved) {
+        reserved.push_back(std::to_string(r));
+    }
+    return "{\"version\":" + std::to_string(b.version) + ",\"fob1\":" + fob(b.fob1) +
+           ",\"fob2\":" + fob(b.fob2) + ",\"remote\":{\"value\":" + std::to_string(b.remote) +
+           ",\"open\":" + jsonStrings(remoteOptions(b.remote, 0)) +
+           ",\"close\":" + jsonStrings(remoteOptions(b.remote, 3)) +
+           "},\"speed_limit\":{\"mph\":" + std::to_string(b.speed_limit) +
+           ",\"kmh\":" + std::to_string(mphToKmh(b.speed_limit)) + "},\"reserved\":[" +
+           joined(reserved, ",") + "]}\n";
+}
+
+}  // namespace lumo::cli

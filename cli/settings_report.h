@@ -1,0 +1,14 @@
+// The controller's settings block as lumo-cli prints it: readable lines, or
+// a stable JSON object.
+#pragma once
+
+#include <string>
+
+#include "settings/settings_block.h"
+
+namespace lumo::cli {
+
+std::string settingsText(const SettingsBlock& block);
+std::string settingsJson(const SettingsBlock& block);
+
+}  // namespace lumo::cli

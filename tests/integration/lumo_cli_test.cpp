@@ -1,0 +1,200 @@
+// lumo-cli against the simulated controller on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include "fakes/captured_diagnostics.h"
+#include "platform/posix/posix_serial_line.h"
+#include "sim/pty_server.h"
+#include "support/child_process.h"
+#include "support/hex_reference.h"
+#include "support/temp_folder.h"
+
+namespace lumo::test {
+namespace {
+
+using Block = std::array<std::uint8_t, 12>;
+const Block kInitial{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
+
+class LumoCli : public ::testing::Test {
+protected:
+    void start(const sim::ControllerOptions& options = {}) {
+        sim = std::make_unique<sim::SimulatedController>(options);
+        ASSERT_TRUE(sim->ok()) << sim->error();
+    }
+
+    RunResult cli(std::vector<std::string> args) {
+        for (auto& a : args) {
+            if (a == "PORT") {
+                a = sim->slaveName();
+            }
+        }
+        return runProgram(LUMO_CLI_PATH, args);
+    }
+
+    Block settings() {
+        return sim->withModel([](auto& m) { return m.settings(); });
+    }
+    unsigned packets() {
+        return sim->withModel([](auto& m) { return m.packetsReceived(); });
+    }
+
+    std::unique_ptr<sim::SimulatedController> sim;
+};
+
+TEST_F(LumoCli, InfoShowsTheIdentityAsTheWindowDoes) {
+    sim::ControllerOptions options;
+    options.bootloader = {0xAB, 0x0C};
+    start(options);
+    const RunResult by_name = cli({"info", "PORT"});
+    EXPECT_EQ(by_name.status, 0);
+    EXPECT_EQ(by_name.out, "Bootloader: AB0C, Device ID: 0A55 Soft: 05\n");
+    EXPECT_EQ(cli({"info", sim->slavePath()}).out, by_name.out) << "a device path works too";
+}
+
+TEST_F(LumoCli, MissingOrBusyPortsFindNoController) {
+    start();
+    const RunResult missing = runProgram(LUMO_CLI_PATH, {"info", "lumo-no-such-port"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+    EXPECT_TRUE(missing.out.empty());
+
+    PosixSerialLine holder;
+    ASSERT_TRUE(holder.open(sim->slavePath()));
+    EXPECT_EQ(cli({"get", "PORT"}).status, 3);
+}
+
+TEST_F(LumoCli, GetPrintsTheSettingsAsTextOrJson) {
+    start();
+    const RunResult text = cli({"get", "PORT"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out,
+              "Software version: 05\n"
+              "Key Fob #1: Disable One Touch (OEM limits)\n"
+              "Key Fob #2: One Touch - Reverse\n"
+              "Remote Roof Open (Unlock): Disable\n"
+              "Remote Roof Close (Lock): 3 Clicks\n"
+              "Speed limit: 25 mph (40 km/h)\n"
+              "Reserved: 11 22 00 00 00 00 33\n");
+    EXPECT_EQ(cli({"get", "PORT", "--json"}).out,
+              "{\"version\":5,\"fob1\":{\"value\":2,\"mode\":\"Disable One Touch (OEM limits)\"},"
+              "\"fob2\":{\"value\":3,\"mode\":\"One Touch - Reverse\"},\"remote\":{\"value\":33,"
+              "\"open\":[\"Disable\"],\"close\":[\"3 Clicks\"]},\"speed_limit\":{\"mph\":25,"
+              "\"kmh\":40},\"reserved\":[17,34,0,0,0,0,51]}\n");
+}
+
+TEST_F(LumoCli, GetShowsValuesThePanelHasNoButtonFor) {
+    sim::ControllerOptions options;
+    options.settings = {7, 0, 5, 0x03, 40, 0, 0, 0, 0, 0, 0, 0};
+    start(options);
+    const RunResult json = cli({"get", "--json", "PORT"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("\"fob1\":{\"value\":0,\"mode\":null}"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"open\":[\"Disable\",\"2 Clicks\"],\"close\":[]"), std::string::npos);
+    EXPECT_NE(json.out.find("\"speed_limit\":{\"mph\":40,\"kmh\":64}"), std::string::npos);
+}
+
+TEST_F(LumoCli, ControllerWithoutSettingsIsNotEdited) {
+    sim::ControllerOptions options;
+    options.faults.no_eeprom_reply = true;
+    start(options);
+    EXPECT_EQ(cli({"get", "PORT"}).status, 3);
+    EXPECT_EQ(cli({"set", "PORT", "fob1=1"}).status, 3);
+    EXPECT_EQ(packets(), 0u);
+}
+
+TEST_F(LumoCli, SetWritesWithTheWindowsRulesAndShowsTheReadBack) {
+    start();
+    const RunResult set =
+        cli({"set", "PORT", "fob1=4", "fob2=1", "open=3", "close=disable", "speed=4kmh"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(settings(), (Block{5, 4, 1, 0x0C, 2, 0x11, 0x22, 0, 0, 0, 0, 0x33}));
+    EXPECT_NE(set.out.find("Speed limit: 2 mph (3 km/h)\n"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("Key Fob #1: Valet Mode - disable roof operation\n"), std::string::npos);
+    EXPECT_EQ(packets(), 1u) << "one write for all the changes";
+
+    EXPECT_EQ(cli({"set", "PORT", "speed=48kmh"}).status, 0);
+    EXPECT_EQ(settings()[4], 30);
+}
+
+TEST_F(LumoCli, BadSettingsAreRefusedBeforeAnythingIsWritten) {
+    start();
+    const std::vector<std::vector<std::string>> cases = {
+        {"set", "PORT", "speed=31"},         {"set", "PORT", "speed=49kmh"},
+        {"set", "PORT", "speed=-1"},         {"set", "PORT", "speed=fast"},
+        {"set", "PORT", "fob1=0"},           {"set", "PORT", "fob2=5"},
+        {"set", "PORT", "open=4"},           {"set", "PORT", "close=1"},
+        {"set", "PORT", "colour=red"},       {"set", "PORT", "fob1"},
+        {"set", "PORT", "fob1=1", "fob1=2"}, {"set", "PORT"},
+    };
+    for (const auto& args : cases) {
+        const RunResult r = cli(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_EQ(settings(), kInitial);
+    EXPECT_EQ(packets(), 0u);
+}
+
+TEST_F(LumoCli, RefusedWriteHasItsOwnStatus) {
+    sim::ControllerOptions options;
+    options.faults.refuse_eeprom_writes = true;
+    start(options);
+    const RunResult r = cli({"set", "PORT", "fob1=1"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "lumo-cli: the controller did not take the new settings: try again\n");
+    EXPECT_EQ(settings(), kInitial);
+}
+
+TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
+    start();
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+    const RunResult r = cli({"upload", "PORT", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Update file Software version: 05\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Progress: 100% (16/16 lines)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Checksum: matching\nReconnected: Bootloader: 0102, Device ID: 0A55 "
+                         "Soft: 05\nUpload finished, device was restarted and reconnected\n"),
+              std::string::npos)
+        << r.out;
+    const sim::MemoryImage expected = expectedImage(file);
+    const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
+    EXPECT_EQ(actual.flash, expected.flash);
+    EXPECT_EQ(actual.eeprom, expected.eeprom);
+}
+
+TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
+    sim::ControllerOptions options;
+    options.faults.wrong_checksum = true;
+    start(options);
+    const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.out.find("Checksum: not matching\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Upload finished"), std::string::npos);
+    EXPECT_EQ(r.err, "lumo-cli: upload failed: Error: Checksum is not matching!\n");
+}
+
+TEST_F(LumoCli, RejectedUpdateFileSendsNothing) {
+    start();
+    TempFolder folder;
+    const RunResult r =
+        cli({"upload", "PORT", folder.write("bad.hex", ":0100000007F8\n:00000001ff\n").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(packets(), 0u);
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 0u);
+}
+
+TEST_F(LumoCli, HelpAndUsage) {
+    for (const char* command : {"ports", "info", "get", "set", "upload"}) {
+        const RunResult help = runProgram(LUMO_CLI_PATH, {command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_EQ(help.out.rfind(std::string("Usage: lumo-cli ") + command, 0), 0u) << help.out;
+    }
+    EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"--help"}).status, 0);
+    EXPECT_EQ(runProgram(LUMO_CLI_PATH, {}).status, 2);
+    EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"frobnicate"}).status, 2);
+    EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"info"}).status, 2);
+    EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"ports"}).status, 0);
+}
+
+}  // namespace
+}  // namespace lumo::test

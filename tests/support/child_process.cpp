@@ -1,0 +1,124 @@
+#include "support/child_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <utility>
+
+extern char** environ;
+
+namespace lumo::test {
+namespace {
+
+// Reads both pipes until both are closed.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* into[2] = {&out, &err};
+    int open = (out_fd >= 0) + (err_fd >= 0);
+    while (open > 0 && ::poll(fds, 2, 10000) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                into[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
+    int out_pipe[2];
+    int err_pipe[2];
+    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        m_pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    m_out = out_pipe[0];
+    m_err = err_pipe[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        wait();
+    }
+    for (int fd : {m_out, m_err}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+std::string ChildProcess::readLine() {
+    for (;;) {
+        const auto end = m_out_buffer.find('\n');
+        if (end != std::string::npos) {
+            std::string line = m_out_buffer.substr(0, end);
+            m_out_buffer.erase(0, end + 1);
+            return line;
+        }
+        char buffer[256];
+        const ssize_t n = m_out < 0 ? 0 : ::read(m_out, buffer, sizeof buffer);
+        if (n <= 0) {
+            return std::exchange(m_out_buffer, std::string());
+        }
+        m_out_buffer.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+int ChildProcess::wait() {
+    if (m_pid <= 0) {
+        return -1;
+    }
+    drain(m_out, m_err, out, err);
+    out.insert(0, m_out_buffer);
+    m_out_buffer.clear();
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ChildProcess::terminate() {
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+    }
+    return wait();
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
+    ChildProcess child(program, args);
+    const int status = child.wait();
+    return {status, child.out, child.err};
+}
+
+}  // namespace lumo::test
