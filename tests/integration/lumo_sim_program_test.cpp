@@ -25,8 +25,9 @@ TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
     fs::create_directories(dir);
     const fs::path link = dir / "port";
     const fs::path dump = dir / "memory.txt";
-    ChildProcess sim(LUMO_SIM_PATH,
-                     {"--link", link.string(), "--dump", dump.string(), "--speed", "12"});
+    const fs::path log = dir / "frames.log";
+    ChildProcess sim(LUMO_SIM_PATH, {"--link", link.string(), "--dump", dump.string(), "--log",
+                                     log.string(), "--speed", "12"});
     const std::string slave = sim.readLine();
     ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
     EXPECT_EQ(fs::read_symlink(link), slave);
@@ -55,6 +56,12 @@ TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
     ASSERT_TRUE(sim::readDump(in, image));
     EXPECT_EQ(image.flash, (std::map<std::uint32_t, std::uint8_t>{{0x2000, 0xBE}, {0x2001, 0xEF}}));
     EXPECT_EQ(image.eeprom.at(0xF00014), 12);
+    std::ifstream frames(log);
+    std::string logged;
+    std::getline(frames, logged);
+    EXPECT_NE(logged.find(" rx 5502020055aa00200000 +2 beef tx 5502020055aa0020000001"),
+              std::string::npos)
+        << logged;
     fs::remove_all(dir);
 }
 

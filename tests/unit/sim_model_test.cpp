@@ -112,6 +112,18 @@ TEST(SimModel, RefusesWhatLiesOutsideItsMemoryOrLacksTheUnlock) {
     EXPECT_EQ(imageOf(model), imageOf(ControllerModel({})));
 }
 
+TEST(SimModel, FlashWritesTakeTheirWriteTime) {
+    ControllerOptions options;
+    options.write_ms = 20;
+    ControllerModel model(options);
+    const Bytes write = withData(header(command::kWriteFlash, 1, true, 0x1000), {0x42});
+    const auto exchanges = model.receive(write.data(), write.size(), 0);
+    ASSERT_EQ(exchanges.size(), 1u);
+    EXPECT_EQ(exchanges[0].response.delay_ms, 20u);
+    const auto info = model.receive(kReadInfo.data(), kReadInfo.size(), 0);
+    EXPECT_EQ(info[0].response.delay_ms, 0u);
+}
+
 TEST(SimModel, UnknownCommandsGetTheHeaderAndStatusFF) {
     ControllerModel model({});
     const Bytes unknown = header(0x07, 0, false, 0);
