@@ -89,8 +89,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     fillQueue(*file);
     m_upload_entry = m_update_list.GetItemData(m_update_list.GetCurSel());
     enableControls(false);
-    surface().setVisible(kStatusLine, false);
-    surface().setVisible(kProgress, true);
+    showStatusLine(false);
     surface().setEnabled(kLoad, false);
     surface().setEnabled(kClose, false);
     m_upload_timer = surface().setTimer(UPLOAD_TIMER_ID, kUploadTimerPeriodMs);
@@ -117,8 +116,7 @@ void ROviderevidIri::stopUploadTimer() {
 
 void ROviderevidIri::abortUpload() {
     stopUploadTimer();
-    surface().setVisible(kStatusLine, true);
-    surface().setVisible(kProgress, false);
+    showStatusLine(true);
     surface().setText(kStatusLine, upload_text::kDisconnected);
 }
 
@@ -133,16 +131,14 @@ void ROviderevidIri::uploadTick() {
     stopUploadTimer();
     if (outcome == UploadEngine::TickOutcome::ErrorStop) {
         // The remaining lines stay queued; the controller is not restarted.
-        surface().setVisible(kStatusLine, true);
-        surface().setVisible(kProgress, false);
+        showStatusLine(true);
         return;
     }
     finishUpload();
 }
 
 void ROviderevidIri::finishUpload() {
-    surface().setVisible(kStatusLine, true);
-    surface().setVisible(kProgress, false);
+    showStatusLine(true);
     m_upload.finishUpload(m_data_port, m_services.device, *this);
     showConnectionResult();
     enableControls(m_data_port != nullptr);

@@ -63,8 +63,7 @@ bool ROviderevidIri::OnInitDialog() {
     refreshPortList();
     surface().setIcon(IconSize::Big, m_icon);
     surface().setIcon(IconSize::Small, m_icon);
-    surface().setVisible(kProgress, false);
-    surface().setVisible(kStatusLine, true);
+    showStatusLine(true);
     scanUpdateFiles();
     return true;
 }
@@ -94,6 +93,11 @@ MessageResult ROviderevidIri::runHandler(Handler handler, const Message& message
         m_services.device.diagnostics.debug(std::string("Error: ") + e.what() + "\n");
     }
     return {true, 0};
+}
+
+void ROviderevidIri::showStatusLine(bool status_line) {
+    surface().setVisible(kProgress, !status_line);
+    surface().setVisible(kStatusLine, status_line);
 }
 
 void ROviderevidIri::enableControls(bool connected) {

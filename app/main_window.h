@@ -117,6 +117,8 @@ private:
     void showSpeed();
     void takeSettingsFromPort();
 
+    // The status line and the progress bar share one place: one is shown.
+    void showStatusLine(bool status_line);
     DialogSurface& surface() { return *m_surface; }
 
     WindowServices m_services;

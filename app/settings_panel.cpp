@@ -11,15 +11,6 @@ namespace lumo {
 
 using namespace main_ids;
 
-namespace {
-
-constexpr RemoteOption kRemoteOptionOf[kRemoteOptions] = {
-    RemoteOption::OpenDisable,  RemoteOption::OpenTwoClicks,  RemoteOption::OpenThreeClicks,
-    RemoteOption::CloseDisable, RemoteOption::CloseTwoClicks, RemoteOption::CloseThreeClicks,
-};
-
-}  // namespace
-
 void ROviderevidIri::applySettings() {
     if (!m_data_port) {
         m_services.device.diagnostics.debug("Error 1: m_data_port is null\n");
@@ -59,7 +50,7 @@ MessageResult ROviderevidIri::OnFobMode(const Message& message) {
 
 MessageResult ROviderevidIri::OnRemoteOption(const Message& message) {
     std::uint8_t& remote = m_settings_frame.block.remote;
-    remote = selectRemote(remote, kRemoteOptionOf[message.control - kRemoteFirst]);
+    remote = selectRemote(remote, remoteOptionAt(message.control - kRemoteFirst));
     applySettings();
     return {true, 0};
 }
@@ -70,7 +61,8 @@ MessageResult ROviderevidIri::OnChangeSpeed(const Message&) {
         return {true, 0};
     }
     const int typed = readDialogInt(surface().text(kSpeedEdit));
-    const int limit = m_speed_in_mph ? kMaxSpeedMph : kMaxSpeedKmh;
+    const SpeedUnit unit = m_speed_in_mph ? SpeedUnit::Mph : SpeedUnit::Kmh;
+    const int limit = speedLimitMax(unit);
     // A corrected text raises this notification again, and that nested pass
     // stores the corrected value.
     if (typed < 0) {
@@ -81,8 +73,7 @@ MessageResult ROviderevidIri::OnChangeSpeed(const Message&) {
         surface().setText(kSpeedEdit, dialogIntText(limit));
         return {true, 0};
     }
-    const int mph = m_speed_in_mph ? typed : kmhToMph(typed);
-    const auto stored = static_cast<std::uint8_t>(mph & 0xFF);
+    const std::uint8_t stored = storedSpeed(typed, unit);
     if (stored == m_settings_frame.block.speed_limit) {
         return {true, 0};  // also ends the chain of nested notifications
     }

@@ -36,7 +36,7 @@ bool remoteEdit(bool open, const std::string& value, Edit& edit) {
     if (choice == kChoices.end()) {
         return false;
     }
-    const auto option = static_cast<RemoteOption>(1 << (choice->second + (open ? 0 : 3)));
+    const RemoteOption option = remoteOptionAt(choice->second + (open ? 0 : 3));
     edit = [option](SettingsBlock& b) { b.remote = selectRemote(b.remote, option); };
     return true;
 }
@@ -53,11 +53,12 @@ bool speedEdit(const std::string& value, Edit& edit) {
         }
     }
     int speed = 0;
-    if (!wholeNumber(number, speed) || speed > (kmh ? kMaxSpeedKmh : kMaxSpeedMph)) {
+    const SpeedUnit unit = kmh ? SpeedUnit::Kmh : SpeedUnit::Mph;
+    if (!wholeNumber(number, speed) || speed > speedLimitMax(unit)) {
         return false;
     }
-    const int mph = kmh ? kmhToMph(speed) : speed;
-    edit = [mph](SettingsBlock& b) { b.speed_limit = static_cast<std::uint8_t>(mph & 0xFF); };
+    const std::uint8_t stored = storedSpeed(speed, unit);
+    edit = [stored](SettingsBlock& b) { b.speed_limit = stored; };
     return true;
 }
 

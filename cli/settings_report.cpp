@@ -9,12 +9,14 @@
 namespace lumo::cli {
 namespace {
 
-// A fob's mode by its caption; a value the window shows no button for is named as such.
+// A fob mode's caption; null for a value the window shows no button for.
+const char* fobCaption(std::uint8_t value) {
+    return value >= 1 && value <= kFobModeCaptions.size() ? kFobModeCaptions[value - 1u] : nullptr;
+}
+
 std::string fobText(std::uint8_t value) {
-    if (value >= 1 && value <= kFobModeCaptions.size()) {
-        return kFobModeCaptions[value - 1u];
-    }
-    return "none (value " + std::to_string(value) + ")";
+    const char* caption = fobCaption(value);
+    return caption != nullptr ? caption : "none (value " + std::to_string(value) + ")";
 }
 
 // The options of one remote group (bits `first` to `first + 2`) that are set.
@@ -83,9 +85,9 @@ std::string settingsText(const SettingsBlock& b) {
 
 std::string settingsJson(const SettingsBlock& b) {
     auto fob = [](std::uint8_t value) {
-        const bool known = value >= 1 && value <= kFobModeCaptions.size();
+        const char* caption = fobCaption(value);
         return "{\"value\":" + std::to_string(value) +
-               ",\"mode\":" + (known ? jsonString(kFobModeCaptions[value - 1u]) : "null") + "}";
+               ",\"mode\":" + (caption != nullptr ? jsonString(caption) : "null") + "}";
     };
     std::vector<std::string> reserved;
     for (auto r : b.reserved) {

@@ -27,6 +27,11 @@ enum class RemoteOption : std::uint8_t {
     CloseThreeClicks = 0x20,
 };
 
+// The option of bit `index` (0 to 5): 0-2 open the roof, 3-5 close it.
+constexpr RemoteOption remoteOptionAt(int index) {
+    return static_cast<RemoteOption>(1 << index);
+}
+
 // Sets the option's bit and clears the other bits of its own group; the other
 // group and bits 6-7 stay as they were.
 std::uint8_t selectRemote(std::uint8_t remote, RemoteOption option);

@@ -1,5 +1,7 @@
 #include "settings/speed_units.h"
 
+#include "settings/settings_block.h"
+
 namespace lumo {
 namespace {
 
@@ -19,6 +21,15 @@ int mphToKmh(std::uint8_t mph) {
 
 int kmhToMph(int kmh) {
     return scaleAndRound(kmh, 0.621371);
+}
+
+int speedLimitMax(SpeedUnit unit) {
+    return unit == SpeedUnit::Mph ? kMaxSpeedMph : kMaxSpeedKmh;
+}
+
+std::uint8_t storedSpeed(int value, SpeedUnit unit) {
+    const int mph = unit == SpeedUnit::Mph ? value : kmhToMph(value);
+    return static_cast<std::uint8_t>(mph & 0xFF);
 }
 
 }  // namespace lumo

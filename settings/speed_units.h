@@ -12,4 +12,12 @@ int mphToKmh(std::uint8_t mph);
 // 0..48 km/h; the caller stores the low 8 bits.
 int kmhToMph(int kmh);
 
+enum class SpeedUnit { Mph, Kmh };
+
+// The highest speed limit the tool writes: 30 mph, or 48 km/h.
+int speedLimitMax(SpeedUnit unit);
+
+// The speed_limit byte for a value in the given unit (its low 8 bits in mph).
+std::uint8_t storedSpeed(int value, SpeedUnit unit);
+
 }  // namespace lumo

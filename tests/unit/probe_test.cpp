@@ -62,15 +62,13 @@ TEST(ConnectDevice, OutcomesByWhatTheControllerAnswered) {
     for (const auto& c : cases) {
         DeviceRig rig;
         rig.script->responder = answerByCommand(c.replies);
-        SerialPort* seen = nullptr;
         auto port = connectDevice(DeviceRig::port(), rig.context);
         EXPECT_EQ(port != nullptr, c.connected) << c.what;
         EXPECT_EQ(rig.clock.nowMs(), kProbeDecisionMs) << c.what;
         EXPECT_EQ(rig.clock.threadsStarted(), 1) << c.what;
         if (port) {
-            seen = port.get();
-            EXPECT_EQ(seen->m_identity, c.identity) << c.what;
-            EXPECT_EQ(settingsBytes(seen->m_settings), c.settings) << c.what;
+            EXPECT_EQ(port->m_identity, c.identity) << c.what;
+            EXPECT_EQ(settingsBytes(port->m_settings), c.settings) << c.what;
             EXPECT_TRUE(rig.script->isOpen()) << c.what;
         } else {
             EXPECT_FALSE(rig.script->isOpen()) << c.what << ": a failed attempt releases the port";
