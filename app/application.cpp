@@ -7,7 +7,7 @@ namespace lumo {
 bool CRedivozodeApp::InitInstance(const WindowServices& services) {
     services.host.initCommonControls();
     ROviderevidIri window(services);
-    services.host.runModal(mainDialogTemplate(), window);
+    services.host.runModal(mainDialogTemplate(), window, nullptr);
     return false;
 }
 

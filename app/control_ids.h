@@ -37,8 +37,12 @@ inline constexpr int kLink = 1009;
 
 inline constexpr TimerId UPLOAD_TIMER_ID = 11293;
 inline constexpr TimerId PORT_REFRESH_TIMER_ID = 11294;
+// Shows a refused close request in the status line's place for a moment
+// during an upload, where the progress bar stands otherwise.
+inline constexpr TimerId CLOSE_NOTICE_TIMER_ID = 11295;
 inline constexpr unsigned kUploadTimerPeriodMs = 10;
 inline constexpr unsigned kPortRefreshDelayMs = 500;
+inline constexpr unsigned kCloseNoticeMs = 2000;
 
 // The system menu command of the About entry.
 inline constexpr unsigned IDM_ABOUTBOX = 16;

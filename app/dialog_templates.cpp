@@ -2,6 +2,7 @@
 
 #include "app/control_ids.h"
 #include "app/resources.h"
+#include "platform/control_window.h"
 #include "settings/settings_text.h"
 
 namespace lumo {
@@ -18,6 +19,13 @@ const ControlTemplate* DialogTemplate::control(int control_id) const {
     return nullptr;
 }
 
+std::uint32_t staticStyleOf(const ControlTemplate& control) {
+    if (control.has(kAlignCenter)) {
+        return static_style::kCenter;
+    }
+    return control.has(kAlignRight) ? static_style::kRight : 0;
+}
+
 const DialogTemplate& mainDialogTemplate() {
     constexpr int S = kNoControlId;
     constexpr std::uint32_t radio = kDisabled;
@@ -30,8 +38,8 @@ const DialogTemplate& mainDialogTemplate() {
         291,
         "MS Shell Dlg",
         8,
-        true,
-        true,
+        dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kMinimizeBox |
+            dialog_style::kModalFrame | dialog_style::kCentered | dialog_style::kAppWindow,
         {
             {S, K::GroupBox, 0, "Device Connection", {7, 7, 437, 42}},
             {1000, K::PushButton, kTabStop, "Connect", {22, 22, 50, 15}},
@@ -43,7 +51,11 @@ const DialogTemplate& mainDialogTemplate() {
              kDigitsOnly | kAutoHScroll | kBorder | kTabStop | kDisabled,
              "",
              {74, 220, 40, 14}},
-            {1003, K::UpDown, kBuddyPrevious | kDisabled, "", {111, 220, 11, 14}},
+            {1003,
+             K::UpDown,
+             kAutoBuddy | kAtBuddyRight | kArrowKeys | kDisabled,
+             "",
+             {111, 220, 11, 14}},
             {S, K::GroupBox, 0, kFob1Group, {22, 72, 143, 69}},
             {1005, K::AutoRadio, first_radio, kFobModeCaptions[0], {32, 86, 79, 10}},
             {1006, K::AutoRadio, radio, kFobModeCaptions[1], {32, 99, 115, 10}},
@@ -84,8 +96,7 @@ const DialogTemplate& aboutDialogTemplate() {
         153,
         "MS Shell Dlg",
         8,
-        false,
-        false,
+        dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kModalFrame,
         {
             {about_ids::kTitle,
              K::StaticText,

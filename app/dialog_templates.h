@@ -36,10 +36,23 @@ inline constexpr std::uint32_t kDigitsOnly = 1u << 9;
 inline constexpr std::uint32_t kAutoHScroll = 1u << 10;
 inline constexpr std::uint32_t kBorder = 1u << 11;
 inline constexpr std::uint32_t kNoPrefix = 1u << 12;  // '&' shown as it is
-// Up-down: takes the control before it as buddy, sits at its right edge,
-// handles the arrow keys and leaves the buddy's text alone.
-inline constexpr std::uint32_t kBuddyPrevious = 1u << 13;
+// Up-down styles. Without kSetBuddyInt the control leaves its buddy's text
+// alone: the window's logic writes the number itself.
+inline constexpr std::uint32_t kAutoBuddy = 1u << 13;     // the control before it is its buddy
+inline constexpr std::uint32_t kAtBuddyRight = 1u << 14;  // sits at the buddy's right edge
+inline constexpr std::uint32_t kArrowKeys = 1u << 15;     // the buddy's arrow keys step it
+inline constexpr std::uint32_t kSetBuddyInt = 1u << 16;
 }  // namespace style
+
+// Styles of a dialog window.
+namespace dialog_style {
+inline constexpr std::uint32_t kCaption = 1u << 0;      // a title bar
+inline constexpr std::uint32_t kSystemMenu = 1u << 1;   // a system menu and close box
+inline constexpr std::uint32_t kMinimizeBox = 1u << 2;  // can be minimised
+inline constexpr std::uint32_t kModalFrame = 1u << 3;   // a dialog frame: no sizing border
+inline constexpr std::uint32_t kCentered = 1u << 4;     // centred on the screen when it opens
+inline constexpr std::uint32_t kAppWindow = 1u << 5;    // a taskbar button of its own
+}  // namespace dialog_style
 
 struct DialogRect {
     int x = 0;
@@ -54,24 +67,28 @@ struct ControlTemplate {
     std::uint32_t styles;
     std::string caption;
     DialogRect rect;
-    int resource = 0;  // a picture's bitmap
+    int resource = 0;  // a picture's bitmap resource id
 
     bool has(std::uint32_t s) const { return (styles & s) != 0; }
 };
 
 struct DialogTemplate {
-    int id;
+    int id;  // the template's resource id
     std::string caption;
     int width;
     int height;
     std::string font;
     int point_size;
-    bool minimize_box;                      // otherwise only the close box
-    bool app_window;                        // its own taskbar button
+    std::uint32_t styles;                   // dialog_style
     std::vector<ControlTemplate> controls;  // in tab order
 
     const ControlTemplate* control(int id) const;
+    bool has(std::uint32_t s) const { return (styles & s) != 0; }
 };
+
+// A static text control's window style bits (static_style) for its template
+// styles: how it aligns its text.
+std::uint32_t staticStyleOf(const ControlTemplate& control);
 
 const DialogTemplate& mainDialogTemplate();   // 102
 const DialogTemplate& aboutDialogTemplate();  // 100

@@ -109,7 +109,10 @@ void ROviderevidIri::showStatus(std::string_view text) {
 }
 
 void ROviderevidIri::stopUploadTimer() {
-    surface().killTimer(UPLOAD_TIMER_ID);
+    endCloseRefusal();
+    if (m_upload_timer != 0) {
+        surface().killTimer(m_upload_timer);
+    }
     m_upload_timer = 0;
     surface().setEnabled(kClose, true);
 }

@@ -155,13 +155,18 @@ MessageResult ROviderevidIri::OnAbout(const Message&) {
 }
 
 void ROviderevidIri::openAboutBox() {
-    CAboutDlg about;
-    m_services.host.runModal(aboutDialogTemplate(), about);
+    CAboutDlg about(m_services.graphics, m_services.opener);
+    m_services.host.runModal(aboutDialogTemplate(), about, m_surface);
 }
 
 MessageResult ROviderevidIri::OnTimer(const Message& message) {
+    if (message.control != 0) {
+        return {};  // a control's own timer
+    }
     if (message.timer == m_refresh_timer) {
         onRefreshTimer();
+    } else if (m_notice_timer != 0 && message.timer == m_notice_timer) {
+        endCloseRefusal();
     } else if (m_upload_timer != 0) {
         uploadTick();
     }
@@ -171,16 +176,42 @@ MessageResult ROviderevidIri::OnTimer(const Message& message) {
 MessageResult ROviderevidIri::OnClose(const Message&) {
     if (m_upload_timer != 0) {
         surface().setText(kStatusLine, "Wait until finished uploading");
+        showCloseRefusal();
         return {true, 0};
     }
     surface().endDialog(kIdCancel);
     return {true, 0};
 }
 
+// The status line shares its place with the progress bar, which an upload
+// shows: the refusal takes that place for a moment, then the progress bar
+// comes back.
+void ROviderevidIri::showCloseRefusal() {
+    m_notice_timer = surface().setTimer(CLOSE_NOTICE_TIMER_ID, kCloseNoticeMs);
+    if (m_notice_timer != 0) {
+        showStatusLine(true);
+    }
+}
+
+void ROviderevidIri::endCloseRefusal() {
+    if (m_notice_timer == 0) {
+        return;
+    }
+    surface().killTimer(m_notice_timer);
+    m_notice_timer = 0;
+    if (m_upload_timer != 0) {
+        showStatusLine(false);
+    }
+}
+
 MessageResult ROviderevidIri::OnDestroy(const Message&) {
     if (m_refresh_timer != 0) {
-        surface().killTimer(PORT_REFRESH_TIMER_ID);
+        surface().killTimer(m_refresh_timer);
         m_refresh_timer = 0;
+    }
+    if (m_notice_timer != 0) {
+        surface().killTimer(m_notice_timer);
+        m_notice_timer = 0;
     }
     return {};
 }

@@ -14,7 +14,10 @@
 #include "device/connect.h"
 #include "device/frames.h"
 #include "platform/dialog_host.h"
+#include "platform/graphics.h"
+#include "platform/port_id.h"
 #include "platform/port_list.h"
+#include "platform/url_opener.h"
 #include "settings/selection.h"
 #include "update/update_catalogue.h"
 #include "update/update_file.h"
@@ -28,6 +31,9 @@ struct WindowServices {
     PortList& ports;
     DialogHost& host;
     UpdateFileFinder& update_files;
+    PortNaming naming;  // chosen by the host: COM numbers or device names
+    Graphics& graphics;
+    UrlOpener& opener;
 };
 
 class ROviderevidIri final : public DialogWindow, private UploadObserver {
@@ -64,6 +70,8 @@ public:
     bool m_port_refresh_pending = false;
     TimerId m_refresh_timer = 0;
     int m_icon = 0;
+    // Id of the timer that ends the close refusal's notice, 0 while none runs.
+    TimerId m_notice_timer = 0;
 
 private:
     using Handler = MessageResult (ROviderevidIri::*)(const Message&);
@@ -87,6 +95,8 @@ private:
     MessageResult OnClose(const Message& message);
     MessageResult OnDestroy(const Message& message);
     void openAboutBox();
+    void showCloseRefusal();
+    void endCloseRefusal();
 
     // Port list and connection.
     MessageResult OnConnect(const Message& message);

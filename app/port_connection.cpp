@@ -79,7 +79,7 @@ void ROviderevidIri::disconnectPort() {
 
 void ROviderevidIri::connectPort() {
     surface().setEnabled(kConnect, false);
-    const PortId port = PortId::fromListText(m_port_list.GetWindowText());
+    const PortId port = m_services.naming.portFor(m_port_list.GetWindowText());
     m_data_port = connectDevice(port, m_services.device);
     showConnectionResult();
 }

@@ -27,7 +27,7 @@ int usageError(CliContext& c, const std::string& message) {
 }
 
 std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
-    auto connected = connectDevice(PortId::fromCommandLine(port), c.device);
+    auto connected = connectDevice(c.naming.portForCommandLine(port), c.device);
     if (!connected) {
         c.err << "lumo-cli: no controller found on " << port
               << ": check the cable and that no other program holds the port\n";

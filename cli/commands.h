@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/device_context.h"
+#include "platform/port_id.h"
 #include "platform/port_list.h"
 
 namespace lumo::cli {
@@ -23,6 +24,7 @@ inline constexpr int kUploadFailed = 5;
 struct CliContext {
     DeviceContext device;
     PortList& ports;
+    PortNaming naming;  // how a port argument names its port
     std::ostream& out;
     std::ostream& err;
     bool out_is_terminal = false;  // draw a progress bar rather than lines

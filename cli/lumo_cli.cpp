@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     lumo::PosixSerialLineFactory lines;
     lumo::SteadyClock clock;
     lumo::SysfsPortList ports;
-    lumo::cli::CliContext context{lumo::DeviceContext{lines, clock, diagnostics}, ports, std::cout,
-                                  std::cerr, ::isatty(STDOUT_FILENO) == 1};
+    lumo::cli::CliContext context{lumo::DeviceContext{lines, clock, diagnostics}, ports,
+                                  lumo::PortNaming::deviceNames(), std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1};
     return lumo::cli::runCli(args, context);
 }

@@ -5,14 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/control_window.h"
+#include "platform/graphics.h"
 
 namespace lumo {
 
 // Notification codes, with the values Windows gives them.
 namespace notification {
-inline constexpr int kClicked = 0;      // BN_CLICKED
+inline constexpr int kClicked = 0;      // BN_CLICKED, and STN_CLICKED of a static control
 inline constexpr int kSelChange = 1;    // CBN_SELCHANGE
 inline constexpr int kChange = 0x0300;  // EN_CHANGE
 inline constexpr int kDeltaPos = -722;  // UDN_DELTAPOS
@@ -30,10 +34,17 @@ enum class MessageKind {
     QueryDragIcon,  // the icon to show while the minimised window is dragged
     Command,        // a control's notification: `control`, `code`
     Notify,         // a common control's notification: `control`, `code`, `delta`
-    Timer,          // a window timer's tick: `timer`
+    Timer,          // a timer's tick: `timer`; `control` is 0 for a window timer,
+                    // else the id of the control whose own timer it is
     Close,          // a close request from the title bar, system menu or Alt+F4
     DeviceChange,   // a device arrived or left
     Destroy,        // the window is going away
+    // A static control's own messages, for logic that has taken it over
+    // (see ControlWindow), each with the control's id in `control` (its
+    // colours are asked for by DialogWindow::controlColours):
+    SetCursor,        // the pointer is over it: set the cursor or leave it
+    MouseMove,        // the pointer moved over it
+    EraseBackground,  // its background is to be erased
 };
 
 struct Message {
@@ -53,9 +64,11 @@ struct MessageResult {
     std::intptr_t value = 0;
 };
 
-struct Size {
-    int width = 0;
-    int height = 0;
+// A static control's colours, asked for before it is drawn.
+struct ControlColours {
+    Colour text = 0;
+    bool transparent = false;  // the text is drawn without filling behind it
+    BrushHandle background = BrushHandle::None;
 };
 
 enum class IconSize { Big, Small };
@@ -96,12 +109,24 @@ public:
     virtual void setProgressPos(int id, int position) = 0;
 
     // Window timers: periodic, delivered as Timer messages on the window's
-    // thread, never inside another handler. Setting a running timer again
-    // starts its period anew. Answers the timer's id, 0 on failure.
+    // thread; missed ticks are not made up. A tick never arrives inside
+    // another handler, except while that handler runs a modal loop (see
+    // messageBox and DialogHost::runModal).
+    //
+    // The answer is the id the ticks will carry and the only id killTimer
+    // takes. It may differ from the id asked for: toolkits choose timer ids
+    // of their own. The logic therefore keeps the answered id and kills
+    // that one. Asking again for an id that runs restarts that timer's
+    // period; the answer may then be a new id, and the old one is dead.
+    // 0 means the timer could not be started.
     virtual TimerId setTimer(TimerId id, unsigned period_ms) = 0;
     virtual void killTimer(TimerId id) = 0;
 
-    // A message box with an OK button, titled with the application's name.
+    // A modal message box owned by this window, with an OK button, titled
+    // with the application's name. It runs a nested message loop until the
+    // user closes it: meanwhile this window's timers and device changes are
+    // delivered to it, as on Windows and in Qt, while clicks and keys on
+    // this window are blocked.
     virtual void messageBox(std::string_view text) = 0;
 
     // Ends the modal dialog with the given result.
@@ -120,6 +145,14 @@ public:
     virtual Size iconSize() const = 0;
     // Erases the background and draws the icon at a client position.
     virtual void drawIcon(int icon_id, int x, int y) = 0;
+
+    // A control's own window, for logic that takes the control over; null
+    // when the control does not exist.
+    virtual ControlWindow* controlWindow(int id) = 0;
+    // The dialog's font, as the template names it.
+    virtual std::optional<FontDescription> dialogFont() const = 0;
+    // The background colour a fresh device context of the dialog carries.
+    virtual Colour backgroundColour() const = 0;
 };
 
 }  // namespace lumo

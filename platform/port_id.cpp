@@ -16,22 +16,13 @@ int comNumberOf(const std::string& text) {
     return static_cast<int>(n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : n);
 }
 
+constexpr const char* kDev = "/dev/";
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
 }  // namespace
-
-PortId PortId::fromListText(const std::string& text, PortNaming naming) {
-    return naming == PortNaming::ComNumbers ? comNumber(comNumberOf(text)) : deviceName(text);
-}
-
-PortId PortId::fromCommandLine(const std::string& text) {
-    const std::string dev = "/dev/";
-    if (text.rfind(dev, 0) == 0) {
-        return deviceName(text.substr(dev.size()));
-    }
-    if (!text.empty() && text[0] == '/') {
-        return PortId(text, text);
-    }
-    return fromListText(text);
-}
 
 PortId PortId::comNumber(int n) {
     // The device name is formatted into a 128-character buffer, as the port
@@ -42,7 +33,43 @@ PortId PortId::comNumber(int n) {
 }
 
 PortId PortId::deviceName(std::string name) {
-    return PortId("/dev/" + name, name);
+    return PortId(kDev + name, name);
+}
+
+PortId PortId::named(std::string device_path, std::string display_name) {
+    return PortId(std::move(device_path), std::move(display_name));
+}
+
+PortNaming PortNaming::comNumbers() {
+    return PortNaming(true);
+}
+
+PortNaming PortNaming::deviceNames() {
+    return PortNaming(false);
+}
+
+void PortNaming::addNamedPort(const std::string& name, const std::string& device_path) {
+    m_named[name] = device_path;
+}
+
+PortId PortNaming::portFor(const std::string& list_text) const {
+    if (auto it = m_named.find(list_text); it != m_named.end()) {
+        return PortId::named(it->second, it->first);
+    }
+    if (m_com_numbers) {
+        return PortId::comNumber(comNumberOf(list_text));
+    }
+    if (startsWith(list_text, "/")) {
+        return PortId::named(list_text, list_text);
+    }
+    return PortId::deviceName(list_text);
+}
+
+PortId PortNaming::portForCommandLine(const std::string& text) const {
+    if (!m_com_numbers && startsWith(text, kDev)) {
+        return PortId::deviceName(text.substr(std::char_traits<char>::length(kDev)));
+    }
+    return portFor(text);
 }
 
 }  // namespace lumo

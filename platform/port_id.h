@@ -3,39 +3,23 @@
 // The connection status shows the port by its display name.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace lumo {
 
-// How the port list names ports: "COM<n>" on Windows, device names elsewhere.
-enum class PortNaming {
-    ComNumbers,
-    DeviceNames,
-#ifdef _WIN32
-    Native = ComNumbers,
-#else
-    Native = DeviceNames,
-#endif
-};
-
 class PortId {
 public:
     PortId() = default;
-
-    // The port that an item of the port list names. With COM numbers the
-    // number is read from the text after its first three characters, as a
-    // decimal integer after optional white space and sign; no digits give 0.
-    static PortId fromListText(const std::string& text, PortNaming naming = PortNaming::Native);
-
-    // A port named on a command line: a path (from '/') is opened as it
-    // stands, anything else is read as a port list text.
-    static PortId fromCommandLine(const std::string& text);
 
     // COM port n: opened as "\\.\COM<n>", shown as "COM<n>".
     static PortId comNumber(int n);
 
     // A device under /dev: opened as "/dev/<name>", shown as "<name>".
     static PortId deviceName(std::string name);
+
+    // A device opened by its path and shown under a name of its own.
+    static PortId named(std::string device_path, std::string display_name);
 
     const std::string& devicePath() const { return m_device_path; }
     const std::string& displayName() const { return m_display_name; }
@@ -48,6 +32,37 @@ private:
 
     std::string m_device_path;
     std::string m_display_name;
+};
+
+// How the port list names ports. The program chooses the rule when it
+// starts: COM numbers on Windows, device names elsewhere; tests use both.
+class PortNaming {
+public:
+    // "COM<n>": the number is read from the text after its first three
+    // characters, as a decimal integer after optional white space and sign;
+    // no digits give 0.
+    static PortNaming comNumbers();
+    // Names under /dev; a text that begins with '/' is a path of its own.
+    static PortNaming deviceNames();
+
+    // A port the system does not list, known by a name of its own (the demo
+    // controller, a device given on the command line). Named ports come
+    // before the rule.
+    void addNamedPort(const std::string& name, const std::string& device_path);
+
+    // The port that an item of the port list names.
+    PortId portFor(const std::string& list_text) const;
+    // A port named on a command line: "/dev/<name>" is that device, any
+    // other path is opened as it stands, anything else is a list text.
+    PortId portForCommandLine(const std::string& text) const;
+
+    bool usesComNumbers() const { return m_com_numbers; }
+
+private:
+    explicit PortNaming(bool com_numbers) : m_com_numbers(com_numbers) {}
+
+    bool m_com_numbers;
+    std::map<std::string, std::string> m_named;  // name to device path
 };
 
 }  // namespace lumo

@@ -23,8 +23,46 @@ HeadlessDialog::HeadlessDialog(const DialogTemplate& dialog, DialogWindow& windo
         state.enabled = !c.has(style::kDisabled);
         state.visible = !c.has(style::kHidden);
         state.items = ListItems(c.has(style::kSorted));
-        m_controls[c.id] = std::move(state);
+        Control& added = m_controls[c.id] = std::move(state);
+        if (c.kind == ControlKind::StaticText) {
+            // Two pixels a dialog unit.
+            const Rect at{2 * c.rect.x, 2 * c.rect.y, 2 * (c.rect.x + c.rect.width),
+                          2 * (c.rect.y + c.rect.height)};
+            const int id = c.id;
+            added.window = std::make_unique<HeadlessControlWindow>(
+                added.text, at, [this, id](unsigned timer, unsigned period_ms, bool running) {
+                    if (running) {
+                        startTimer(id, timer, period_ms);
+                    } else {
+                        m_timers.erase({id, timer});
+                    }
+                });
+            added.window->setStyle(staticStyleOf(c));
+        }
     }
+}
+
+ControlWindow* HeadlessDialog::controlWindow(int id) {
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second.window.get();
+}
+
+HeadlessControlWindow& HeadlessDialog::window(int id) {
+    HeadlessControlWindow* w = control(id).window.get();
+    if (w == nullptr) {
+        throw std::out_of_range("no control window " + std::to_string(id));
+    }
+    return *w;
+}
+
+void HeadlessDialog::pointerOver(int id, Point in_dialog) {
+    window(id).pointerAt(in_dialog);
+    Message m;
+    m.control = id;
+    m.kind = MessageKind::SetCursor;
+    send(m);
+    m.kind = MessageKind::MouseMove;
+    send(m);
 }
 
 const HeadlessDialog::Control& HeadlessDialog::state(int id) const {
@@ -114,6 +152,16 @@ MessageResult HeadlessDialog::systemCommand(unsigned value) {
 
 void HeadlessDialog::destroy() {
     send(Message{MessageKind::Destroy});
+    timers_left_at_destroy = runningWindowTimers();
+    m_timers.clear();
+    m_answered.clear();
+}
+
+void HeadlessDialog::messageBox(std::string_view text) {
+    message_boxes.emplace_back(text);
+    if (while_message_box) {
+        while_message_box(*this);
+    }
 }
 
 void HeadlessDialog::runFor(std::uint64_t ms) {
@@ -131,15 +179,16 @@ void HeadlessDialog::runFor(std::uint64_t ms) {
         if (next->second.due_ms > m_clock.nowMs()) {
             m_clock.sleepMs(static_cast<std::uint32_t>(next->second.due_ms - m_clock.nowMs()));
         }
-        const TimerId id = next->first;
+        const TimerKey key = next->first;
         next->second.due_ms += next->second.period_ms;
         ++timer_ticks;
         Message tick;
         tick.kind = MessageKind::Timer;
-        tick.timer = id;
+        tick.control = key.first;
+        tick.timer = key.second;
         send(tick);
         // Ticks that fell due while the handler ran come as one tick, not many.
-        if (auto it = m_timers.find(id);
+        if (auto it = m_timers.find(key);
             it != m_timers.end() && it->second.due_ms < m_clock.nowMs()) {
             it->second.due_ms = m_clock.nowMs();
         }
@@ -204,16 +253,65 @@ void HeadlessDialog::setProgressRange(int id, int low, int high) {
     c.progress_high = high;
 }
 
-TimerId HeadlessDialog::setTimer(TimerId id, unsigned period_ms) {
-    m_timers[id] = Timer{period_ms, m_clock.nowMs() + period_ms};
-    return id;
+void HeadlessDialog::startTimer(int control_id, TimerId ticks_as, unsigned period_ms) {
+    m_timers[{control_id, ticks_as}] = Timer{period_ms, m_clock.nowMs() + period_ms};
 }
 
-int HeadlessHost::runModal(const DialogTemplate& dialog, DialogWindow& window) {
+TimerId HeadlessDialog::setTimer(TimerId id, unsigned period_ms) {
+    if (refuse_timers) {
+        return 0;
+    }
+    TimerId answer = id;
+    if (own_timer_ids) {
+        // A timer asked for again is replaced: its old id is dead.
+        if (auto it = m_answered.find(id); it != m_answered.end()) {
+            m_timers.erase({0, it->second});
+        }
+        answer = m_next_own_id++;
+    }
+    m_answered[id] = answer;
+    startTimer(0, answer, period_ms);
+    return answer;
+}
+
+void HeadlessDialog::killTimer(TimerId id) {
+    m_timers.erase({0, id});
+}
+
+bool HeadlessDialog::timerRunning(TimerId asked, int control_id) const {
+    if (control_id != 0) {
+        return m_timers.count({control_id, asked}) != 0;
+    }
+    auto it = m_answered.find(asked);
+    return it != m_answered.end() && m_timers.count({0, it->second}) != 0;
+}
+
+std::set<TimerId> HeadlessDialog::runningWindowTimers() const {
+    std::set<TimerId> running;
+    for (const auto& [key, timer] : m_timers) {
+        if (key.first == 0) {
+            running.insert(key.second);
+        }
+    }
+    return running;
+}
+
+int HeadlessHost::runModal(const DialogTemplate& dialog, DialogWindow& window,
+                           DialogSurface* owner) {
+    if (refuse) {
+        return -1;
+    }
     shown.push_back(dialog.id);
+    owners.push_back(owner);
     HeadlessDialog box(dialog, window, m_clock);
     box.open();
-    box.requestClose();
+    if (while_open) {
+        while_open(box, owner);
+    }
+    if (!box.ended()) {
+        box.requestClose();
+    }
+    box.destroy();
     return box.result();
 }
 

@@ -1,17 +1,22 @@
 // A dialog without a display that behaves as every host must: writing an
 // edit's text raises its change notification nested in the write, sorted
 // lists sort ignoring case, a clicked radio button clears its group before
-// the handler runs, timers tick on the fake clock between handlers only.
-// Tests drive it as a user would.
+// the handler runs, timers tick on the fake clock between handlers only, and
+// a message box or a child dialog runs a nested loop in which the owner's
+// timers and device changes arrive. Tests drive it as a user would.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/dialog_templates.h"
 #include "fakes/fake_clock.h"
+#include "fakes/headless_control_window.h"
 #include "platform/dialog_host.h"
 #include "platform/list_items.h"
 
@@ -37,23 +42,39 @@ public:
     MessageResult send(const Message& message);
     // Lets time pass, delivering the timer ticks that fall due.
     void runFor(std::uint64_t ms);
+    // The window goes away: its Destroy handler runs, then the platform
+    // drops whatever timers are left.
     void destroy();
+
+    // A static control's own messages, as the pointer moves over it.
+    void pointerOver(int id, Point in_dialog);
+    std::optional<ControlColours> colours(int id) { return m_window.controlColours(id); }
+    HeadlessControlWindow& window(int id);
 
     // What the dialog shows.
     std::vector<std::string> listTexts(int id) const;
     bool ended() const { return m_result.has_value(); }
     int result() const { return m_result.value_or(-1); }
-    bool timerRunning(TimerId id) const { return m_timers.count(id) != 0; }
+    // By the id the logic asked for, or a control's own timer.
+    bool timerRunning(TimerId asked, int control = 0) const;
+    std::set<TimerId> runningWindowTimers() const;
 
     std::vector<std::string> message_boxes;
+    // Runs inside each message box's nested loop, with this dialog as owner.
+    std::function<void(HeadlessDialog&)> while_message_box;
     std::vector<std::pair<unsigned, std::string>> system_menu;  // 0 for a separator
     bool has_system_menu = true;
     bool minimised = false;
+    // Answer timer ids of its own, as Qt does, rather than the ids asked for.
+    bool own_timer_ids = false;
+    // Fail every timer, as a system out of timers does.
+    bool refuse_timers = false;
     Size client{451, 291};
     Size icon{32, 32};
     std::vector<std::pair<int, int>> icons_drawn;
     std::map<IconSize, int> icons;
     int timer_ticks = 0;
+    std::set<TimerId> timers_left_at_destroy;
 
     // DialogSurface
     void setText(int id, std::string_view text) override;
@@ -76,8 +97,8 @@ public:
     void setProgressRange(int id, int low, int high) override;
     void setProgressPos(int id, int position) override { control(id).progress_pos = position; }
     TimerId setTimer(TimerId id, unsigned period_ms) override;
-    void killTimer(TimerId id) override { m_timers.erase(id); }
-    void messageBox(std::string_view text) override { message_boxes.emplace_back(text); }
+    void killTimer(TimerId id) override;
+    void messageBox(std::string_view text) override;
     void endDialog(int result) override { m_result = result; }
     void setIcon(IconSize size, int icon_id) override { icons[size] = icon_id; }
     bool hasSystemMenu() const override { return has_system_menu; }
@@ -89,6 +110,11 @@ public:
     Size clientSize() const override { return client; }
     Size iconSize() const override { return icon; }
     void drawIcon(int, int x, int y) override { icons_drawn.emplace_back(x, y); }
+    ControlWindow* controlWindow(int id) override;
+    std::optional<FontDescription> dialogFont() const override { return dialog_font; }
+    Colour backgroundColour() const override { return rgb(255, 255, 255); }
+
+    std::optional<FontDescription> dialog_font = FontDescription{"MS Shell Dlg", -11};
 
     struct Control {
         const ControlTemplate* from = nullptr;
@@ -102,36 +128,45 @@ public:
         int progress_low = 0;
         int progress_high = 100;
         int progress_pos = 0;
+        std::unique_ptr<HeadlessControlWindow> window;
     };
     const Control& state(int id) const;
 
 private:
     Control& control(int id);
     void command(int id, int code);
+    void startTimer(int control, TimerId ticks_as, unsigned period_ms);
 
     struct Timer {
         unsigned period_ms;
         std::uint64_t due_ms;
     };
+    using TimerKey = std::pair<int, TimerId>;  // control (0: the window), id its ticks carry
 
     const DialogTemplate& m_template;
     DialogWindow& m_window;
     FakeClock& m_clock;
     std::map<int, Control> m_controls;
-    std::map<TimerId, Timer> m_timers;
+    std::map<TimerKey, Timer> m_timers;
+    std::map<TimerId, TimerId> m_answered;  // window timers: id asked for to id answered
+    TimerId m_next_own_id = 1;
     int m_focus = 0;
     std::optional<int> m_result;
 };
 
-// Runs dialogs modally by opening them and asking them to close at once, as
-// a user who closes them straight away; remembers which were shown.
+// Runs dialogs modally: opens them, runs `while_open` as the user's time
+// with the box open (the owner's timers may tick there), then asks them to
+// close, as a user who closes them; remembers which were shown and for whom.
 class HeadlessHost final : public DialogHost {
 public:
     explicit HeadlessHost(FakeClock& clock) : m_clock(clock) {}
     void initCommonControls() override { ++common_controls_inits; }
-    int runModal(const DialogTemplate& dialog, DialogWindow& window) override;
+    int runModal(const DialogTemplate& dialog, DialogWindow& window, DialogSurface* owner) override;
 
+    std::function<void(HeadlessDialog& box, DialogSurface* owner)> while_open;
+    bool refuse = false;     // the dialog cannot be created
     std::vector<int> shown;  // template ids
+    std::vector<DialogSurface*> owners;
     int common_controls_inits = 0;
 
 private:

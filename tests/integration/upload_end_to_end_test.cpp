@@ -22,7 +22,8 @@ protected:
         ports.entries = {{controller->slaveName(), "Simulated Lumo Controller"}};
         files.files = {{"firmware.hex", std::string(LUMO_TEST_DATA) + "/" + hex_file}};
         window = std::make_unique<ROviderevidIri>(
-            WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host, files});
+            WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host, files,
+                           PortNaming::deviceNames(), graphics, opener});
         dialog = std::make_unique<HeadlessDialog>(mainDialogTemplate(), *window, dialog_clock);
         dialog->open();
         dialog->click(kConnect);
@@ -44,6 +45,8 @@ protected:
     ListedUpdateFiles files;
     FakeClock dialog_clock;
     HeadlessHost host{dialog_clock};
+    RecordingGraphics graphics;
+    RecordingOpener opener;
     std::unique_ptr<sim::SimulatedController> controller;
     std::unique_ptr<ROviderevidIri> window;
     std::unique_ptr<HeadlessDialog> dialog;

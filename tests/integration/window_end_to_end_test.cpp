@@ -26,8 +26,10 @@ TEST(WindowEndToEnd, ConnectChangeSettingsAndDisconnect) {
     FakeClock dialog_clock;
     HeadlessHost host(dialog_clock);
     ListedUpdateFiles no_files;
-    ROviderevidIri window(
-        WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host, no_files});
+    RecordingGraphics graphics;
+    RecordingOpener opener;
+    ROviderevidIri window(WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host,
+                                         no_files, PortNaming::deviceNames(), graphics, opener});
     HeadlessDialog dialog(mainDialogTemplate(), window, dialog_clock);
     dialog.open();
 

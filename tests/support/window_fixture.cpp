@@ -12,8 +12,10 @@ std::function<Bytes(const Bytes&)> answerFromModel(sim::ControllerModel& model, 
     };
 }
 
-WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files)
-    : model(options) {
+WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files,
+                     PortNaming naming)
+    : model(options), services{device.context,    ports,    host,  update_files,
+                               std::move(naming), graphics, opener} {
     update_files.files = std::move(files);
     device.script->present_paths = {"/dev/ttyUSB0"};
     device.script->responder = [this](const Bytes& frame) {

@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "fakes/headless_dialog.h"
+#include "fakes/recording_graphics.h"
 #include "sim/controller_model.h"
 #include "support/device_fixture.h"
 
@@ -36,7 +37,8 @@ public:
 
 struct WindowRig {
     explicit WindowRig(const sim::ControllerOptions& options = {},
-                       std::vector<FoundFile> update_files = {});
+                       std::vector<FoundFile> update_files = {},
+                       PortNaming naming = PortNaming::deviceNames());
 
     // Picks a port by its text and clicks Connect.
     void connect(const std::string& port = "ttyUSB0");
@@ -49,7 +51,9 @@ struct WindowRig {
     FixedPortList ports;
     HeadlessHost host{device.clock};
     ListedUpdateFiles update_files;
-    WindowServices services{device.context, ports, host, update_files};
+    RecordingGraphics graphics;
+    RecordingOpener opener;
+    WindowServices services;
     ROviderevidIri window{services};
     HeadlessDialog dialog{mainDialogTemplate(), window, device.clock};
 };

@@ -31,16 +31,32 @@ TEST(PortIdFromListText, ComNumbersComeFromTheTextAfterThreeCharacters) {
         {"COM99999999999", "\\\\.\\COM2147483647", "COM2147483647"},
     };
     for (const auto& c : cases) {
-        const PortId id = PortId::fromListText(c.text, PortNaming::ComNumbers);
+        const PortId id = PortNaming::comNumbers().portFor(c.text);
         EXPECT_EQ(id.devicePath(), c.path) << c.text;
         EXPECT_EQ(id.displayName(), c.shown) << c.text;
     }
 }
 
-TEST(PortIdFromListText, DeviceNamesLiveUnderDev) {
-    const PortId id = PortId::fromListText("pts/3", PortNaming::DeviceNames);
-    EXPECT_EQ(id.devicePath(), "/dev/pts/3");
-    EXPECT_EQ(id.displayName(), "pts/3");
+TEST(PortIdFromListText, DeviceNamesLiveUnderDevAndNamedPortsComeFirst) {
+    PortNaming naming = PortNaming::deviceNames();
+    naming.addNamedPort("Demo controller", "/dev/pts/9");
+    struct Case {
+        const char* text;
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"pts/3", "/dev/pts/3", "pts/3"},
+        {"/tmp/ttyV0", "/tmp/ttyV0", "/tmp/ttyV0"},
+        {"Demo controller", "/dev/pts/9", "Demo controller"},
+    };
+    for (const auto& c : cases) {
+        const PortId id = naming.portFor(c.text);
+        EXPECT_EQ(id.devicePath(), c.path) << c.text;
+        EXPECT_EQ(id.displayName(), c.shown) << c.text;
+    }
+    EXPECT_EQ(naming.portForCommandLine("/dev/ttyUSB0"), PortId::deviceName("ttyUSB0"));
+    EXPECT_EQ(PortNaming::comNumbers().portForCommandLine("COM4"), PortId::comNumber(4));
 }
 
 TEST(DialogInt, ReadsAsGetDlgItemIntDoes) {
@@ -113,7 +129,11 @@ TEST(DialogTemplates, MainWindowHasEveryControlInTabOrder) {
     const ControlTemplate* spin = main.control(1003);
     ASSERT_NE(spin, nullptr);
     EXPECT_EQ(spin->kind, ControlKind::UpDown);
-    EXPECT_TRUE(spin->has(style::kBuddyPrevious));
+    EXPECT_TRUE(spin->has(style::kAutoBuddy | style::kAtBuddyRight | style::kArrowKeys));
+    EXPECT_FALSE(spin->has(style::kSetBuddyInt)) << "the logic writes the number itself";
+    EXPECT_TRUE(main.has(dialog_style::kCentered | dialog_style::kModalFrame |
+                         dialog_style::kSystemMenu | dialog_style::kMinimizeBox));
+    EXPECT_FALSE(aboutDialogTemplate().has(dialog_style::kMinimizeBox));
     EXPECT_TRUE(main.control(1026)->has(style::kSorted));
     EXPECT_TRUE(main.control(1017)->has(style::kHidden));
     EXPECT_EQ(aboutDialogTemplate().caption, "About Lumo_config");
