@@ -1,5 +1,6 @@
-// The program's resources: dialog templates 100 and 102, string 101, icon 128
-// and the logo bitmap 131.
+// The program's resources, by their resource ids: dialog templates 100 and
+// 102, string 101, icon 128 and the logo bitmap 131. The pictures are drawn
+// by res/make-images.sh (res/lumo.ico and its PNG copies, res/lumo-logo.bmp).
 #pragma once
 
 #include <string>
