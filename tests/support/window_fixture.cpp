@@ -35,6 +35,12 @@ void WindowRig::connect(const std::string& port) {
     dialog.click(main_ids::kConnect);
 }
 
+void WindowRig::runUpload() {
+    for (int i = 0; i < 1000 && window.m_upload_timer != 0; ++i) {
+        dialog.runFor(10);
+    }
+}
+
 std::vector<std::array<std::uint8_t, 12>> WindowRig::settingsWrites() const {
     std::vector<std::array<std::uint8_t, 12>> blocks;
     for (const auto& frame : device.script->written()) {

@@ -42,6 +42,8 @@ struct WindowRig {
 
     // Picks a port by its text and clicks Connect.
     void connect(const std::string& port = "ttyUSB0");
+    // Lets the upload timer tick until the upload has ended.
+    void runUpload();
     // The settings blocks the controller was sent, in order.
     std::vector<std::array<std::uint8_t, 12>> settingsWrites() const;
     std::array<std::uint8_t, 12> controllerSettings() { return model.settings(); }

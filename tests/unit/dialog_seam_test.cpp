@@ -20,12 +20,6 @@ class DialogSeam : public ::testing::Test {
 protected:
     std::vector<FoundFile> files() { return {{"a.hex", folder.write("a.hex", kV9)}}; }
 
-    static void runUpload(WindowRig& rig) {
-        for (int i = 0; i < 1000 && rig.window.m_upload_timer != 0; ++i) {
-            rig.dialog.runFor(10);
-        }
-    }
-
     TempFolder folder;
 };
 
@@ -36,7 +30,7 @@ TEST_F(DialogSeam, WithTimerIdsOfTheToolkitsOwnNoTimerOutlivesItsUpload) {
     rig.dialog.click(kLoad);
     ASSERT_NE(rig.window.m_upload_timer, 0u);
     EXPECT_NE(rig.window.m_upload_timer, UPLOAD_TIMER_ID) << "the toolkit chose the id";
-    runUpload(rig);
+    rig.runUpload();
     EXPECT_EQ(rig.dialog.text(kStatusLine),
               "Upload finished, device was restarted and reconnected");
     EXPECT_TRUE(rig.dialog.runningWindowTimers().empty());
@@ -111,7 +105,7 @@ TEST_F(DialogSeam, TheCloseRefusalEndsWithTheUpload) {
     rig.connect();
     rig.dialog.click(kLoad);
     rig.dialog.requestClose();
-    runUpload(rig);
+    rig.runUpload();
     EXPECT_EQ(rig.dialog.text(kStatusLine),
               "Upload finished, device was restarted and reconnected");
     EXPECT_TRUE(rig.dialog.runningWindowTimers().empty());
@@ -126,7 +120,7 @@ TEST_F(DialogSeam, UploadTicksAndDeviceChangesArriveWhileTheAboutBoxIsOpen) {
     const int reads = rig.ports.reads;
     rig.host.while_open = [&](HeadlessDialog&, DialogSurface* owner) {
         EXPECT_EQ(owner, &rig.dialog);
-        runUpload(rig);
+        rig.runUpload();
         rig.dialog.deviceChange();  // reconnected: the refresh waits for a disconnect
         rig.dialog.runFor(1000);
     };

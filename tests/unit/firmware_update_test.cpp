@@ -20,13 +20,6 @@ protected:
         return {{"b.hex", folder.write("b.hex", kV7)}, {"a.hex", folder.write("a.hex", kV9)}};
     }
 
-    // Lets the upload timer tick until the upload has ended.
-    static void runUpload(WindowRig& rig) {
-        for (int i = 0; i < 1000 && rig.window.m_upload_timer != 0; ++i) {
-            rig.dialog.runFor(10);
-        }
-    }
-
     TempFolder folder;
 };
 
@@ -78,7 +71,7 @@ TEST_F(FirmwareUpdate, UploadWritesTheFileRestartsAndReconnects) {
     EXPECT_TRUE(d.isEnabled(kPortList));
     EXPECT_EQ(d.text(kConnect), "Disconnect");
 
-    runUpload(rig);
+    rig.runUpload();
     EXPECT_EQ(d.text(kStatusLine), "Upload finished, device was restarted and reconnected");
     // a.hex wrote version 9 into the settings block.
     EXPECT_EQ(d.text(kConnectionStatus),
@@ -126,7 +119,7 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         rig.connect();
         c.arrange(rig);
         rig.dialog.click(kLoad);
-        runUpload(rig);
+        rig.runUpload();
         EXPECT_EQ(rig.dialog.text(kStatusLine), c.status) << c.what;
         EXPECT_EQ(rig.dialog.text(kConnectionStatus), c.connection) << c.what;
         EXPECT_TRUE(rig.dialog.isEnabled(kClose)) << c.what;
@@ -158,7 +151,7 @@ TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
     rig.window.m_hex_lines.clear();  // as an earlier upload leaves it
     rig.dialog.click(kLoad);
     EXPECT_EQ(rig.window.m_hex_lines.size(), 4u);
-    runUpload(rig);
+    rig.runUpload();
     EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
 }
 
@@ -169,7 +162,7 @@ TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
     WindowRig rig({}, {{"bad.hex", folder.write("bad.hex", bad)}});
     rig.connect();
     rig.dialog.click(kLoad);
-    runUpload(rig);
+    rig.runUpload();
     HeadlessDialog& d = rig.dialog;
     EXPECT_EQ(d.text(kStatusLine), "Unexpected data");
     EXPECT_EQ(rig.window.m_hex_lines.size(), 2u);
@@ -193,7 +186,7 @@ TEST_F(FirmwareUpdate, DuringAnUploadTheFileChoiceCannotChangeTheQueue) {
     rig.dialog.choose(kUpdateList, 1);
     EXPECT_EQ(rig.window.m_hex_lines, queue);
     EXPECT_EQ(rig.dialog.text(kUpdateList), "a.hex");
-    runUpload(rig);
+    rig.runUpload();
     EXPECT_EQ(rig.model.flash()[0x1000], 0x11) << "a.hex alone was written";
 }
 
