@@ -19,6 +19,30 @@ const ControlTemplate* DialogTemplate::control(int control_id) const {
     return nullptr;
 }
 
+int averageCharWidth(int width_of_52_letters) {
+    return (width_of_52_letters / 26 + 1) / 2;
+}
+
+namespace {
+
+// MulDiv: the product over the divisor, rounded half away from zero.
+int mulDiv(int number, int numerator, int denominator) {
+    const long long product = static_cast<long long>(number) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                         : (product - half) / denominator);
+}
+
+}  // namespace
+
+int dialogUnitsToPixelsX(int units, const DialogBaseUnits& base) {
+    return mulDiv(units, base.x, 4);
+}
+
+int dialogUnitsToPixelsY(int units, const DialogBaseUnits& base) {
+    return mulDiv(units, base.y, 8);
+}
+
 std::uint32_t staticStyleOf(const ControlTemplate& control) {
     if (control.has(kAlignCenter)) {
         return static_style::kCenter;

@@ -86,6 +86,23 @@ struct DialogTemplate {
     bool has(std::uint32_t s) const { return (styles & s) != 0; }
 };
 
+// The dialog font's base units: its average character width and its height,
+// in pixels, as Windows measures them.
+struct DialogBaseUnits {
+    int x = 0;
+    int y = 0;
+};
+
+// Windows' average character width of a font from the width of the 52
+// letters "A" to "Z" and "a" to "z" written in it: (width / 26 + 1) / 2.
+int averageCharWidth(int width_of_52_letters);
+
+// Pixels of a length in dialog units, as MapDialogRect converts them:
+// horizontal units are a quarter of the average character width, vertical
+// ones an eighth of the height, rounded to the nearest pixel.
+int dialogUnitsToPixelsX(int units, const DialogBaseUnits& base);
+int dialogUnitsToPixelsY(int units, const DialogBaseUnits& base);
+
 // A static text control's window style bits (static_style) for its template
 // styles: how it aligns its text.
 std::uint32_t staticStyleOf(const ControlTemplate& control);

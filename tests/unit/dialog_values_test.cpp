@@ -139,5 +139,16 @@ TEST(DialogTemplates, MainWindowHasEveryControlInTabOrder) {
     EXPECT_EQ(aboutDialogTemplate().caption, "About Lumo_config");
 }
 
+TEST(DialogUnits, ConvertAsWindowsDoes) {
+    // Tahoma 8 pt at 96 dpi: the 52 letters are 300 pixels wide, 13 high.
+    const DialogBaseUnits base{averageCharWidth(300), 13};
+    EXPECT_EQ(base.x, 6);
+    EXPECT_EQ(dialogUnitsToPixelsX(451, base), 677);  // 676.5 rounds up
+    EXPECT_EQ(dialogUnitsToPixelsY(291, base), 473);  // 472.875
+    EXPECT_EQ(dialogUnitsToPixelsY(4, base), 7);      // 6.5
+    EXPECT_EQ(dialogUnitsToPixelsX(-3, base), -5);    // -4.5 rounds away from zero
+    EXPECT_EQ(averageCharWidth(311), 6);              // 311 / 26 = 11, then 6
+}
+
 }  // namespace
 }  // namespace lumo

@@ -1,0 +1,631 @@
+#include "platform/qt/qt_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimerEvent>
+
+#include "app/control_ids.h"
+#include "app/resources.h"
+#include "platform/qt/qt_graphics.h"
+#include "platform/qt/static_control.h"
+#include "platform/qt/up_down_control.h"
+
+namespace lumo {
+
+namespace {
+
+QString qtext(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 256}) {
+        icon.addFile(QStringLiteral(":/lumo/lumo-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+QPixmap bitmapResource(int id) {
+    return id == IDB_LOGO ? QPixmap(QStringLiteral(":/lumo/lumo-logo.bmp")) : QPixmap();
+}
+
+// The dialog font: the desktop's own face at the template's point size, as
+// "MS Shell Dlg" stands for the system's dialog face on Windows.
+QFont dialogFontFor(const DialogTemplate& dialog) {
+    QFont font = QApplication::font();
+    font.setPointSize(dialog.point_size);
+    return font;
+}
+
+DialogBaseUnits baseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {averageCharWidth(letters), metrics.height()};
+}
+
+}  // namespace
+
+QtDialog::QtDialog(const DialogTemplate& dialog, DialogWindow& window, QtGraphics& graphics,
+                   QWidget* owner)
+    : QDialog(owner), m_template(dialog), m_window(window), m_graphics(graphics) {
+    setFont(dialogFontFor(dialog));
+    m_base = baseUnitsOf(font());
+    setWindowTitle(qtext(dialog.caption));
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (dialog.has(dialog_style::kSystemMenu)) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (dialog.has(dialog_style::kMinimizeBox)) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (dialog.has(dialog_style::kAppWindow)) {
+        flags = (flags & ~Qt::Dialog) | Qt::Window;  // a taskbar entry of its own
+    }
+    setWindowFlags(flags);
+    setFixedSize(dialogUnitsToPixelsX(dialog.width, m_base),
+                 dialogUnitsToPixelsY(dialog.height, m_base));
+    setSizeGripEnabled(false);
+    build();
+}
+
+QRect QtDialog::toPixels(const DialogRect& r) const {
+    const int left = dialogUnitsToPixelsX(r.x, m_base);
+    const int top = dialogUnitsToPixelsY(r.y, m_base);
+    return QRect(left, top, dialogUnitsToPixelsX(r.x + r.width, m_base) - left,
+                 dialogUnitsToPixelsY(r.y + r.height, m_base) - top);
+}
+
+void QtDialog::build() {
+    QWidget* previous = nullptr;
+    const ControlTemplate* previous_template = nullptr;
+    QWidget* last_tab_stop = nullptr;
+    int group = 0;
+    for (const ControlTemplate& c : m_template.controls) {
+        group += c.has(style::kGroup) ? 1 : 0;
+        QWidget* widget = makeControl(c, previous);
+        describe(widget, c, previous_template);
+        if (c.id != kNoControlId) {
+            Control& control = m_controls[c.id];
+            control.from = &c;
+            control.widget = widget;
+            control.group = group;
+            control.items = ListItems(c.has(style::kSorted));
+        }
+        if (c.has(style::kTabStop)) {
+            if (last_tab_stop != nullptr) {
+                setTabOrder(last_tab_stop, widget);
+            }
+            last_tab_stop = widget;
+        }
+        widget->setEnabled(!c.has(style::kDisabled));
+        widget->setVisible(!c.has(style::kHidden));
+        previous = widget;
+        previous_template = &c;
+    }
+}
+
+QWidget* QtDialog::makeControl(const ControlTemplate& c, QWidget* previous) {
+    const QRect at = toPixels(c.rect);
+    const int id = c.id;
+    QWidget* widget = nullptr;
+    switch (c.kind) {
+        case ControlKind::GroupBox: {
+            auto* box = new QGroupBox(qtext(c.caption), this);
+            box->setAttribute(Qt::WA_TransparentForMouseEvents);
+            box->setFocusPolicy(Qt::NoFocus);
+            box->setGeometry(at);
+            box->lower();
+            return box;
+        }
+        case ControlKind::PushButton:
+        case ControlKind::DefaultPushButton: {
+            auto* button = new QPushButton(qtext(c.caption), this);
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            connect(button, &QPushButton::clicked, this,
+                    [this, id] { command(id, notification::kClicked); });
+            widget = button;
+            break;
+        }
+        case ControlKind::StaticText: {
+            auto* label = new StaticControl(*this, m_graphics, id, staticStyleOf(c));
+            label->setText(c.caption);
+            label->setFocusPolicy(Qt::NoFocus);
+            widget = label;
+            break;
+        }
+        case ControlKind::Picture: {
+            // A bitmap control takes the size of its bitmap.
+            auto* picture = new QLabel(this);
+            const QPixmap bitmap = bitmapResource(c.resource);
+            picture->setPixmap(bitmap);
+            picture->setGeometry(at.left(), at.top(), bitmap.isNull() ? at.width() : bitmap.width(),
+                                 bitmap.isNull() ? at.height() : bitmap.height());
+            return picture;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(this);
+            if (c.has(style::kDigitsOnly)) {
+                edit->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            }
+            edit->setFrame(c.has(style::kBorder));
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, id] { command(id, notification::kChange); });
+            widget = edit;
+            break;
+        }
+        case ControlKind::UpDown: {
+            QWidget* buddy = c.has(style::kAutoBuddy) ? previous : nullptr;
+            auto* spin =
+                new UpDownControl(this, buddy, c.has(style::kArrowKeys), [this, id](int delta) {
+                    Message m;
+                    m.kind = MessageKind::Notify;
+                    m.control = id;
+                    m.code = notification::kDeltaPos;
+                    m.delta = delta;
+                    send(m);
+                });
+            QRect place = at;
+            if (buddy != nullptr && c.has(style::kAtBuddyRight)) {
+                // As Windows places it: inside the buddy's right edge, the
+                // buddy narrowed by the control's width.
+                QRect b = buddy->geometry();
+                place = QRect(b.right() + 1 - at.width(), b.top(), at.width(), b.height());
+                b.setWidth(b.width() - at.width());
+                buddy->setGeometry(b);
+            }
+            spin->setGeometry(place);
+            return spin;
+        }
+        case ControlKind::AutoRadio: {
+            auto* radio = new QRadioButton(qtext(c.caption), this);
+            radio->setAutoExclusive(false);
+            radio->setFocusPolicy(Qt::ClickFocus);
+            connect(radio, &QRadioButton::clicked, this, [this, id] { radioClicked(id); });
+            widget = radio;
+            break;
+        }
+        case ControlKind::DropDownList: {
+            auto* list = new QComboBox(this);
+            list->setEditable(false);
+            // The template's height holds the opened list; closed, the list
+            // is as high as the toolkit draws it.
+            list->setMaxVisibleItems(std::max(1, (c.rect.height - 14) / 8));
+            connect(list, &QComboBox::activated, this,
+                    [this, id] { command(id, notification::kSelChange); });
+            list->setGeometry(at.left(), at.top(), at.width(), list->sizeHint().height());
+            return list;
+        }
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(this);
+            bar->setTextVisible(false);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            widget = bar;
+            break;
+        }
+    }
+    widget->setGeometry(at);
+    return widget;
+}
+
+void QtDialog::describe(QWidget* widget, const ControlTemplate& c,
+                        const ControlTemplate* previous) {
+    if (c.id != kNoControlId) {
+        widget->setObjectName(QString::number(c.id));
+    }
+    // A control without a caption is named by the label before it, or by
+    // the group box it stands in (a list's template height holds its opened
+    // list, so its top left corner tells).
+    QString name = qtext(c.caption);
+    QString group;
+    for (const ControlTemplate& box : m_template.controls) {
+        const DialogRect& r = box.rect;
+        if (box.kind == ControlKind::GroupBox && &box != &c && c.rect.x >= r.x && c.rect.y >= r.y &&
+            c.rect.x < r.x + r.width && c.rect.y < r.y + r.height) {
+            group = qtext(box.caption);  // the innermost: boxes come outer first
+        }
+    }
+    if (name.isEmpty() && previous != nullptr && previous->kind == ControlKind::StaticText &&
+        previous->id == kNoControlId) {
+        name = qtext(previous->caption);
+    }
+    widget->setAccessibleName(name.isEmpty() ? group : name);
+    widget->setAccessibleDescription(group);
+}
+
+QWidget* QtDialog::control(int id) const {
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second.widget;
+}
+
+QtDialog::Control& QtDialog::at(int id) {
+    return const_cast<Control&>(std::as_const(*this).at(id));
+}
+
+const QtDialog::Control& QtDialog::at(int id) const {
+    static const Control none;
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? none : it->second;
+}
+
+MessageResult QtDialog::send(const Message& message) {
+    if (m_finished) {
+        return {};
+    }
+    return m_window.dispatch(message);
+}
+
+void QtDialog::command(int id, int code) {
+    Message m;
+    m.kind = MessageKind::Command;
+    m.control = id;
+    m.code = code;
+    send(m);
+}
+
+void QtDialog::radioClicked(int id) {
+    const Control& clicked = at(id);
+    for (auto& [other_id, other] : m_controls) {
+        if (other.group == clicked.group && other.from->kind == ControlKind::AutoRadio) {
+            static_cast<QRadioButton*>(other.widget)->setChecked(other_id == id);
+        }
+    }
+    command(id, notification::kClicked);
+}
+
+void QtDialog::open() {
+    m_window.attach(*this);
+    const bool default_focus = m_window.OnInitDialog();
+    if (parentWidget() == nullptr && screen() != nullptr) {
+        move(screen()->availableGeometry().center() - rect().center());
+    }
+    show();
+    if (!default_focus) {
+        return;
+    }
+    for (const ControlTemplate& c : m_template.controls) {
+        QWidget* widget = control(c.id);
+        if (widget != nullptr && c.has(style::kTabStop) && widget->isEnabled() &&
+            !widget->isHidden()) {
+            widget->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+}
+
+int QtDialog::run() {
+    open();
+    const int result = exec();
+    finish();
+    return result;
+}
+
+void QtDialog::finish() {
+    if (m_finished) {
+        return;
+    }
+    send(Message{MessageKind::Destroy});
+    m_finished = true;
+    for (const auto& [asked, qt_id] : m_timers) {
+        QObject::killTimer(qt_id);
+    }
+    m_timers.clear();
+}
+
+// ---- Controls ----
+
+void QtDialog::setText(int id, std::string_view text) {
+    QWidget* widget = control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        {
+            const QSignalBlocker quiet(edit);
+            edit->setText(qtext(text));
+        }
+        command(id, notification::kChange);  // nested in the write, as Windows does
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(qtext(text));
+    } else if (auto* label = dynamic_cast<StaticControl*>(widget)) {
+        label->setText(text);
+    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        box->setTitle(qtext(text));
+    }
+}
+
+std::string QtDialog::text(int id) const {
+    QWidget* widget = control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return edit->text().toStdString();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return button->text().toStdString();
+    }
+    if (auto* label = dynamic_cast<StaticControl*>(widget)) {
+        return label->text();
+    }
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        const Control& c = at(id);
+        const int selected = list->currentIndex();
+        return c.items.valid(selected) ? c.items.at(selected).text : std::string();
+    }
+    return {};
+}
+
+void QtDialog::setEnabled(int id, bool enabled) {
+    if (QWidget* widget = control(id)) {
+        widget->setEnabled(enabled);
+    }
+}
+
+bool QtDialog::isEnabled(int id) const {
+    QWidget* widget = control(id);
+    return widget != nullptr && widget->isEnabledTo(const_cast<QtDialog*>(this));
+}
+
+void QtDialog::setVisible(int id, bool visible) {
+    if (QWidget* widget = control(id)) {
+        widget->setVisible(visible);
+    }
+}
+
+bool QtDialog::isVisible(int id) const {
+    QWidget* widget = control(id);
+    return widget != nullptr && !widget->isHidden();
+}
+
+int QtDialog::focusedControl() const {
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [id, c] : m_controls) {
+        if (c.widget == focus) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+void QtDialog::setChecked(int id, bool checked) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control(id))) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(checked);
+    }
+}
+
+bool QtDialog::isChecked(int id) const {
+    auto* button = qobject_cast<QAbstractButton*>(control(id));
+    return button != nullptr && button->isChecked();
+}
+
+// ---- Drop-down lists: the items and their data live in ListItems, which
+// decides where a sorted list inserts; the combo box shows the same order.
+
+void QtDialog::listReset(int id) {
+    if (auto* list = qobject_cast<QComboBox*>(control(id))) {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        at(id).items.clear();
+    }
+}
+
+int QtDialog::listAdd(int id, std::string_view text) {
+    auto* list = qobject_cast<QComboBox*>(control(id));
+    if (list == nullptr) {
+        return -1;
+    }
+    const QSignalBlocker quiet(list);
+    const int selected = list->currentIndex();
+    const int index = at(id).items.add(text);
+    list->insertItem(index, qtext(text));
+    // Qt selects the first item put into an empty list; Windows does not.
+    list->setCurrentIndex(selected < 0 ? -1 : selected + (index <= selected ? 1 : 0));
+    return index;
+}
+
+int QtDialog::listCount(int id) const {
+    return at(id).items.count();
+}
+
+void QtDialog::listSetItemData(int id, int index, std::intptr_t item_data) {
+    at(id).items.setData(index, item_data);
+}
+
+std::intptr_t QtDialog::listItemData(int id, int index) const {
+    const ListItems& items = at(id).items;
+    return items.valid(index) ? items.at(index).data : -1;
+}
+
+int QtDialog::listFindExact(int id, int start, std::string_view text) const {
+    return at(id).items.findExact(start, text);
+}
+
+void QtDialog::listSelect(int id, int index) {
+    if (auto* list = qobject_cast<QComboBox*>(control(id))) {
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(at(id).items.valid(index) ? index : -1);
+    }
+}
+
+int QtDialog::listSelection(int id) const {
+    auto* list = qobject_cast<QComboBox*>(control(id));
+    return list == nullptr ? -1 : list->currentIndex();
+}
+
+void QtDialog::setProgressRange(int id, int low, int high) {
+    if (auto* bar = qobject_cast<QProgressBar*>(control(id))) {
+        bar->setRange(low, high);
+    }
+}
+
+void QtDialog::setProgressPos(int id, int position) {
+    if (auto* bar = qobject_cast<QProgressBar*>(control(id))) {
+        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    }
+}
+
+// ---- Timers: Qt chooses the ids; the logic keeps the one answered.
+
+TimerId QtDialog::setTimer(TimerId id, unsigned period_ms) {
+    if (auto it = m_timers.find(id); it != m_timers.end()) {
+        QObject::killTimer(it->second);
+        m_timers.erase(it);
+    }
+    const int qt_id = startTimer(static_cast<int>(period_ms), Qt::PreciseTimer);
+    if (qt_id == 0) {
+        return 0;
+    }
+    m_timers[id] = qt_id;
+    return static_cast<TimerId>(qt_id);
+}
+
+void QtDialog::killTimer(TimerId id) {
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+        if (static_cast<TimerId>(it->second) == id) {
+            QObject::killTimer(it->second);
+            m_timers.erase(it);
+            return;
+        }
+    }
+}
+
+void QtDialog::timerEvent(QTimerEvent* event) {
+    for (const auto& [asked, qt_id] : m_timers) {
+        if (qt_id == event->timerId()) {
+            Message tick;
+            tick.kind = MessageKind::Timer;
+            tick.timer = static_cast<TimerId>(qt_id);
+            send(tick);
+            return;
+        }
+    }
+    QDialog::timerEvent(event);
+}
+
+// ---- The window ----
+
+QString QtDialog::applicationName() const {
+    return QApplication::applicationName();
+}
+
+void QtDialog::messageBox(std::string_view text) {
+    QMessageBox box(QMessageBox::NoIcon, applicationName(), qtext(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void QtDialog::endDialog(int result) {
+    done(result);
+}
+
+void QtDialog::setIcon(IconSize, int icon_id) {
+    if (icon_id == IDR_MAINFRAME) {
+        setWindowIcon(programIcon());
+    }
+}
+
+bool QtDialog::hasSystemMenu() const {
+    return m_template.has(dialog_style::kSystemMenu);
+}
+
+void QtDialog::appendSystemMenuItem(unsigned command, std::string_view text) {
+    m_menu.emplace_back(command, qtext(text));
+}
+
+QMenu* QtDialog::systemMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const auto& [command, text] : m_menu) {
+        if (command == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        connect(menu->addAction(text), &QAction::triggered, this, [this, value = command] {
+            Message m;
+            m.kind = MessageKind::SysCommand;
+            m.command = value;
+            send(m);
+        });
+    }
+    return menu;
+}
+
+void QtDialog::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_menu.empty()) {
+        QDialog::contextMenuEvent(event);
+        return;
+    }
+    systemMenu()->popup(event->globalPos());
+}
+
+void QtDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // Enter clicks the focused push button, else it is the OK command.
+            if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                button != nullptr && isAncestorOf(button)) {
+                button->click();
+            } else {
+                command(kIdOk, notification::kClicked);
+            }
+            return;
+        }
+        case Qt::Key_Escape:
+            command(kIdCancel, notification::kClicked);
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void QtDialog::closeEvent(QCloseEvent* event) {
+    // Only endDialog ends the window: the logic decides on the request.
+    event->ignore();
+    send(Message{MessageKind::Close});
+}
+
+void QtDialog::reject() {
+    command(kIdCancel, notification::kClicked);
+}
+
+void QtDialog::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    m_painter = &painter;
+    const bool painted = send(Message{MessageKind::Paint}).handled;
+    m_painter = nullptr;
+    if (!painted) {
+        QDialog::paintEvent(event);
+    }
+}
+
+void QtDialog::drawIcon(int icon_id, int x, int y) {
+    if (m_painter != nullptr && icon_id == IDR_MAINFRAME) {
+        m_painter->fillRect(rect(), palette().window());
+        m_painter->drawPixmap(x, y, programIcon().pixmap(iconSize().width, iconSize().height));
+    }
+}
+
+ControlWindow* QtDialog::controlWindow(int id) {
+    return dynamic_cast<StaticControl*>(control(id));
+}
+
+std::optional<FontDescription> QtDialog::dialogFont() const {
+    return QtGraphics::describe(font());
+}
+
+}  // namespace lumo
