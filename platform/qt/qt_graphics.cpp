@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPalette>
 
 #include <cstdlib>
@@ -10,11 +11,16 @@ namespace lumo {
 
 QFont QtGraphics::toQFont(const FontDescription& font) {
     QFont q(QString::fromStdString(font.face));
-    // Both a cell height and a character height become the pixel size.
-    q.setPixelSize(std::max(1, std::abs(font.height)));
     q.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
     q.setItalic(font.italic);
     q.setUnderline(font.underline);
+    // A negative height is the character height, Qt's pixel size; a positive
+    // one is the whole cell, ascent and descent: the largest size that fits.
+    int size = std::max(1, std::abs(font.height));
+    q.setPixelSize(size);
+    while (font.height > 0 && size > 1 && QFontMetrics(q).height() > font.height) {
+        q.setPixelSize(--size);
+    }
     return q;
 }
 
