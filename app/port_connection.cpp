@@ -1,5 +1,6 @@
 // The port list and the Connect/Disconnect button.
 #include "app/main_window.h"
+#include "device/port_advice.h"
 
 namespace lumo {
 
@@ -80,8 +81,14 @@ void ROviderevidIri::disconnectPort() {
 void ROviderevidIri::connectPort() {
     surface().setEnabled(kConnect, false);
     const PortId port = m_services.naming.portFor(m_port_list.GetWindowText());
-    m_data_port = connectDevice(port, m_services.device);
+    OpenFailure failure = OpenFailure::None;
+    m_data_port = connectDevice(port, m_services.device, &failure);
     showConnectionResult();
+    // A port that would not open says why in the status line, with what to
+    // do; the connection status keeps its one failure text.
+    if (const std::string advice = portAdvice(port.displayName(), failure); !advice.empty()) {
+        surface().setText(kStatusLine, advice);
+    }
 }
 
 void ROviderevidIri::showConnectionResult() {

@@ -7,6 +7,7 @@
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
 #include "device/connect.h"
+#include "device/port_advice.h"
 #include "update/update_catalogue.h"
 #include "update/upload_engine.h"
 
@@ -27,8 +28,11 @@ int usageError(CliContext& c, const std::string& message) {
 }
 
 std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
-    auto connected = connectDevice(c.naming.portForCommandLine(port), c.device);
-    if (!connected) {
+    OpenFailure failure = OpenFailure::None;
+    auto connected = connectDevice(c.naming.portForCommandLine(port), c.device, &failure);
+    if (const std::string advice = portAdvice(port, failure); !advice.empty()) {
+        c.err << "lumo-cli: " << advice << '\n';
+    } else if (!connected) {
         c.err << "lumo-cli: no controller found on " << port
               << ": check the cable and that no other program holds the port\n";
     }

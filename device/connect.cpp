@@ -50,8 +50,12 @@ bool probeDevice(SerialPort& port) {
     return settings_read;
 }
 
-std::unique_ptr<SerialPort> connectDevice(const PortId& port_id, const DeviceContext& context) {
+std::unique_ptr<SerialPort> connectDevice(const PortId& port_id, const DeviceContext& context,
+                                          OpenFailure* open_failure) {
     auto port = std::make_unique<SerialPort>(port_id, context);
+    if (open_failure != nullptr) {
+        *open_failure = port->m_open_failure;
+    }
     if (!port->m_ready) {
         return nullptr;
     }

@@ -12,8 +12,10 @@ namespace lumo {
 inline constexpr std::uint32_t kProbeDecisionMs = 500;
 
 // A connected port with a controller behind it, or null. Blocks for 500 ms
-// once the port has opened; a port that cannot be opened gives null at once.
-std::unique_ptr<SerialPort> connectDevice(const PortId& port, const DeviceContext& context);
+// once the port has opened; a port that cannot be opened gives null at once,
+// and tells why in `open_failure` when given.
+std::unique_ptr<SerialPort> connectDevice(const PortId& port, const DeviceContext& context,
+                                          OpenFailure* open_failure = nullptr);
 
 // Asks the controller on a ready port to identify itself (ReadInfo) and reads
 // its settings (ReadEPROM); fills m_identity and m_settings and returns the

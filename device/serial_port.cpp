@@ -30,7 +30,10 @@ SerialPort::SerialPort(const PortId& port, const DeviceContext& context)
 
 bool SerialPort::open() {
     if (!m_line || !m_line->open(m_port_number.devicePath())) {
-        return false;  // no such port, or held by another program: silently not ready
+        // No such port, or held by another program: not ready; the reason is
+        // kept for whoever shows the outcome.
+        m_open_failure = m_line ? m_line->openFailure() : OpenFailure::Other;
+        return false;
     }
     LineSettings settings;
     if (!m_line->getSettings(settings)) {

@@ -73,6 +73,7 @@ public:
     SettingsFrame m_settings{};
     std::atomic<bool> m_device_present{false};
     bool m_settings_read = false;  // the probe's ReadEPROM reply filled m_settings
+    OpenFailure m_open_failure = OpenFailure::None;  // why the port did not open
 
 private:
     bool open();

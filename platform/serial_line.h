@@ -13,6 +13,16 @@ namespace lumo {
 enum class Parity : std::uint8_t { None, Odd, Even };
 enum class StopBits : std::uint8_t { One, Two };
 
+// Why a port could not be opened, for a message the user can act on.
+enum class OpenFailure : std::uint8_t {
+    None,
+    PermissionDenied,  // the user may not open the device
+    Busy,              // another program holds it
+    Missing,           // no such device (unplugged, or a name that is no port)
+    NotSerial,         // the device is no serial line
+    Other,
+};
+
 struct LineSettings {
     std::uint32_t baud_rate = 0;
     std::uint8_t byte_size = 8;
@@ -29,6 +39,8 @@ public:
     // fails to open.
     virtual bool open(const std::string& device_path) = 0;
     virtual bool isOpen() const = 0;
+    // Why the last open failed.
+    virtual OpenFailure openFailure() const { return OpenFailure::None; }
 
     virtual bool getSettings(LineSettings& settings) = 0;
     virtual bool setSettings(const LineSettings& settings) = 0;

@@ -67,6 +67,25 @@ std::uint8_t byteSize(tcflag_t cflag) {
     }
 }
 
+OpenFailure openFailureOf(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return OpenFailure::PermissionDenied;
+        case EBUSY:
+            return OpenFailure::Busy;  // a tty held with TIOCEXCL
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return OpenFailure::Missing;
+        case ENOTDIR:
+        case EISDIR:
+            return OpenFailure::NotSerial;
+        default:
+            return OpenFailure::Other;
+    }
+}
+
 }  // namespace
 
 PosixSerialLine::~PosixSerialLine() {
@@ -75,14 +94,22 @@ PosixSerialLine::~PosixSerialLine() {
 
 bool PosixSerialLine::open(const std::string& device_path) {
     close();
+    m_open_failure = OpenFailure::None;
     int fd = ::open(device_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        m_open_failure = openFailureOf(errno);
         return false;
     }
     // A tty only: a regular file or a directory named like a port is no line.
-    // flock keeps a second opener out even where TIOCEXCL does not (root).
-    if (!::isatty(fd) || ::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!::isatty(fd)) {
         ::close(fd);
+        m_open_failure = OpenFailure::NotSerial;
+        return false;
+    }
+    // flock keeps a second opener out even where TIOCEXCL does not (root).
+    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        m_open_failure = OpenFailure::Busy;
         return false;
     }
     m_fd = fd;

@@ -16,6 +16,7 @@ public:
 
     bool open(const std::string& device_path) override;
     bool isOpen() const override { return m_fd >= 0; }
+    OpenFailure openFailure() const override { return m_open_failure; }
     bool getSettings(LineSettings& settings) override;
     bool setSettings(const LineSettings& settings) override;
     bool purge() override;
@@ -31,6 +32,7 @@ private:
     bool setDtr(bool on);
 
     int m_fd = -1;
+    OpenFailure m_open_failure = OpenFailure::None;
     termios m_termios{};  // as read by getSettings; setSettings starts from it
     bool m_have_termios = false;
 };

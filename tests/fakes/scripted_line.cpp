@@ -57,9 +57,12 @@ bool ScriptedLine::open(const std::string& device_path) {
     std::lock_guard lock(m_script->m_mutex);
     m_script->note("open " + device_path);
     const auto& present = m_script->present_paths;
-    if (m_script->fail_open || m_script->m_open ||
-        (!present.empty() && present.count(device_path) == 0)) {
-        return false;  // missing, or held by another opener
+    m_failure = m_script->fail_open                                   ? m_script->fail_open_reason
+                : m_script->m_open                                    ? OpenFailure::Busy
+                : !present.empty() && present.count(device_path) == 0 ? OpenFailure::Missing
+                                                                      : OpenFailure::None;
+    if (m_failure != OpenFailure::None) {
+        return false;
     }
     m_open = m_script->m_open = true;
     return true;

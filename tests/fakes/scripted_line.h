@@ -26,6 +26,7 @@ public:
 
     // Failures to play.
     bool fail_open = false;
+    OpenFailure fail_open_reason = OpenFailure::PermissionDenied;  // why fail_open fails
     std::set<std::string> present_paths;  // when given, other paths do not open
     bool fail_get_settings = false;
     bool fail_set_settings = false;
@@ -73,6 +74,7 @@ public:
 
     bool open(const std::string& device_path) override;
     bool isOpen() const override { return m_open; }
+    OpenFailure openFailure() const override { return m_failure; }
     bool getSettings(LineSettings& settings) override;
     bool setSettings(const LineSettings& settings) override;
     bool purge() override;
@@ -84,6 +86,7 @@ public:
 private:
     std::shared_ptr<LineScript> m_script;
     bool m_open = false;
+    OpenFailure m_failure = OpenFailure::None;
 };
 
 class ScriptedLineFactory final : public SerialLineFactory {

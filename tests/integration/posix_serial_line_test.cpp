@@ -66,6 +66,7 @@ TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
     auto second = openPort();
     EXPECT_TRUE(first->m_ready);
     EXPECT_FALSE(second->m_ready);
+    EXPECT_EQ(second->m_open_failure, OpenFailure::Busy);
     first.reset();
     EXPECT_TRUE(openPort()->m_ready) << "released ports open again at once";
 }
@@ -73,8 +74,11 @@ TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
 TEST_F(PosixLineTest, OnlyTerminalsOpenAsPorts) {
     PosixSerialLine line;
     EXPECT_FALSE(line.open("/dev/lumo-no-such-port"));
+    EXPECT_EQ(line.openFailure(), OpenFailure::Missing);
     EXPECT_FALSE(line.open("/dev/null"));
+    EXPECT_EQ(line.openFailure(), OpenFailure::NotSerial);
     EXPECT_FALSE(line.open("/dev"));
+    EXPECT_EQ(line.openFailure(), OpenFailure::NotSerial);
 }
 
 TEST_F(PosixLineTest, OpenPurgesWhatWasWaiting) {

@@ -94,6 +94,35 @@ TEST(Connection, FailedAttemptsLeaveTheWindowNotConnected) {
     }
 }
 
+TEST(Connection, APortThatWillNotOpenSaysWhyInTheStatusLine) {
+    struct Case {
+        OpenFailure reason;
+        const char* status;
+    };
+    const Case cases[] = {
+        {OpenFailure::PermissionDenied,
+         "ttyUSB0: permission denied. Ask for access to serial ports (on Linux, the dialout "
+         "group), then log in again."},
+        {OpenFailure::Busy,
+         "ttyUSB0: held by another program. Close that program, then Connect again."},
+        {OpenFailure::Missing,
+         "ttyUSB0: no such device. Plug the adapter in, then choose its port."},
+    };
+    for (const auto& c : cases) {
+        WindowRig rig;
+        rig.device.script->fail_open = true;
+        rig.device.script->fail_open_reason = c.reason;
+        rig.dialog.click(kConnect);
+        EXPECT_EQ(rig.dialog.text(kConnectionStatus), kNoDevice);
+        EXPECT_EQ(rig.dialog.text(kStatusLine), c.status);
+    }
+    // A port that opened but had no controller behind it leaves the status line alone.
+    WindowRig rig;
+    rig.model.faults().silent = true;
+    rig.dialog.click(kConnect);
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "Static");
+}
+
 TEST(Connection, FailedAttemptAfterAConnectionCanBeRetried) {
     WindowRig rig;
     rig.model.faults().silent = true;
