@@ -46,9 +46,9 @@ bool displayAvailable(int argc, char** argv) {
 
 // Where the sample update files are: installed beside the program's share
 // folder, or in the source tree it was built from.
-fs::path examplesFolder(const char* argv0) {
+fs::path examplesFolder() {
     std::error_code error;
-    const fs::path program = fs::canonical(fs::path(argv0), error);
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
         const fs::path installed = program.parent_path().parent_path() / LUMO_INSTALLED_EXAMPLES;
         if (fs::is_directory(installed, error)) {
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         ports.addExtraPort({kDemoPort, "Simulated Lumo Controller"});
         naming.addNamedPort(kDemoPort, demo->slavePath());
         if (!hasUpdateFiles(update_folder)) {
-            update_folder = examplesFolder(argv[0]);
+            update_folder = examplesFolder();
         }
     }
 

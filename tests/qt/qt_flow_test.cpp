@@ -151,6 +151,27 @@ TEST_F(QtFlow, ASessionFromConnectToDisconnect) {
     EXPECT_EQ(dialog.result(), kIdOk);
 }
 
+TEST_F(QtFlow, AControllerThatVanishesDuringAnUploadLeavesAWindowThatCloses) {
+    files.files = {{"table.hex", std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex"}};
+    showActive(dialog);
+    click(kConnect);
+    ASSERT_EQ(dialog.text(kConnect), "Disconnect");
+    click(kLoad);
+    auto* bar = widget<QProgressBar>(dialog, kProgress);
+    ASSERT_TRUE(waitFor([&] { return bar->value() > 10; }));
+    controller.stop();  // the adapter is pulled out
+    QTest::qWait(50);   // a tick or two meet the silence
+    dialog.close();
+    EXPECT_TRUE(dialog.QDialog::isVisible()) << "no closing while the upload runs";
+    click(kConnect);  // Disconnect ends the upload
+    EXPECT_EQ(window.m_upload_timer, 0u);
+    EXPECT_EQ(dialog.text(kStatusLine), "Upload stopped: the controller was disconnected");
+    EXPECT_TRUE(dialog.isEnabled(kClose));
+    dialog.close();
+    EXPECT_FALSE(dialog.QDialog::isVisible());
+    EXPECT_EQ(dialog.result(), kIdCancel);
+}
+
 TEST_F(QtFlow, TheAboutBoxLinkHoversOpensAndShowsItsVisitedColour) {
     showActive(dialog);
     bool opened = false;

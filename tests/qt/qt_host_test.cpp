@@ -12,7 +12,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <unistd.h>
+
 #include "app/control_ids.h"
+#include "platform/linux/udev_monitor.h"
+#include "platform/qt/qt_dialog_host.h"
 #include "platform/qt/qt_graphics.h"
 #include "platform/qt/up_down_control.h"
 #include "qt_fixture.h"
@@ -286,6 +290,56 @@ TEST_F(QtHost, ProgressClampsToItsRangeAsWindowsDoes) {
     dialog.setProgressPos(kProgress, 9);
     EXPECT_EQ(bar->value(), 4);
     EXPECT_FALSE(bar->isTextVisible());
+}
+
+// Device changes from a pipe: a byte written is a device that came.
+class PipeDeviceChanges final : public DeviceChangeSource {
+public:
+    PipeDeviceChanges() { EXPECT_EQ(::pipe(m_fds), 0); }
+    ~PipeDeviceChanges() override {
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    int waitHandle() const override { return m_fds[0]; }
+    std::vector<DeviceChange> takeChanges() override {
+        char byte = 0;
+        if (::read(m_fds[0], &byte, 1) != 1) {
+            return {};
+        }
+        return {{DeviceChange::Action::Arrived, "ttyUSB1"}};
+    }
+    unsigned settleDelayMs() const override { return settle_ms; }
+    void plugIn() { EXPECT_EQ(::write(m_fds[1], "x", 1), 1); }
+
+    unsigned settle_ms = 0;
+
+private:
+    int m_fds[2] = {-1, -1};
+};
+
+TEST(QtDialogHostDeviceChanges, ReachTheMainWindowAfterTheSettleDelay) {
+    for (unsigned settle : {0u, 50u}) {
+        QtGraphics graphics;
+        PipeDeviceChanges changes;
+        changes.settle_ms = settle;
+        QtDialogHost host(graphics, &changes);
+        RecordingWindow logic;
+        host.on_open = [&](QtDialog& dialog) {
+            changes.plugIn();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !logic.of(MessageKind::DeviceChange).empty(); }, 2000));
+            dialog.endDialog(kIdOk);
+        };
+        EXPECT_EQ(host.runModal(mainDialogTemplate(), logic, nullptr), kIdOk);
+        EXPECT_EQ(logic.of(MessageKind::DeviceChange).size(), 1u) << settle;
+        EXPECT_EQ(logic.of(MessageKind::Destroy).size(), 1u);
+    }
+}
+
+TEST(UdevMonitorWithoutEvents, NeverBlocks) {
+    UdevMonitor monitor;  // with or without udev on this machine
+    EXPECT_TRUE(monitor.takeChanges().empty());
+    EXPECT_EQ(monitor.settleDelayMs(), 0u);
 }
 
 }  // namespace

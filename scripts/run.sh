@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Lumo Config and starts it on the simulated controller: the "Demo"
+# port in the list is a controller played in the same process, and the sample
+# update files are offered. Arguments are passed on to lumo_config.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target lumo_config
+exec build/default/platform/qt/lumo_config --demo "$@"

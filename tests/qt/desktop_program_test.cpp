@@ -1,0 +1,91 @@
+// The lumo_config program's command line, and the program itself as a user
+// starts it: help, version, a plain word where there is no display, and the
+// demo.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/qt/desktop_options.h"
+#include "support/child_process.h"
+
+namespace lumo::test {
+namespace {
+
+TEST(DesktopOptions, ReadsTheDemoThePortsAndTheUsualOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        bool demo;
+        std::vector<std::string> ports;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, false, {}, ""},
+        {{"--demo"}, true, {}, ""},
+        {{"--port", "/tmp/ttyV0", "--port=/dev/rfcomm0"},
+         false,
+         {"/tmp/ttyV0", "/dev/rfcomm0"},
+         ""},
+        {{"--port"}, false, {}, "--port needs the path of a device"},
+        {{"--port="}, false, {}, "--port needs the path of a device"},
+        {{"--colour"}, false, {}, "unknown option '--colour'"},
+    };
+    for (const auto& c : cases) {
+        const DesktopOptions options = parseDesktopOptions(c.args);
+        EXPECT_EQ(options.demo, c.demo);
+        EXPECT_EQ(options.ports, c.ports);
+        EXPECT_EQ(options.error, c.error);
+    }
+    EXPECT_EQ(listedPortName("/dev/rfcomm0"), "rfcomm0");
+    EXPECT_EQ(listedPortName("/tmp/ttyV0"), "/tmp/ttyV0");
+}
+
+// Runs the program with the environment of a machine without a display.
+class WithoutDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            if (const char* value = std::getenv(name)) {
+                m_saved.emplace_back(name, value);
+            }
+            ::unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : m_saved) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_F(WithoutDisplay, TheProgramSaysSoAndHowToRunItOnAVirtualDisplay) {
+    const RunResult result = runProgram(LUMO_CONFIG_PATH, {"--demo"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("there is no display"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("xvfb-run -a lumo_config --demo"), std::string::npos);
+
+    const RunResult version = runProgram(LUMO_CONFIG_PATH, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "lumo_config 1.2\n");
+    const RunResult help = runProgram(LUMO_CONFIG_PATH, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--port PATH"), std::string::npos);
+}
+
+TEST(DesktopProgram, TheDemoRunsUntilItIsEndedAndABadOptionIsAUsageError) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const RunResult bad = runProgram(LUMO_CONFIG_PATH, {"--colour"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("unknown option '--colour'"), std::string::npos) << bad.err;
+
+    ChildProcess demo(LUMO_CONFIG_PATH, {"--demo"});
+    ::usleep(1500 * 1000);
+    EXPECT_EQ(demo.terminate(), -1) << "still running when asked to end: " << demo.err;
+}
+
+}  // namespace
+}  // namespace lumo::test
