@@ -54,6 +54,23 @@ struct Message {
     int delta = 0;  // up-down: negative up, positive down
     TimerId timer = 0;
     unsigned command = 0;  // system command value
+
+    static Message controlCommand(int control, int code) {
+        Message m;
+        m.kind = MessageKind::Command;
+        m.control = control;
+        m.code = code;
+        return m;
+    }
+    // The up-down control's step: negative up, positive down.
+    static Message deltaPos(int control, int delta) {
+        Message m;
+        m.kind = MessageKind::Notify;
+        m.control = control;
+        m.code = notification::kDeltaPos;
+        m.delta = delta;
+        return m;
+    }
 };
 
 // What a handler answered. A message left unhandled gets the platform's

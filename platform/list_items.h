@@ -26,6 +26,8 @@ public:
     int count() const { return static_cast<int>(m_items.size()); }
     bool valid(int index) const { return index >= 0 && index < count(); }
     const Item& at(int index) const { return m_items[static_cast<std::size_t>(index)]; }
+    // An item's data; -1 (CB_ERR) when there is no such item.
+    std::intptr_t dataAt(int index) const { return valid(index) ? at(index).data : -1; }
     void setData(int index, std::intptr_t data);
     // Searches from the item after `start` to the end, then from the top to
     // `start`; -1 when no item's whole text equals `text`, ignoring case.

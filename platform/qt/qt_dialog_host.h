@@ -21,8 +21,8 @@ public:
     void initCommonControls() override {}
     int runModal(const DialogTemplate& dialog, DialogWindow& window, DialogSurface* owner) override;
 
-    // Called once each dialog is shown, inside its modal loop (for tests and
-    // for the demo's first view).
+    // Called once each dialog is shown, inside its modal loop: tests drive
+    // the dialogs from here.
     std::function<void(QtDialog&)> on_open;
 
 private:

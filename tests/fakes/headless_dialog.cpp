@@ -93,11 +93,7 @@ MessageResult HeadlessDialog::send(const Message& message) {
 }
 
 void HeadlessDialog::command(int id, int code) {
-    Message m;
-    m.kind = MessageKind::Command;
-    m.control = id;
-    m.code = code;
-    send(m);
+    send(Message::controlCommand(id, code));
 }
 
 void HeadlessDialog::click(int id) {
@@ -122,12 +118,7 @@ void HeadlessDialog::type(int id, std::string_view new_text) {
 }
 
 void HeadlessDialog::spin(int id, int delta) {
-    Message m;
-    m.kind = MessageKind::Notify;
-    m.control = id;
-    m.code = notification::kDeltaPos;
-    m.delta = delta;
-    send(m);
+    send(Message::deltaPos(id, delta));
 }
 
 void HeadlessDialog::choose(int id, int index) {
@@ -234,8 +225,7 @@ void HeadlessDialog::listSetItemData(int id, int index, std::intptr_t data) {
 }
 
 std::intptr_t HeadlessDialog::listItemData(int id, int index) const {
-    const auto& items = state(id).items;
-    return items.valid(index) ? items.at(index).data : -1;
+    return state(id).items.dataAt(index);
 }
 
 int HeadlessDialog::listFindExact(int id, int start, std::string_view find) const {
