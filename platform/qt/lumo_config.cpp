@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     if (!displayAvailable(argc, argv)) {
         std::cerr << "lumo_config: there is no display to open the window on "
                      "(neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                     "Start it from a desktop session, or on a virtual display:\n"
+                     "Start it on a desktop, or on a virtual display:\n"
                      "  xvfb-run -a lumo_config --demo\n";
         return 1;
     }

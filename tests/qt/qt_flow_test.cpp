@@ -1,4 +1,4 @@
-// One user's session through the Qt host's real widgets, against the
+// A user's work through the Qt host's real widgets, against the
 // simulated controller on a real pseudo-terminal: connect, every setting,
 // an upload with its reconnection, Disconnect, and the About box with its
 // link. Screenshots of each view go to the build folder.
