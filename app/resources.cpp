@@ -5,7 +5,7 @@ namespace lumo {
 std::string loadString(int id) {
     switch (id) {
         case IDS_ABOUTBOX:
-            return "&About Lumo_config...";
+            return LUMO_ABOUT_ENTRY_TEXT;
         default:
             return {};
     }

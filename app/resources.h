@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "app/resource_ids.h"
+
 namespace lumo {
 
-inline constexpr int IDD_ABOUTBOX = 100;
-inline constexpr int IDS_ABOUTBOX = 101;
-inline constexpr int IDD_MAIN = 102;
-inline constexpr int IDR_MAINFRAME = 128;  // the application icon
-inline constexpr int IDB_LOGO = 131;
+inline constexpr int IDD_ABOUTBOX = LUMO_IDD_ABOUTBOX;
+inline constexpr int IDS_ABOUTBOX = LUMO_IDS_ABOUTBOX;
+inline constexpr int IDD_MAIN = LUMO_IDD_MAIN;
+inline constexpr int IDR_MAINFRAME = LUMO_IDR_MAINFRAME;  // the application icon
+inline constexpr int IDB_LOGO = LUMO_IDB_LOGO;
 
 // The maker's details shown in the About box.
 inline constexpr const char* kMakerUrl = "https://lumo-controller.example/";

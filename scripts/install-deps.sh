@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Lumo Config need,
-# when any of them is missing.
+# when any of them is missing. With "windows", installs the mingw-w64
+# compilers and wine64 for the Windows build and its tests instead; those
+# are optional: the exit status tells whether they could be had.
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libudev-dev fonts-dejavu-core
 )
+if [ "${1:-}" = "windows" ]; then
+  packages=(
+    cmake ninja-build libgtest-dev
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
+  )
+fi
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -1,0 +1,12 @@
+// Texts cross into Win32 as UTF-16; inside the tool they are UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumo {
+
+std::wstring toWide(std::string_view utf8);
+std::string fromWide(std::wstring_view utf16);
+
+}  // namespace lumo

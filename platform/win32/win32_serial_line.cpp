@@ -1,0 +1,125 @@
+#include "platform/win32/win32_serial_line.h"
+
+#include <windows.h>
+
+namespace lumo {
+
+namespace {
+
+HANDLE handleOf(void* h) {
+    return static_cast<HANDLE>(h);
+}
+
+OpenFailure openFailureOf(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return OpenFailure::Busy;  // a COM port another program holds
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return OpenFailure::Missing;
+        default:
+            return OpenFailure::Other;
+    }
+}
+
+}  // namespace
+
+Win32SerialLine::~Win32SerialLine() {
+    close();
+}
+
+bool Win32SerialLine::open(const std::string& device_path) {
+    close();
+    m_open_failure = OpenFailure::None;
+    HANDLE h = CreateFileA(device_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        m_open_failure = openFailureOf(GetLastError());
+        return false;
+    }
+    m_handle = h;
+    return true;
+}
+
+bool Win32SerialLine::getSettings(LineSettings& settings) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (m_handle == nullptr || !GetCommState(handleOf(m_handle), &dcb)) {
+        return false;
+    }
+    settings.baud_rate = dcb.BaudRate;
+    settings.byte_size = dcb.ByteSize;
+    settings.parity = dcb.Parity == ODDPARITY    ? Parity::Odd
+                      : dcb.Parity == EVENPARITY ? Parity::Even
+                                                 : Parity::None;
+    settings.stop_bits = dcb.StopBits == TWOSTOPBITS ? StopBits::Two : StopBits::One;
+    settings.dtr = dcb.fDtrControl != DTR_CONTROL_DISABLE;
+    return true;
+}
+
+bool Win32SerialLine::setSettings(const LineSettings& settings) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (m_handle == nullptr || !GetCommState(handleOf(m_handle), &dcb)) {
+        return false;
+    }
+    dcb.BaudRate = settings.baud_rate;
+    dcb.ByteSize = settings.byte_size;
+    dcb.Parity = settings.parity == Parity::Odd    ? ODDPARITY
+                 : settings.parity == Parity::Even ? EVENPARITY
+                                                   : NOPARITY;
+    dcb.StopBits = settings.stop_bits == StopBits::Two ? TWOSTOPBITS : ONESTOPBIT;
+    dcb.fDtrControl = settings.dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+    return SetCommState(handleOf(m_handle), &dcb) != 0;
+}
+
+bool Win32SerialLine::purge() {
+    return m_handle != nullptr && PurgeComm(handleOf(m_handle), PURGE_RXCLEAR | PURGE_TXCLEAR);
+}
+
+bool Win32SerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
+    DWORD flags = 0;
+    COMSTAT status{};
+    if (m_handle == nullptr || !ClearCommError(handleOf(m_handle), &flags, &status)) {
+        return false;
+    }
+    errors = flags;
+    bytes_waiting = status.cbInQue;
+    return true;
+}
+
+bool Win32SerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& got) {
+    DWORD read = 0;
+    got = 0;
+    if (m_handle == nullptr ||
+        !ReadFile(handleOf(m_handle), into, static_cast<DWORD>(count), &read, nullptr)) {
+        return false;
+    }
+    got = read;
+    return true;
+}
+
+bool Win32SerialLine::write(const std::uint8_t* from, std::size_t count, std::size_t& written) {
+    DWORD sent = 0;
+    written = 0;
+    if (m_handle == nullptr ||
+        !WriteFile(handleOf(m_handle), from, static_cast<DWORD>(count), &sent, nullptr)) {
+        return false;
+    }
+    written = sent;
+    return sent == count;
+}
+
+void Win32SerialLine::close() {
+    if (m_handle != nullptr) {
+        CloseHandle(handleOf(m_handle));
+        m_handle = nullptr;
+    }
+}
+
+std::unique_ptr<SerialLine> Win32SerialLineFactory::makeLine() {
+    return std::make_unique<Win32SerialLine>();
+}
+
+}  // namespace lumo

@@ -1,0 +1,37 @@
+// The serial line on Windows: a COM port opened with CreateFileA, share mode
+// 0, and driven with the comm API's synchronous calls.
+#pragma once
+
+#include "platform/serial_line.h"
+
+namespace lumo {
+
+class Win32SerialLine final : public SerialLine {
+public:
+    Win32SerialLine() = default;
+    ~Win32SerialLine() override;
+    Win32SerialLine(const Win32SerialLine&) = delete;
+    Win32SerialLine& operator=(const Win32SerialLine&) = delete;
+
+    bool open(const std::string& device_path) override;
+    bool isOpen() const override { return m_handle != nullptr; }
+    OpenFailure openFailure() const override { return m_open_failure; }
+    bool getSettings(LineSettings& settings) override;
+    bool setSettings(const LineSettings& settings) override;
+    bool purge() override;
+    bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) override;
+    bool read(std::uint8_t* into, std::size_t count, std::size_t& got) override;
+    bool write(const std::uint8_t* from, std::size_t count, std::size_t& written) override;
+    void close() override;
+
+private:
+    void* m_handle = nullptr;  // HANDLE; null when closed
+    OpenFailure m_open_failure = OpenFailure::None;
+};
+
+class Win32SerialLineFactory final : public SerialLineFactory {
+public:
+    std::unique_ptr<SerialLine> makeLine() override;
+};
+
+}  // namespace lumo
