@@ -37,7 +37,13 @@ void ROviderevidIri::showSettings() {
 
 void ROviderevidIri::showSpeed() {
     const std::uint8_t mph = m_settings_frame.block.speed_limit;
-    surface().setText(kSpeedEdit, dialogIntText(m_speed_in_mph ? mph : mphToKmh(mph)));
+    const std::string shown = dialogIntText(m_speed_in_mph ? mph : mphToKmh(mph));
+    // A text that already reads so stays untouched: rewriting it would put
+    // the caret before the digit just typed, and the user's next digit in
+    // front of it.
+    if (surface().text(kSpeedEdit) != shown) {
+        surface().setText(kSpeedEdit, shown);
+    }
 }
 
 MessageResult ROviderevidIri::OnFobMode(const Message& message) {

@@ -30,11 +30,11 @@ QPixmap bitmapResource(int id) {
 
 }  // namespace
 
+// As Windows places a template's control: its corner and its size each
+// converted on their own.
 QRect QtDialog::toPixels(const DialogRect& r) const {
-    const int left = dialogUnitsToPixelsX(r.x, m_base);
-    const int top = dialogUnitsToPixelsY(r.y, m_base);
-    return QRect(left, top, dialogUnitsToPixelsX(r.x + r.width, m_base) - left,
-                 dialogUnitsToPixelsY(r.y + r.height, m_base) - top);
+    return QRect(dialogUnitsToPixelsX(r.x, m_base), dialogUnitsToPixelsY(r.y, m_base),
+                 dialogUnitsToPixelsX(r.width, m_base), dialogUnitsToPixelsY(r.height, m_base));
 }
 
 void QtDialog::build() {

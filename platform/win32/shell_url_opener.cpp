@@ -34,11 +34,10 @@ std::optional<std::string> ShellUrlOpener::classesRootValue(std::string_view key
 std::intptr_t ShellUrlOpener::runCommandLine(std::string_view command_line) {
     // WinExec takes the thread's ANSI code page.
     const std::wstring wide = toWide(command_line);
-    const int length = WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), -1, nullptr, 0,
-                                           nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), -1, ansi.data(), length, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), -1, ansi.data(), length, nullptr, nullptr);
     return static_cast<std::intptr_t>(WinExec(ansi.c_str(), SW_SHOW));
 }
 

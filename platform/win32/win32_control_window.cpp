@@ -38,8 +38,8 @@ Win32ControlWindow::~Win32ControlWindow() {
     }
 }
 
-LRESULT CALLBACK Win32ControlWindow::subclass(HWND hwnd, UINT message, WPARAM w, LPARAM l,
-                                              UINT_PTR, DWORD_PTR self) {
+LRESULT CALLBACK Win32ControlWindow::subclass(HWND hwnd, UINT message, WPARAM w, LPARAM l, UINT_PTR,
+                                              DWORD_PTR self) {
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(hwnd, &Win32ControlWindow::subclass, kSubclassId);
         return DefSubclassProc(hwnd, message, w, l);
@@ -162,8 +162,8 @@ void Win32ControlWindow::setCursor(CursorHandle cursor) {
 
 bool Win32ControlWindow::createTooltip() {
     m_tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                m_hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
     return m_tooltip != nullptr;
 }
 

@@ -17,9 +17,8 @@ const DLGTEMPLATE* templateOf(const std::vector<std::uint16_t>& bytes) {
 }
 
 HICON programIcon(int size_metric_x, int size_metric_y) {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                         MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                         GetSystemMetrics(size_metric_x),
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                         IMAGE_ICON, GetSystemMetrics(size_metric_x),
                                          GetSystemMetrics(size_metric_y), LR_SHARED));
 }
 
@@ -48,9 +47,9 @@ Win32Dialog::~Win32Dialog() {
 }
 
 int Win32Dialog::runModal(HWND owner) {
-    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), templateOf(m_bytes),
-                                                   owner, &Win32Dialog::procedure,
-                                                   reinterpret_cast<LPARAM>(this));
+    const INT_PTR result =
+        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), templateOf(m_bytes), owner,
+                                &Win32Dialog::procedure, reinterpret_cast<LPARAM>(this));
     return static_cast<int>(result);
 }
 
@@ -253,8 +252,8 @@ void Win32Dialog::setIcon(IconSize size, int icon_id) {
     }
     const bool big = size == IconSize::Big;
     SendMessageW(m_hwnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
-                 reinterpret_cast<LPARAM>(programIcon(big ? SM_CXICON : SM_CXSMICON,
-                                                      big ? SM_CYICON : SM_CYSMICON)));
+                 reinterpret_cast<LPARAM>(
+                     programIcon(big ? SM_CXICON : SM_CXSMICON, big ? SM_CYICON : SM_CYSMICON)));
 }
 
 bool Win32Dialog::hasSystemMenu() const {

@@ -10,8 +10,7 @@ public:
     // InitCommonControlsEx with the Windows 95 classes (up-down, progress
     // bar, tooltips).
     void initCommonControls() override;
-    int runModal(const DialogTemplate& dialog, DialogWindow& window,
-                 DialogSurface* owner) override;
+    int runModal(const DialogTemplate& dialog, DialogWindow& window, DialogSurface* owner) override;
 };
 
 }  // namespace lumo

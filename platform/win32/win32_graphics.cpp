@@ -18,7 +18,8 @@ std::optional<FontDescription> Win32Graphics::stockFont(StockFont font) {
 
 FontHandle Win32Graphics::createFont(const FontDescription& font) {
     const LOGFONTW description = logFontOf(font);
-    return static_cast<FontHandle>(reinterpret_cast<std::uintptr_t>(CreateFontIndirectW(&description)));
+    return static_cast<FontHandle>(
+        reinterpret_cast<std::uintptr_t>(CreateFontIndirectW(&description)));
 }
 
 void Win32Graphics::deleteFont(FontHandle font) {

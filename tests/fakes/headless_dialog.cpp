@@ -117,6 +117,18 @@ void HeadlessDialog::type(int id, std::string_view new_text) {
     setText(id, new_text);
 }
 
+void HeadlessDialog::typeKeys(int id, std::string_view keys) {
+    m_focus = id;
+    control(id).text.clear();
+    control(id).caret = 0;
+    for (char key : keys) {
+        Control& c = control(id);
+        c.text.insert(c.caret, 1, key);
+        ++c.caret;
+        command(id, notification::kChange);
+    }
+}
+
 void HeadlessDialog::spin(int id, int delta) {
     send(Message::deltaPos(id, delta));
 }
@@ -201,6 +213,7 @@ std::vector<std::string> HeadlessDialog::listTexts(int id) const {
 void HeadlessDialog::setText(int id, std::string_view new_text) {
     Control& c = control(id);
     c.text = std::string(new_text);
+    c.caret = 0;
     if (c.from->kind == ControlKind::Edit) {
         command(id, notification::kChange);  // nested in the write, as Windows does
     }

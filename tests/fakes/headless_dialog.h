@@ -33,6 +33,11 @@ public:
     // What a user does.
     void click(int id);
     void type(int id, std::string_view text);  // focus and the text
+    // Focus, the whole text selected, then key presses: the first replaces
+    // the selection, each goes in at the caret and raises the change
+    // notification. A program write puts the caret at the start of the
+    // text, as Windows' edit control does.
+    void typeKeys(int id, std::string_view keys);
     void focus(int id) { m_focus = id; }
     void spin(int id, int delta);
     void choose(int id, int index);  // picks a list item
@@ -128,6 +133,7 @@ public:
         int progress_low = 0;
         int progress_high = 100;
         int progress_pos = 0;
+        std::size_t caret = 0;  // edits
         std::unique_ptr<HeadlessControlWindow> window;
     };
     const Control& state(int id) const;

@@ -102,8 +102,7 @@ TEST_F(QtHost, TheMainWindowIsBuiltFromItsTemplate) {
     // Concretely, with the font's base units.
     EXPECT_EQ(dialog.control(kConnect)->geometry(),
               QRect(dialogUnitsToPixelsX(22, base), dialogUnitsToPixelsY(22, base),
-                    dialogUnitsToPixelsX(72, base) - dialogUnitsToPixelsX(22, base),
-                    dialogUnitsToPixelsY(37, base) - dialogUnitsToPixelsY(22, base)));
+                    dialogUnitsToPixelsX(50, base), dialogUnitsToPixelsY(15, base)));
 }
 
 TEST_F(QtHost, ControlsCarryAccessibleNamesFromTheirCaptionOrGroup) {

@@ -101,6 +101,18 @@ TEST_F(SettingsPanel, SpeedEditWritesEveryAcceptedChangeOnce) {
     }
 }
 
+TEST_F(SettingsPanel, ASpeedTypedKeyByKeyKeepsItsDigitsInOrder) {
+    // Writing back an unchanged number would put the caret before the digit
+    // just typed, and the next key would land in front of it.
+    rig.dialog.typeKeys(kSpeedEdit, "18");
+    std::vector<std::uint8_t> stored;
+    for (const auto& sent : writes()) {
+        stored.push_back(sent[4]);
+    }
+    EXPECT_EQ(stored, (std::vector<std::uint8_t>{1, 18}));
+    EXPECT_EQ(rig.dialog.text(kSpeedEdit), "18");
+}
+
 TEST_F(SettingsPanel, ArrowsStepTheNumberAndTheEditRuleClampsIt) {
     rig.dialog.focus(kSpeedEdit);
     rig.dialog.spin(kSpeedSpin, -1);  // up
