@@ -14,6 +14,7 @@ if [ "${1:-}" = "windows" ]; then
   packages=(
     cmake ninja-build libgtest-dev
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
+    xvfb
   )
 fi
 

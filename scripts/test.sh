@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Lumo Config and runs every test: the Windows program's tests under
-# wine64 (skipped, and said so, where wine or mingw-w64 cannot be had), then
-# the native build's. With a preset name (default, debug, asan, wine) it
-# builds and tests that preset alone.
+# Builds Lumo Config and runs every test: the native build's, then the
+# Windows program's under wine64 (skipped, and said so, where wine or
+# mingw-w64 cannot be had). With a preset name (default, debug, asan, wine)
+# it builds and tests that preset alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,5 +31,5 @@ if [ $# -gt 0 ]; then
 fi
 
 scripts/install-deps.sh
-windows_tests
 run_preset default
+windows_tests

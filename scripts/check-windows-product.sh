@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the Windows product, the 32-bit lumo_config.exe, and checks what it
+# is: a PE32 program for the Windows GUI that needs no DLL beyond those every
+# Windows system has. Skipped, and said so, where mingw-w64 cannot be had.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! scripts/install-deps.sh windows; then
+  echo "Windows product: skipped (mingw-w64 could not be installed)"
+  exit 0
+fi
+cmake --preset windows
+cmake --build --preset windows --target lumo_config
+exe=build/windows/platform/win32/lumo_config.exe
+headers=$(i686-w64-mingw32-objdump -p "$exe")
+
+fail() {
+  echo "Windows product: $1" >&2
+  exit 1
+}
+grep -q "^Magic.*010b" <<<"$headers" || fail "$exe is not a PE32 (32-bit) program"
+grep -q "Subsystem.*(Windows GUI)" <<<"$headers" || fail "$exe is not a GUI program"
+system_dlls="ADVAPI32.dll COMCTL32.dll GDI32.dll KERNEL32.dll msvcrt.dll SHELL32.dll USER32.dll UxTheme.dll"
+while read -r dll; do
+  grep -qiw -- "$dll" <<<"$system_dlls" || fail "$exe needs $dll, which Windows does not bring"
+done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
+echo "Windows product: $exe is a PE32 GUI program needing only system DLLs"
