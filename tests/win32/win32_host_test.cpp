@@ -126,6 +126,15 @@ TEST_F(Win32Host, ClicksKeysAndChoicesReachTheLogicAndTheController) {
     EXPECT_EQ(rig.controllerSettings()[4], 21);
     key(kSpeedEdit, VK_DOWN);
     EXPECT_EQ(rig.controllerSettings()[4], 20);
+    // A click on the control's upper arrow steps up, as the keys do.
+    RECT arrows{};
+    GetClientRect(item(kSpeedSpin), &arrows);
+    const LPARAM upper = MAKELPARAM(arrows.right / 2, arrows.bottom / 4);
+    SendMessageW(item(kSpeedSpin), WM_LBUTTONDOWN, MK_LBUTTON, upper);
+    SendMessageW(item(kSpeedSpin), WM_LBUTTONUP, 0, upper);
+    pump();
+    EXPECT_EQ(text(kSpeedEdit), "21");
+    EXPECT_EQ(rig.controllerSettings()[4], 21) << "the edit kept the focus";
 
     click(kUnit);
     EXPECT_EQ(text(kUnit), "Kmh");
