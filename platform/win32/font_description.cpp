@@ -11,6 +11,15 @@ FontDescription describeFont(const LOGFONTW& font) {
             static_cast<int>(font.lfWeight), font.lfItalic != 0, font.lfUnderline != 0};
 }
 
+std::optional<FontDescription> windowFont(HWND window) {
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+    LOGFONTW description{};
+    if (font == nullptr || GetObjectW(font, sizeof description, &description) == 0) {
+        return std::nullopt;
+    }
+    return describeFont(description);
+}
+
 LOGFONTW logFontOf(const FontDescription& font) {
     LOGFONTW description{};
     description.lfHeight = font.height;

@@ -27,4 +27,13 @@ std::string fromWide(std::wstring_view utf16) {
     return text;
 }
 
+std::string windowText(void* hwnd) {
+    HWND window = static_cast<HWND>(hwnd);
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return fromWide(text);
+}
+
 }  // namespace lumo

@@ -9,4 +9,7 @@ namespace lumo {
 std::wstring toWide(std::string_view utf8);
 std::string fromWide(std::wstring_view utf16);
 
+// A window's text, as UTF-8.
+std::string windowText(void* hwnd);
+
 }  // namespace lumo

@@ -91,11 +91,7 @@ void Win32ControlWindow::setStyle(std::uint32_t style) {
 }
 
 std::string Win32ControlWindow::text() const {
-    const int length = GetWindowTextLengthW(m_hwnd);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(m_hwnd, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return fromWide(text);
+    return windowText(m_hwnd);
 }
 
 void Win32ControlWindow::setText(std::string_view text) {
@@ -103,12 +99,7 @@ void Win32ControlWindow::setText(std::string_view text) {
 }
 
 std::optional<FontDescription> Win32ControlWindow::font() const {
-    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0));
-    LOGFONTW description{};
-    if (font == nullptr || GetObjectW(font, sizeof description, &description) == 0) {
-        return std::nullopt;
-    }
-    return describeFont(description);
+    return windowFont(m_hwnd);
 }
 
 void Win32ControlWindow::setFont(FontHandle font, bool redraw) {

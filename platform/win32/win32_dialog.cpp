@@ -148,12 +148,7 @@ void Win32Dialog::setText(int id, std::string_view text) {
 }
 
 std::string Win32Dialog::text(int id) const {
-    HWND control = GetDlgItem(m_hwnd, id);
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return fromWide(text);
+    return windowText(GetDlgItem(m_hwnd, id));
 }
 
 void Win32Dialog::setEnabled(int id, bool enabled) {
@@ -305,12 +300,7 @@ ControlWindow* Win32Dialog::controlWindow(int id) {
 }
 
 std::optional<FontDescription> Win32Dialog::dialogFont() const {
-    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0));
-    LOGFONTW description{};
-    if (font == nullptr || GetObjectW(font, sizeof description, &description) == 0) {
-        return std::nullopt;
-    }
-    return describeFont(description);
+    return windowFont(m_hwnd);
 }
 
 Colour Win32Dialog::backgroundColour() const {
