@@ -105,18 +105,22 @@ void ROviderevidIri::enableControls(bool connected) {
     if (m_port_refresh_pending && !connected) {
         refreshPortList();
     }
-    for (int i = 0; i < kFobModes; ++i) {
-        surface().setEnabled(kFob1First + i, connected);
-    }
-    for (int i = 0; i < kFobModes; ++i) {
-        surface().setEnabled(kFob2First + i, connected);
-    }
-    surface().setEnabled(kSpeedEdit, connected);
-    surface().setEnabled(kSpeedSpin, connected);
-    for (int i = 0; i < kRemoteOptions; ++i) {
-        surface().setEnabled(kRemoteFirst + i, connected);
-    }
+    enableSettingsControls(connected);
     surface().setEnabled(kLoad, connected && m_files_available);
+}
+
+void ROviderevidIri::enableSettingsControls(bool enabled) {
+    for (int i = 0; i < kFobModes; ++i) {
+        surface().setEnabled(kFob1First + i, enabled);
+    }
+    for (int i = 0; i < kFobModes; ++i) {
+        surface().setEnabled(kFob2First + i, enabled);
+    }
+    surface().setEnabled(kSpeedEdit, enabled);
+    surface().setEnabled(kSpeedSpin, enabled);
+    for (int i = 0; i < kRemoteOptions; ++i) {
+        surface().setEnabled(kRemoteFirst + i, enabled);
+    }
 }
 
 MessageResult ROviderevidIri::OnSysCommand(const Message& message) {

@@ -48,6 +48,8 @@ public:
     MessageResult dispatch(const Message& message) override;
 
     void enableControls(bool connected);
+    // The key fob, remote and speed controls.
+    void enableSettingsControls(bool enabled);
     void refreshPortList();
     void applySettings();
     void showSettings();

@@ -11,6 +11,8 @@ namespace {
 constexpr const char* kNoPorts = "None";
 constexpr const char* kNotConnected = "Not Connected";
 constexpr const char* kNoDevice = "Could not find COM port connection with device";
+constexpr const char* kSettingsUnread =
+    "The controller's settings could not be read: Disconnect and Connect again to retry";
 
 }  // namespace
 
@@ -104,6 +106,14 @@ void ROviderevidIri::showConnectionResult() {
 }
 
 void ROviderevidIri::takeSettingsFromPort() {
+    if (!m_data_port->m_settings_read) {
+        // A controller that named itself but whose settings did not arrive
+        // stays connected, but its settings are not edited: a write would
+        // store zeros for every field not edited.
+        enableSettingsControls(false);
+        surface().setText(kStatusLine, kSettingsUnread);
+        return;
+    }
     m_settings_frame = m_data_port->m_settings;
     showSettings();
 }

@@ -4,6 +4,10 @@
 namespace lumo {
 
 bool SerialPort::writeSettings(SettingsFrame& frame) {
+    // A late reply of an earlier exchange would be taken for this one's.
+    if (m_line) {
+        m_line->purge();
+    }
     frame.header = CommandData::WriteEPROM;
     if (!WriteSerialPort(wireBytes(frame), SettingsFrame::kSize)) {
         m_diagnostics.debug("Error 2: WriteSerialPort(&data, sizeof(data))\n");
@@ -20,11 +24,14 @@ bool SerialPort::writeSettings(SettingsFrame& frame) {
         m_diagnostics.debug("Error 4: WriteSerialPort(&command, sizeof(CommandData)\n");
         return false;
     }
-    // The read-back's header is not compared: whatever 22 bytes arrived are taken.
-    if (!readData(frame)) {
+    // Only a ReadEPROM reply is the controller's block: misaligned bytes never
+    // replace the window's copy.
+    SettingsFrame read_back;
+    if (!readData(read_back) || read_back.header != CommandData::ReadEPROM) {
         m_diagnostics.debug("Error 5: response to CommandData::ReadEPROM\n");
         return false;
     }
+    frame = read_back;
     return true;
 }
 

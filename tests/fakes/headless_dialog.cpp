@@ -113,11 +113,17 @@ void HeadlessDialog::click(int id) {
 }
 
 void HeadlessDialog::type(int id, std::string_view new_text) {
+    if (!isEnabled(id) || !isVisible(id)) {
+        return;  // a disabled edit takes no keys
+    }
     m_focus = id;
     setText(id, new_text);
 }
 
 void HeadlessDialog::typeKeys(int id, std::string_view keys) {
+    if (!isEnabled(id) || !isVisible(id)) {
+        return;
+    }
     m_focus = id;
     control(id).text.clear();
     control(id).caret = 0;

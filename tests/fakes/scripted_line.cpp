@@ -88,6 +88,7 @@ bool ScriptedLine::setSettings(const LineSettings& settings) {
 bool ScriptedLine::purge() {
     std::lock_guard lock(m_script->m_mutex);
     m_script->note("purge");
+    m_script->takeArrivals();  // what has arrived by now is in the driver's queue
     m_script->m_input.clear();
     return m_open;
 }

@@ -1,6 +1,7 @@
 // The port list and the Connect/Disconnect button.
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
 #include "support/window_fixture.h"
 
 namespace lumo::test {
@@ -121,6 +122,32 @@ TEST(Connection, APortThatWillNotOpenSaysWhyInTheStatusLine) {
     rig.model.faults().silent = true;
     rig.dialog.click(kConnect);
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Static");
+}
+
+TEST(Connection, SettingsThatDidNotArriveAreNeverEdited) {
+    TempFolder folder;
+    WindowRig rig({}, {{"a.hex", folder.write("a.hex", ":0100100009E6\n:00000001FF\n")}});
+    rig.model.faults().no_eeprom_reply = true;
+    rig.connect();
+    ASSERT_NE(rig.window.m_data_port, nullptr) << "identified: still connected";
+    EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect");
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "The controller's settings could not be read: Disconnect and Connect again to retry");
+    for (int id : {1002, 1003, 1005, 1009, 1012, 1019, 1024}) {
+        EXPECT_FALSE(rig.dialog.isEnabled(id)) << id;
+    }
+    EXPECT_TRUE(rig.dialog.isEnabled(kLoad)) << "an upload needs no settings";
+    rig.dialog.click(1006);
+    rig.dialog.type(kSpeedEdit, "20");
+    EXPECT_TRUE(rig.settingsWrites().empty());
+
+    // Connecting again, with the settings arriving, makes them editable.
+    rig.model.faults().no_eeprom_reply = false;
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    EXPECT_TRUE(rig.dialog.isEnabled(1006));
+    rig.dialog.click(1006);
+    EXPECT_EQ(rig.settingsWrites().size(), 1u);
 }
 
 TEST(Connection, FailedAttemptAfterAConnectionCanBeRetried) {

@@ -53,13 +53,41 @@ TEST_F(SettingsExchangeTest, WritesTheBlockAndTakesTheReadBack) {
     EXPECT_TRUE(rig.diagnostics.debug_lines.empty());
 }
 
-TEST_F(SettingsExchangeTest, AcceptsAReadBackWithAnyHeaderAndDropsExtraAckBytes) {
-    const Bytes odd_readback = settingsReply(kReported, CommandData::EraseFlash);
-    answer(concat(ackReply(0x01), Bytes{0xAA, 0xBB}), odd_readback);
+TEST_F(SettingsExchangeTest, DropsExtraAckBytes) {
+    answer(concat(ackReply(0x01), Bytes{0xAA, 0xBB}), settingsReply(kReported));
     SettingsFrame frame = editedFrame();
     ASSERT_TRUE(port->writeSettings(frame));
-    EXPECT_EQ(frameBytes(frame), odd_readback);
+    EXPECT_EQ(frameBytes(frame), settingsReply(kReported));
     EXPECT_EQ(rig.script->queued(), 0u);
+}
+
+TEST_F(SettingsExchangeTest, AReadBackWithoutTheReadEpromHeaderNeverReplacesTheCopy) {
+    answer(ackReply(0x01), settingsReply(kReported, CommandData::EraseFlash));
+    SettingsFrame frame = editedFrame();
+    EXPECT_FALSE(port->writeSettings(frame));
+    EXPECT_EQ(rig.diagnostics.debug_lines, std::vector<std::string>{kError5});
+    EXPECT_EQ(frame.block.speed_limit, kEdited.speed_limit) << "the edit is kept, not the bytes";
+}
+
+TEST_F(SettingsExchangeTest, ALateReadBackOfAnEarlierExchangeIsPurgedFirst) {
+    // The read-back comes too late for its exchange and waits in the queue.
+    answer(ackReply(0x01), settingsReply(kReported));
+    rig.script->responder = [inner = rig.script->responder, this](const Bytes& frame) {
+        if (frame.size() == CommandData::kSize) {
+            rig.script->arriveAt(rig.clock.nowMs() + 100, inner(frame));
+            return Bytes{};
+        }
+        return inner(frame);
+    };
+    SettingsFrame frame = editedFrame();
+    EXPECT_FALSE(port->writeSettings(frame));
+    rig.clock.sleepMs(100);
+    ASSERT_EQ(rig.script->queued(), SettingsFrame::kSize);
+
+    answer(ackReply(0x01), settingsReply(kReported));
+    SettingsFrame again = editedFrame();
+    EXPECT_TRUE(port->writeSettings(again));
+    EXPECT_EQ(frameBytes(again), settingsReply(kReported));
 }
 
 TEST_F(SettingsExchangeTest, EachFailingStepReportsItsErrorAndKeepsTheEditedFrame) {
