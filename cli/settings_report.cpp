@@ -54,7 +54,12 @@ std::string jsonStrings(const std::vector<std::string>& items) {
     for (const auto& item : items) {
         quoted.push_back(jsonString(item));
     }
-    return "[" + joined(quoted, ",") + "]";
+    // Appended rather than "[" + text: GCC 12 at -O3 takes the insertion at
+    // the front for an overlapping copy (-Wrestrict).
+    std::string list = "[";
+    list += joined(quoted, ",");
+    list += ']';
+    return list;
 }
 
 std::string hexBytes(const std::array<std::uint8_t, 7>& bytes, const char* separator) {
