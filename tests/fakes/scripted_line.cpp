@@ -106,9 +106,10 @@ bool ScriptedLine::read(std::uint8_t* into, std::size_t count, std::size_t& got)
     m_script->note("read " + std::to_string(count));
     m_script->takeArrivals();
     auto& input = m_script->m_input;
-    got = std::min(count, input.size());
+    const std::size_t taken = std::min(count, input.size());
+    got = taken - std::min(taken, m_script->read_loses);
     std::copy_n(input.begin(), got, into);
-    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(got));
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(taken));
     return m_open;
 }
 

@@ -32,6 +32,9 @@ public:
     bool fail_set_settings = false;
     bool fail_write = false;
     bool short_write = false;
+    // A read delivers this many bytes fewer than the queue status announced,
+    // as a driver may after a line error; the lost bytes are gone.
+    std::size_t read_loses = 0;
     std::uint32_t write_ms = 0;  // how long a write takes on the fake clock
 
     // Answers a written frame; the answer arrives reply_after_ms later.

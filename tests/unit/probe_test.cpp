@@ -186,5 +186,25 @@ TEST(ConnectDevice, LateReadEpromReplyStillConnectsWithTheFirstIdentityForm) {
         << "the late reply waits for the next read";
 }
 
+TEST(ConnectDevice, WrongSettingsReplyAfterTheDecisionLeavesTheSettingsUnread) {
+    // ReadInfo answers at once, so the flag is up at 500 ms; the ReadEPROM
+    // write then takes 600 ms and its reply has the wrong header. The probe,
+    // joined after the decision, has the last word on the settings.
+    DeviceRig rig;
+    rig.script->responder = [&](const Bytes& frame) {
+        if (frame[1] == command_code::kReadInfo) {
+            rig.script->write_ms = 600;
+            return infoReply(1, 2, 3, 4);
+        }
+        return settingsReply(kBlock, CommandData::WriteEPROM);
+    };
+    auto port = connectDevice(DeviceRig::port(), rig.context);
+    ASSERT_NE(port, nullptr) << "identified at the decision: connected";
+    EXPECT_GT(rig.clock.nowMs(), kProbeDecisionMs) << "the probe ended after the decision";
+    EXPECT_FALSE(port->m_settings_read);
+    EXPECT_FALSE(port->m_device_present);
+    EXPECT_EQ(port->m_identity, "Bootloader: 0102, Device ID: 0304");
+}
+
 }  // namespace
 }  // namespace lumo::test

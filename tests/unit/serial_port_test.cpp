@@ -42,8 +42,12 @@ TEST_F(SerialPortTest, OpensTheLineAt19200EightNoneOneWithDtrOffAndPurges) {
               (std::vector<std::string>{"open /dev/ttyTEST0", "get", "set", "purge"}));
     EXPECT_TRUE(rig.diagnostics.console_text.empty());
 
-    port.reset();  // releasing purges and closes
-    EXPECT_EQ(rig.script->events().back(), "close");
+    rig.script->arriveNow(numbered(4));
+    port.reset();  // releasing purges, then closes
+    const auto events = rig.script->events();
+    EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+              (std::vector<std::string>{"purge", "close"}));
+    EXPECT_EQ(rig.script->queued(), 0u);
     EXPECT_FALSE(rig.script->isOpen());
 }
 
@@ -153,6 +157,29 @@ TEST_F(SerialPortTest, FailedFixedReadLeavesTheDestinationUnchanged) {
     EXPECT_FALSE(port->readData(frame));
     EXPECT_EQ(frame.header, CommandData::ReadEPROM);
     EXPECT_EQ(frame.block.fob1, 3);
+}
+
+// The queue status announced the whole reply, but the read delivered less.
+TEST_F(SerialPortTest, ReadsThatDeliverLessThanAnnouncedFail) {
+    rig.script->read_loses = 1;
+    auto port = rig.openPort();
+
+    SettingsFrame frame;
+    frame.block.fob1 = 3;
+    rig.script->arriveNow(numbered(SettingsFrame::kSize));
+    EXPECT_FALSE(port->readData(frame));
+    EXPECT_EQ(frame.header, CommandData::ReadEPROM);
+    EXPECT_EQ(frame.block.fob1, 3);
+
+    rig.script->arriveNow(numbered(11));
+    EXPECT_EQ(port->readData(11), nullptr);
+
+    Bytes reply = headerBytes(CommandData::make(command_code::kChecksum, 4, false, 0x1000));
+    reply.push_back(0x34);
+    reply.push_back(0x12);
+    rig.script->arriveNow(reply);
+    EXPECT_EQ(port->readChecksum(), 0);
+    EXPECT_EQ(rig.script->queued(), 0u);  // the lost bytes are gone, nothing is left
 }
 
 TEST_F(SerialPortTest, LateReplyIsFoundByTheNextPoll) {
