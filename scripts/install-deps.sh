@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing Lumo Config need,
 # when any of them is missing. With "windows", installs the mingw-w64
 # compilers and wine64 for the Windows build and its tests instead; those
-# are optional: the exit status tells whether they could be had.
+# are optional: the exit status tells whether they could be had. With
+# "fuzz", installs clang and its libFuzzer and sanitizer runtimes.
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,8 @@ if [ "${1:-}" = "windows" ]; then
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
     xvfb
   )
+elif [ "${1:-}" = "fuzz" ]; then
+  packages=(cmake ninja-build pkg-config libudev-dev libbenchmark-dev clang libclang-rt-14-dev)
 fi
 
 missing=()

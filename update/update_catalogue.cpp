@@ -111,6 +111,12 @@ bool readRecordLines(const fs::path& path, std::vector<std::string>& lines) {
     return collector.finish();
 }
 
+bool splitRecordLines(std::string_view text, std::vector<std::string>& lines) {
+    LineCollector collector(lines);
+    bool ended = false;
+    return collector.take(text.data(), text.size(), ended) && collector.finish();
+}
+
 std::string updateFileCaption(unsigned version) {
     char caption[64];
     std::snprintf(caption, sizeof caption, "Update file Software version: %02u", version);
@@ -118,9 +124,17 @@ std::string updateFileCaption(unsigned version) {
 }
 
 std::optional<UpdateFile> loadUpdateFile(const fs::path& path) {
+    std::vector<std::string> lines;
+    if (!readRecordLines(path, lines)) {
+        return std::nullopt;
+    }
+    return acceptUpdateLines(std::move(lines));
+}
+
+std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines) {
     UpdateFile file;
-    if (!readRecordLines(path, file.lines) || file.lines.size() < 2 ||
-        file.lines.back() != kEndOfFileRecord) {
+    file.lines = std::move(lines);
+    if (file.lines.size() < 2 || file.lines.back() != kEndOfFileRecord) {
         return std::nullopt;
     }
     file.lines.pop_back();

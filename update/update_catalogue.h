@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "update/update_file.h"
@@ -42,11 +43,17 @@ private:
 // when the file cannot be read.
 bool readRecordLines(const std::filesystem::path& path, std::vector<std::string>& lines);
 
+// The same rules for text already in memory.
+bool splitRecordLines(std::string_view text, std::vector<std::string>& lines);
+
 // The update file at `path` when it is accepted: at least one record line
 // before a last line that is exactly ":00000001FF". The version is byte 4 of
 // the last record line before it; a file whose last record line is too short
 // to hold that byte carries no version and is not accepted.
 std::optional<UpdateFile> loadUpdateFile(const std::filesystem::path& path);
+
+// The same acceptance for record lines already read.
+std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines);
 
 std::string updateFileCaption(unsigned version);
 

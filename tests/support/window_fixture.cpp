@@ -2,30 +2,13 @@
 
 namespace lumo::test {
 
-std::function<Bytes(const Bytes&)> answerFromModel(sim::ControllerModel& model, FakeClock& clock) {
-    return [&model, &clock](const Bytes& frame) {
-        Bytes replies;
-        for (const auto& exchange : model.receive(frame.data(), frame.size(), clock.nowMs())) {
-            replies = concat(replies, exchange.response.reply);
-        }
-        return replies;
-    };
-}
-
 WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files,
                      PortNaming naming)
     : model(options), services{device.context,    ports,    host,  update_files,
                                std::move(naming), graphics, opener} {
     update_files.files = std::move(files);
     device.script->present_paths = {"/dev/ttyUSB0"};
-    device.script->responder = [this](const Bytes& frame) {
-        Bytes replies;
-        for (const auto& exchange :
-             model.receive(frame.data(), frame.size(), device.clock.nowMs())) {
-            replies = concat(replies, exchange.response.reply);
-        }
-        return replies;
-    };
+    device.script->responder = answerFromModel(model, device.clock);
     dialog.open();
 }
 

@@ -6,14 +6,12 @@
 
 #include "app/main_window.h"
 #include "fakes/headless_dialog.h"
+#include "fakes/model_line.h"
 #include "fakes/recording_graphics.h"
 #include "sim/controller_model.h"
 #include "support/device_fixture.h"
 
 namespace lumo::test {
-
-// A responder that plays the simulated controller's model on a scripted line.
-std::function<Bytes(const Bytes&)> answerFromModel(sim::ControllerModel& model, FakeClock& clock);
 
 class FixedPortList final : public PortList {
 public:

@@ -59,6 +59,14 @@ TEST(UpdateCatalogue, AcceptanceAndVersion) {
         if (file && c.caption) {
             EXPECT_EQ(file->caption, c.caption) << c.what;
         }
+        // Text in memory follows the same rules as a file.
+        std::vector<std::string> lines;
+        const bool split = splitRecordLines(c.content, lines);
+        const auto from_text = split ? acceptUpdateLines(lines) : std::nullopt;
+        EXPECT_EQ(from_text.has_value(), file.has_value()) << c.what;
+        if (file && from_text) {
+            EXPECT_EQ(from_text->lines, file->lines) << c.what;
+        }
     }
 }
 

@@ -1,0 +1,27 @@
+// Arbitrary files uploaded, when the catalogue accepts them, to the
+// simulated controller behind a scripted line.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fakes/model_line.h"
+#include "fuzz/fuzz_rig.h"
+#include "update/update_catalogue.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> lines;
+    if (!lumo::splitRecordLines(std::string_view(reinterpret_cast<const char*>(data), size),
+                                lines)) {
+        return 0;
+    }
+    const auto file = lumo::acceptUpdateLines(std::move(lines));
+    if (!file) {
+        return 0;
+    }
+    lumo::fuzz::FuzzRig rig;
+    lumo::sim::ControllerModel model{lumo::sim::ControllerOptions{}};
+    rig.script->responder = lumo::test::answerFromModel(model, rig.clock);
+    auto port = rig.openPort();
+    lumo::fuzz::uploadFile(*port, *file, rig.diagnostics);
+    return 0;
+}
