@@ -80,6 +80,12 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     if (!m_data_port || file == nullptr || m_upload_timer != 0) {
         return {true, 0};
     }
+    // A damaged file, or one with program data the erase does not reach, is
+    // never started: the controller keeps the firmware it has.
+    if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
+        surface().setText(kStatusLine, refusal);
+        return {true, 0};
+    }
     if (!m_upload.erase(*m_data_port)) {
         surface().messageBox(upload_text::kEraseFailed);
         return {true, 0};
@@ -95,7 +101,8 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     m_upload_timer = surface().setTimer(UPLOAD_TIMER_ID, kUploadTimerPeriodMs);
     m_upload.start();
     if (m_upload_timer == 0) {
-        abortUpload();  // no timer, no upload: never leave Close disabled
+        // No timer, no upload: never leave Close disabled, and say so.
+        abortUpload(upload_text::kNotStarted);
     }
     return {true, 0};
 }
@@ -117,10 +124,10 @@ void ROviderevidIri::stopUploadTimer() {
     surface().setEnabled(kClose, true);
 }
 
-void ROviderevidIri::abortUpload() {
+void ROviderevidIri::abortUpload(const char* reason) {
     stopUploadTimer();
     showStatusLine(true);
-    surface().setText(kStatusLine, upload_text::kDisconnected);
+    surface().setText(kStatusLine, reason);
 }
 
 void ROviderevidIri::uploadTick() {
@@ -135,6 +142,7 @@ void ROviderevidIri::uploadTick() {
     if (outcome == UploadEngine::TickOutcome::ErrorStop) {
         // The remaining lines stay queued; the controller is not restarted.
         showStatusLine(true);
+        surface().setText(kStatusLine, m_upload.failure());
         return;
     }
     finishUpload();
@@ -148,7 +156,8 @@ void ROviderevidIri::finishUpload() {
     if (m_data_port) {
         takeSettingsFromPort();
     }
-    // A failure met on the way stays in view: the end never reads as success.
+    // The most serious failure met on the way stays in view: the end never
+    // reads as success.
     if (!m_upload.failure().empty()) {
         surface().setText(kStatusLine, m_upload.failure());
     } else {

@@ -21,6 +21,7 @@
 #include "settings/selection.h"
 #include "update/update_catalogue.h"
 #include "update/update_file.h"
+#include "update/upload_check.h"
 #include "update/upload_engine.h"
 
 namespace lumo {
@@ -114,7 +115,7 @@ private:
     void uploadTick();
     void finishUpload();
     void stopUploadTimer();
-    void abortUpload();
+    void abortUpload(const char* reason);
     void fillQueue(const UpdateFile& file);
     const UpdateFile* selectedUpdateFile() const;
     void lineConsumed(int line_counter) override;

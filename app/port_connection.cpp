@@ -73,7 +73,7 @@ MessageResult ROviderevidIri::OnConnect(const Message&) {
 
 void ROviderevidIri::disconnectPort() {
     if (m_upload_timer != 0) {
-        abortUpload();  // the upload cannot go on without its port
+        abortUpload(upload_text::kDisconnected);  // the upload cannot go on without its port
     }
     m_data_port.reset();
     surface().setText(kConnect, "Connect");

@@ -1,4 +1,5 @@
-// How long a 32 KiB program upload takes through the simulated controller at
+// How long a 28 KiB program upload (all the memory the erase clears, 0x1000
+// to 0x7FFF) takes through the simulated controller, with its write times, at
 // the true 19200 baud line rate, next to the time the bytes alone need on the
 // wire. It measures; it asserts nothing.
 #include <benchmark/benchmark.h>
@@ -22,7 +23,7 @@
 namespace lumo {
 namespace {
 
-constexpr std::size_t kProgramBytes = 32 * 1024;
+constexpr std::size_t kProgramBytes = 28 * 1024;
 constexpr std::uint32_t kProgramStart = 0x1000;
 constexpr double kLineBytesPerSecond = 19200.0 / 10.0;  // 8N1: 10 bits a byte
 

@@ -9,6 +9,7 @@
 #include "device/connect.h"
 #include "device/port_advice.h"
 #include "update/update_catalogue.h"
+#include "update/upload_check.h"
 #include "update/upload_engine.h"
 
 namespace lumo::cli {
@@ -172,6 +173,10 @@ int upload(const std::vector<std::string>& args, CliContext& c) {
                                  " is not an update file: it must hold Intel HEX record "
                                  "lines and end with :00000001FF");
     }
+    if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
+        c.err << "lumo-cli: " << args[1] << ": " << refusal << '\n';
+        return exit_code::kUsage;
+    }
     auto port = connect(args[0], c);
     if (!port) {
         return exit_code::kNoController;
@@ -202,13 +207,17 @@ int upload(const std::vector<std::string>& args, CliContext& c) {
     c.out << (port ? "Reconnected: " + port->m_identity
                    : std::string("Could not find COM port connection with device"))
           << '\n';
-    if (!engine.failure().empty()) {
+    if (engine.severity() > UploadSeverity::Warning) {
         c.err << "lumo-cli: upload failed: " << engine.failure() << '\n';
         return exit_code::kUploadFailed;
     }
     if (!port) {
         c.err << "lumo-cli: the controller was restarted but did not answer again\n";
         return exit_code::kNoController;
+    }
+    if (engine.severity() == UploadSeverity::Warning) {
+        c.err << "lumo-cli: upload finished; " << engine.failure() << '\n';
+        return exit_code::kUploadWarnings;
     }
     c.out << upload_text::kFinished << '\n';
     return exit_code::kOk;
@@ -233,8 +242,10 @@ const std::map<std::string, Command>& commands() {
           set}},
         {"upload",
          {"upload PORT FILE.hex",
-          "Erases the controller, writes the update file, checks the checksum,\n"
-          "restarts the controller and connects to it again.",
+          "Checks the file (every record's checksum, no program data beyond the\n"
+          "erased 0x1000-0x7FFF), erases the controller, writes the update file,\n"
+          "checks every acknowledgement and block checksum, restarts the controller\n"
+          "and connects to it again. Stops when the controller stops answering.",
           upload}},
     };
     return kCommands;
@@ -248,7 +259,8 @@ void printHelp(std::ostream& out) {
     }
     out << "\nPORT is a name from 'lumo-cli ports' (ttyUSB0, pts/3) or a device path.\n"
            "'lumo-cli COMMAND --help' tells more. Exit status: 0 done, 2 usage error,\n"
-           "3 no controller found, 4 settings refused, 5 upload failed.\n";
+           "3 no controller found, 4 settings refused, 5 upload failed, 6 upload\n"
+           "finished with a warning (data below 0x1000 that the bootloader keeps).\n";
 }
 
 }  // namespace

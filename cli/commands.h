@@ -19,6 +19,7 @@ inline constexpr int kUsage = 2;         // bad command, option, value or update
 inline constexpr int kNoController = 3;  // the port is missing or busy, or nothing answers
 inline constexpr int kRefused = 4;       // the controller refused the settings
 inline constexpr int kUploadFailed = 5;
+inline constexpr int kUploadWarnings = 6;  // finished, but the bootloader kept its own area
 }  // namespace exit_code
 
 struct CliContext {

@@ -147,21 +147,31 @@ const std::uint8_t* SerialPort::readData(std::size_t count) {
 }
 
 std::uint16_t SerialPort::readChecksum() {
+    return readChecksumReply().value_or(0);
+}
+
+std::optional<std::uint16_t> SerialPort::readChecksumReply() {
     m_checksum_reply[10] = 0;
     m_checksum_reply[11] = 0;
     if (!m_ready) {
-        return 0;
+        return std::nullopt;
     }
     m_clock.sleepMs(kAwaitFirstPauseMs);
     std::uint32_t waiting = 0;
     if (!awaitBytes(kChecksumReplySize, kChecksumPolls, waiting)) {
-        return 0;
+        return std::nullopt;
     }
     const std::size_t got = readWaiting(m_checksum_reply.data(), m_checksum_reply.size(), waiting);
     if (got < kChecksumReplySize) {
-        return 0;  // a reply cut short carries no checksum
+        return std::nullopt;  // a reply cut short carries no checksum
     }
     return static_cast<std::uint16_t>(m_checksum_reply[10] | (m_checksum_reply[11] << 8));
+}
+
+void SerialPort::discardInput() {
+    if (m_line && m_ready) {
+        m_line->purge();
+    }
 }
 
 }  // namespace lumo

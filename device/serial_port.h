@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/device_context.h"
@@ -55,6 +56,12 @@ public:
     // Bytes 10-11 of a 12-byte Checksum reply (10 ms, then up to 5 polls
     // 15 ms apart), or 0.
     std::uint16_t readChecksum();
+    // The same, telling a reply that did not come from a checksum of 0.
+    std::optional<std::uint16_t> readChecksumReply();
+
+    // Drops what waits in the input queue, so that a late reply of an
+    // earlier exchange is not taken for the next one's.
+    void discardInput();
 
     // Stores the frame's settings block in the controller and reads it back
     // into the frame. False, with a numbered debug line, at the first failing step.

@@ -4,10 +4,7 @@
 namespace lumo {
 
 bool SerialPort::writeSettings(SettingsFrame& frame) {
-    // A late reply of an earlier exchange would be taken for this one's.
-    if (m_line) {
-        m_line->purge();
-    }
+    discardInput();
     frame.header = CommandData::WriteEPROM;
     if (!WriteSerialPort(wireBytes(frame), SettingsFrame::kSize)) {
         m_diagnostics.debug("Error 2: WriteSerialPort(&data, sizeof(data))\n");

@@ -28,12 +28,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path corpus = argv[1];
     lumo::fuzz::FuzzRig rig;
     lumo::sim::ControllerModel model{lumo::sim::ControllerOptions{}};
-    const auto answer = lumo::test::answerFromModel(model, rig.clock);
     lumo::test::Bytes tape;
     lumo::test::Bytes sent;
     rig.script->responder = [&](const lumo::test::Bytes& frame) {
         sent.insert(sent.end(), frame.begin(), frame.end());
-        lumo::test::Bytes reply = answer(frame);
+        lumo::test::Bytes reply = lumo::test::modelReplies(model, frame, rig.clock.nowMs());
         tape.push_back(static_cast<std::uint8_t>(reply.size()));
         tape.insert(tape.end(), reply.begin(), reply.end());
         return reply;

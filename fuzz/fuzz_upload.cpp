@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     lumo::fuzz::FuzzRig rig;
     lumo::sim::ControllerModel model{lumo::sim::ControllerOptions{}};
-    rig.script->responder = lumo::test::answerFromModel(model, rig.clock);
+    rig.script->responder = lumo::test::answerFromModel(model, *rig.script, rig.clock);
     auto port = rig.openPort();
     lumo::fuzz::uploadFile(*port, *file, rig.diagnostics);
     return 0;

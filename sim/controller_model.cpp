@@ -17,8 +17,14 @@ Response withStatus(const Frame& frame, std::uint8_t status) {
 
 }  // namespace
 
+std::uint32_t flashSizeFor(const std::array<std::uint8_t, 2>& device_id) {
+    // The 64 KiB part of the family; every other Lumo Controller has 32 KiB.
+    constexpr std::array<std::uint8_t, 2> kLargePart{0x0A, 0x56};
+    return device_id == kLargePart ? 0x10000 : 0x8000;
+}
+
 ControllerModel::ControllerModel(const ControllerOptions& options)
-    : m_options(options), m_flash(options.flash_size, kErased) {
+    : m_options(options), m_flash(options.flashSize(), kErased) {
     m_eeprom.fill(kErased);
     std::copy(options.settings.begin(), options.settings.end(), m_eeprom.begin() + kSettingsOffset);
 }
@@ -85,7 +91,7 @@ Response ControllerModel::readInfo(const Frame& frame) const {
     reply.resize(26, 0x00);
     reply[10] = m_options.bootloader[0];
     reply[11] = m_options.bootloader[1];
-    reply[12] = static_cast<std::uint8_t>(m_options.flash_size >> 10);  // memory size in KiB
+    reply[12] = static_cast<std::uint8_t>(m_flash.size() >> 10);  // memory size in KiB
     reply[16] = m_options.device_id[0];
     reply[17] = m_options.device_id[1];
     return {reply, 0};
@@ -95,30 +101,49 @@ bool ControllerModel::inFlash(std::uint32_t address, std::uint32_t count) const 
     return address <= m_flash.size() && count <= m_flash.size() - address;
 }
 
+std::uint8_t ControllerModel::flashByte(std::uint32_t address) const {
+    // Reads past the end of flash give what an unprogrammed cell holds.
+    return address < m_flash.size() ? m_flash[address] : kErased;
+}
+
 bool ControllerModel::inEeprom(std::uint32_t address, std::uint32_t count) {
     return address >= kEepromBase && address - kEepromBase <= kEepromSize &&
            count <= kEepromSize - (address - kEepromBase);
 }
 
+// The bootloader keeps its own area and writes nothing past the end of flash.
+bool ControllerModel::writable(std::uint32_t address, std::uint32_t count) const {
+    return inFlash(address, count) && (m_options.write_anywhere || address >= kBootloaderEnd);
+}
+
 Response ControllerModel::writeFlash(const Frame& frame) {
-    if (!frame.unlocked() || frame.data.size() != frame.count() ||
-        !inFlash(frame.address(), frame.count())) {
+    if (!frame.unlocked() || frame.data.size() != frame.count()) {
         return withStatus(frame, kStatusRefused);
     }
-    std::copy(frame.data.begin(), frame.data.end(), m_flash.begin() + frame.address());
+    if (!writable(frame.address(), frame.count())) {
+        return withStatus(frame, kStatusAddressRefused);
+    }
+    auto cell = m_flash.begin() + frame.address();
+    for (const std::uint8_t byte : frame.data) {
+        // Programming only clears bits: unerased flash keeps the AND.
+        *cell = m_options.overwrite_flash ? byte : static_cast<std::uint8_t>(*cell & byte);
+        ++cell;
+    }
     Response response = withStatus(frame, kStatusDone);
     response.delay_ms = m_options.write_ms;
     return response;
 }
 
 Response ControllerModel::eraseFlash(const Frame& frame) {
-    // The count is in erase blocks of 64 bytes; the part beyond the memory is ignored.
+    // The count is in rows of 64 bytes, each erased to 0xFF.
     const std::uint32_t start = frame.address();
-    if (!frame.unlocked() || start >= m_flash.size()) {
+    const std::uint32_t length = frame.count() * kEraseBlockSize;
+    if (!frame.unlocked()) {
         return withStatus(frame, kStatusRefused);
     }
-    const std::uint32_t length = std::min<std::uint32_t>(
-        frame.count() * kEraseBlockSize, static_cast<std::uint32_t>(m_flash.size()) - start);
+    if (!writable(start, length)) {
+        return withStatus(frame, kStatusAddressRefused);
+    }
     std::fill_n(m_flash.begin() + start, length, kErased);
     return withStatus(frame, kStatusDone);
 }
@@ -147,18 +172,25 @@ Response ControllerModel::writeEeprom(const Frame& frame) {
     }
     std::copy(frame.data.begin(), frame.data.end(),
               m_eeprom.begin() + (frame.address() - kEepromBase));
-    return withStatus(frame, kStatusDone);
+    Response response = withStatus(frame, kStatusDone);
+    response.delay_ms = m_options.eeprom_byte_ms * frame.count();
+    return response;
 }
 
 Response ControllerModel::checksum(const Frame& frame) const {
     if (!inFlash(frame.address(), frame.count())) {
         return withStatus(frame, kStatusRefused);
     }
-    // Program memory read as little-endian 16-bit words; a last odd byte is a low byte.
+    // Program memory added as little-endian 16-bit words: an odd count takes
+    // in the byte that follows the block as the word's high byte.
     std::uint16_t sum = 0;
-    for (std::uint32_t i = 0; i < frame.count(); ++i) {
-        const std::uint8_t byte = m_flash[frame.address() + i];
-        sum = static_cast<std::uint16_t>(sum + (i % 2 == 0 ? byte : byte << 8));
+    const std::uint32_t words = (frame.count() + 1) / 2;
+    for (std::uint32_t w = 0; w < words; ++w) {
+        const std::uint32_t at = frame.address() + 2 * w;
+        const bool odd_end = 2 * w + 1 == frame.count();
+        const std::uint8_t high =
+            odd_end && m_options.odd_checksum_low_byte ? 0 : flashByte(at + 1);
+        sum = static_cast<std::uint16_t>(sum + (flashByte(at) | high << 8));
     }
     if (m_options.faults.wrong_checksum) {
         sum = static_cast<std::uint16_t>(sum + 1);

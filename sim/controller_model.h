@@ -19,10 +19,16 @@ inline constexpr std::uint32_t kSettingsOffset = 0x10;
 inline constexpr std::uint32_t kEraseBlockSize = 64;
 inline constexpr std::uint8_t kErased = 0xFF;
 
+inline constexpr std::uint32_t kBootloaderEnd = 0x1000;  // the bootloader's own area lies below
+
 // Status bytes of an acknowledgement.
 inline constexpr std::uint8_t kStatusDone = 0x01;
-inline constexpr std::uint8_t kStatusRefused = 0x00;
+inline constexpr std::uint8_t kStatusRefused = 0x00;         // locked, or data count wrong
+inline constexpr std::uint8_t kStatusAddressRefused = 0xFE;  // bootloader area or past the end
 inline constexpr std::uint8_t kStatusUnknownCommand = 0xFF;
+
+// Program memory of the controller with this device id, in bytes.
+std::uint32_t flashSizeFor(const std::array<std::uint8_t, 2>& device_id);
 
 struct Faults {
     bool silent = false;             // answers nothing at all
@@ -38,10 +44,19 @@ struct ControllerOptions {
     std::array<std::uint8_t, 2> bootloader{0x01, 0x02};  // reply bytes 10-11
     std::array<std::uint8_t, 2> device_id{0x0A, 0x55};   // reply bytes 16-17
     std::array<std::uint8_t, 12> settings{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
-    std::uint32_t flash_size = 0x10000;
-    std::uint32_t restart_ms = 150;  // input ignored for this long after Restart
-    std::uint32_t write_ms = 0;      // extra time a WriteFlash takes before its reply
+    std::optional<std::uint32_t> flash_size;  // when not given, the device id's
+    std::uint32_t restart_ms = 150;           // input ignored for this long after Restart
+    std::uint32_t write_ms = 2;               // time a WriteFlash takes before its reply
+    std::uint32_t eeprom_byte_ms = 4;         // time each byte of a WriteEPROM takes
+    // Leniencies no real controller has, for tests that need them: flash
+    // written without an erase, writes anywhere in memory, and a checksum
+    // whose odd last byte counts alone as a low byte.
+    bool overwrite_flash = false;
+    bool write_anywhere = false;
+    bool odd_checksum_low_byte = false;
     Faults faults;
+
+    std::uint32_t flashSize() const { return flash_size.value_or(flashSizeFor(device_id)); }
 };
 
 // What the controller did with one frame: the reply (empty for none) and
@@ -85,6 +100,8 @@ private:
     Response checksum(const Frame& frame) const;
 
     bool inFlash(std::uint32_t address, std::uint32_t count) const;
+    bool writable(std::uint32_t address, std::uint32_t count) const;
+    std::uint8_t flashByte(std::uint32_t address) const;
     static bool inEeprom(std::uint32_t address, std::uint32_t count);
 
     ControllerOptions m_options;

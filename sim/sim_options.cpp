@@ -101,6 +101,7 @@ const std::map<std::string, ValueSetter>& valueOptions() {
          }},
         {"--restart-ms", milliseconds(&ControllerOptions::restart_ms)},
         {"--write-ms", milliseconds(&ControllerOptions::write_ms)},
+        {"--eeprom-byte-ms", milliseconds(&ControllerOptions::eeprom_byte_ms)},
         {"--silent-after",
          [](SimOptions& o, const std::string& t) {
              unsigned long packets = 0;
@@ -126,6 +127,15 @@ const std::map<std::string, bool Faults::*>& faultFlags() {
     return flags;
 }
 
+const std::map<std::string, bool ControllerOptions::*>& leniencyFlags() {
+    static const std::map<std::string, bool ControllerOptions::*> flags = {
+        {"--overwrite-flash", &ControllerOptions::overwrite_flash},
+        {"--write-anywhere", &ControllerOptions::write_anywhere},
+        {"--odd-checksum-low-byte", &ControllerOptions::odd_checksum_low_byte},
+    };
+    return flags;
+}
+
 }  // namespace
 
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options,
@@ -138,6 +148,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options,
             options.serve.pace = true;
         } else if (auto flag = faultFlags().find(arg); flag != faultFlags().end()) {
             options.controller.faults.*(flag->second) = true;
+        } else if (auto lenient = leniencyFlags().find(arg); lenient != leniencyFlags().end()) {
+            options.controller.*(lenient->second) = true;
         } else if (auto setter = valueOptions().find(arg); setter != valueOptions().end()) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
@@ -164,9 +176,19 @@ output is the terminal's path: open it as the serial port.
   --dump FILE              write program memory and EEPROM to FILE at exit
   --log FILE               log every frame received and the reply sent
   --pace                   move bytes no faster than a 19200 baud line
-  --write-ms N             a flash write takes N ms before its reply
+  --write-ms N             a flash write takes N ms before its reply (2)
+  --eeprom-byte-ms N       each EEPROM byte written takes N ms (4)
   --restart-ms N           input is ignored for N ms after Restart (150)
-  --flash-kib N            program memory size in KiB (64)
+  --flash-kib N            program memory size in KiB (by device id: 64 for
+                           0A56, 32 for the others)
+
+Like the real bootloader, flash is erased in rows of 64 bytes to FF and a
+write only clears bits; writes below 0x1000 (the bootloader's own area) or
+past the end of flash are refused with status FE; a Checksum of an odd count
+takes in the byte after the block. Leniencies no real controller has:
+  --overwrite-flash        a flash write replaces the old bytes
+  --write-anywhere         writes into the bootloader's area are taken
+  --odd-checksum-low-byte  an odd last byte of a Checksum counts alone
 
 Identity and settings:
   --bootloader HHHH        bootloader version, 4 hex digits (0102)

@@ -3,24 +3,46 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "update/hex_text.h"
+#include "update/hex_record.h"
+#include "update/upload_check.h"
 
 namespace lumo {
 namespace {
 
-namespace record_type {
-constexpr std::uint8_t kData = 0x00;
-constexpr std::uint8_t kEndOfFile = 0x01;
-constexpr std::uint8_t kSegmentAddress = 0x02;
-constexpr std::uint8_t kLinearAddress = 0x04;
-}  // namespace record_type
-
-constexpr std::size_t kRecordHeader = 4;  // count, address high, address low, type
 constexpr std::size_t kAckSize = 11;
 constexpr std::size_t kChecksumReplySize = 12;
 constexpr std::uint8_t kEepromRegion = 0xF0;
 constexpr std::uint32_t kAfterRestartMs = 50;
 constexpr std::uint32_t kBeforeReconnectMs = 500;
+constexpr std::uint8_t kAckAccepted = 0x01;
+// Program addresses are 16 bits; a packet reaches at most 245 bytes past the
+// last, and the word checksum one byte further.
+constexpr std::size_t kFlashImageSize = 0x10000 + 256;
+
+std::string counted(unsigned count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string hexAddress(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
+    return text;
+}
+
+std::string refusedText(const UploadReport::Tally& tally) {
+    return "Error: the controller refused " + counted(tally.count, "packet", "packets") +
+           ", the first at " + hexAddress(tally.first);
+}
+
+std::string mismatchText(const UploadReport::Tally& tally) {
+    return "Error: " + counted(tally.count, "block is", "blocks are") +
+           " not matching, the first at " + hexAddress(tally.first);
+}
+
+std::string bootloaderAreaText(const UploadReport::Tally& tally) {
+    return "Warning: " + counted(tally.count, "packet", "packets") +
+           " below 0x1000 not written: the bootloader keeps its own area";
+}
 
 // A data record whose data bytes all stand in the line and fit one packet.
 bool dataRecordFits(const std::vector<std::uint8_t>& record) {
@@ -29,6 +51,35 @@ bool dataRecordFits(const std::vector<std::uint8_t>& record) {
 }
 
 }  // namespace
+
+void UploadReport::Tally::add(std::uint32_t address) {
+    if (count++ == 0) {
+        first = address;
+    }
+}
+
+std::vector<std::string> describeReport(const UploadReport& report) {
+    std::vector<std::string> lines;
+    if (report.refused.count > 0) {
+        lines.push_back(refusedText(report.refused));
+    }
+    if (report.mismatched.count > 0) {
+        lines.push_back(mismatchText(report.mismatched));
+    }
+    if (report.final_check == UploadReport::Final::NotMatching) {
+        lines.emplace_back("Error: the final checksum is not matching");
+    } else if (report.final_check == UploadReport::Final::NoReply) {
+        lines.emplace_back("Error: the final checksum did not come");
+    }
+    if (report.missing_replies > 0) {
+        lines.push_back(counted(report.missing_replies, "reply", "replies") +
+                        " of the controller did not come");
+    }
+    if (report.bootloader_area.count > 0) {
+        lines.push_back(bootloaderAreaText(report.bootloader_area));
+    }
+    return lines;
+}
 
 UploadEngine::UploadEngine(Diagnostics& diagnostics) : m_diagnostics(diagnostics) {}
 
@@ -53,17 +104,24 @@ void UploadEngine::start() {
     m_checksum_frame = checksumStart();
     m_packet = FlashPacket{};
     m_failure.clear();
+    m_severity = UploadSeverity::None;
+    m_report = UploadReport{};
+    m_missing_in_row = 0;
+    m_last_program_refused = false;
+    m_flash.assign(kFlashImageSize, 0xFF);
 }
 
-void UploadEngine::fail(const char* text, UploadObserver& observer) {
-    if (m_failure.empty()) {
+void UploadEngine::fail(const std::string& text, UploadSeverity severity,
+                        UploadObserver& observer) {
+    if (severity > m_severity) {
+        m_severity = severity;
         m_failure = text;
     }
     observer.showStatus(text);
 }
 
 void UploadEngine::unexpectedData(int line_counter, UploadObserver& observer) {
-    fail(upload_text::kUnexpectedData, observer);
+    fail(upload_text::kUnexpectedData, UploadSeverity::UnexpectedData, observer);
     char line[80];
     std::snprintf(line, sizeof line, "Error 7: Unexpected line header reading line %d\n",
                   line_counter);
@@ -100,19 +158,82 @@ bool UploadEngine::fillPacket(const std::vector<std::uint8_t>& record) {
     return true;
 }
 
+std::uint32_t UploadEngine::packetAddress() const {
+    const auto& frame = m_packet.frame;
+    return static_cast<std::uint32_t>(frame[6] | frame[7] << 8 | frame[8] << 16 | frame[9] << 24);
+}
+
+// The block's sum as the controller adds it: the packet's sum, and for an
+// odd count the byte that follows the block as the last word's high byte.
+std::uint16_t UploadEngine::expectedSum(std::uint16_t count, std::uint16_t address) const {
+    if (count % 2 == 0) {
+        return m_packet.sum;
+    }
+    return static_cast<std::uint16_t>(m_packet.sum + (m_flash[address + count] << 8));
+}
+
+void UploadEngine::noteReply(bool arrived) {
+    if (arrived) {
+        m_missing_in_row = 0;
+        return;
+    }
+    ++m_report.missing_replies;
+    ++m_missing_in_row;
+}
+
+void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
+    noteReply(reply != nullptr);
+    const bool program = m_packet.frame[8] == 0;
+    if (program) {
+        m_last_program_refused = false;
+    }
+    if (reply == nullptr) {
+        return;  // the packet's fate is unknown; its block checksum may tell
+    }
+    const bool accepted =
+        std::equal(m_packet.frame.begin(), m_packet.frame.begin() + CommandData::kSize, reply) &&
+        reply[CommandData::kSize] == kAckAccepted;
+    if (!accepted) {
+        const std::uint32_t address = packetAddress();
+        (program && address < kErasedStart ? m_report.bootloader_area : m_report.refused)
+            .add(address);
+        m_last_program_refused = program;
+        return;
+    }
+    if (program) {
+        const std::size_t start = m_packet.frame[6] | m_packet.frame[7] << 8;
+        for (std::size_t i = 0; i < m_packet.count; ++i) {
+            m_flash[start + i] &= m_packet.frame[CommandData::kSize + i];
+        }
+    }
+}
+
+void UploadEngine::checkBlock(const std::uint8_t* reply) {
+    noteReply(reply != nullptr);
+    if (reply == nullptr || m_last_program_refused) {
+        return;  // a refused packet is counted once, as refused
+    }
+    const std::uint16_t address = static_cast<std::uint16_t>(packetAddress());
+    const std::uint16_t got = static_cast<std::uint16_t>(reply[10] | reply[11] << 8);
+    if (got != expectedSum(m_packet.count, address)) {
+        m_report.mismatched.add(address);
+    }
+}
+
 bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
+    port.discardInput();  // a reply that came too late belongs to no question of ours
     if (!port.WriteSerialPort(m_packet.frame.data(), m_packet.length)) {
-        fail(upload_text::kSendFailed, observer);
+        fail(upload_text::kSendFailed, UploadSeverity::SendFailed, observer);
         return false;
     }
-    port.readData(kAckSize);  // awaited, never examined
-    if (m_packet.frame[8] == 0) {
+    checkAcknowledgement(port.readData(kAckSize));
+    if (m_packet.frame[8] == 0 && m_missing_in_row <= kMissingRepliesTolerated) {
         m_checksum_frame.bytes[2] = static_cast<std::uint8_t>(m_packet.count & 0xFF);
         m_checksum_frame.bytes[3] = static_cast<std::uint8_t>(m_packet.count >> 8);
         m_checksum_frame.bytes[6] = m_packet.frame[6];
         m_checksum_frame.bytes[7] = m_packet.frame[7];
         port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-        port.readData(kChecksumReplySize);
+        checkBlock(port.readData(kChecksumReplySize));
     }
     return true;
 }
@@ -129,8 +250,7 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
             break;
         }
         const std::string& line = lines.front();
-        const std::vector<std::uint8_t> record =
-            hexToBytes(std::string_view(line).substr(line.empty() ? 0 : 1));
+        const std::vector<std::uint8_t> record = decodeRecordLine(line);
         lines.pop_front();
         ++line_counter;
         observer.lineConsumed(line_counter);
@@ -140,6 +260,11 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
             if (fillPacket(record)) {
                 sent = true;
                 error = !sendPacket(port, observer) || error;
+                if (m_missing_in_row > kMissingRepliesTolerated) {
+                    fail(upload_text::kControllerSilent, UploadSeverity::Silent, observer);
+                    concludeReport(observer);
+                    return TickOutcome::ErrorStop;  // lines left or not: nobody listens
+                }
             }
         } else if (type == record_type::kLinearAddress && record.size() >= kRecordHeader + 2) {
             m_packet.frame[8] = record[5];
@@ -150,16 +275,48 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
             unexpectedData(line_counter, observer);
         }
     }
-    return lines.empty() ? TickOutcome::QueueEmpty : TickOutcome::ErrorStop;
+    if (!lines.empty()) {
+        concludeReport(observer);  // an error stop: what was found so far
+        return TickOutcome::ErrorStop;
+    }
+    return TickOutcome::QueueEmpty;
 }
 
 bool UploadEngine::finalCheck(SerialPort& port, UploadObserver& observer) {
+    port.discardInput();
     port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-    if (port.readChecksum() != m_packet.sum) {
-        fail(upload_text::kChecksumMismatch, observer);
-        return false;
+    const std::optional<std::uint16_t> sum = port.readChecksumReply();
+    const auto count =
+        static_cast<std::uint16_t>(m_checksum_frame.bytes[2] | m_checksum_frame.bytes[3] << 8);
+    const auto address =
+        static_cast<std::uint16_t>(m_checksum_frame.bytes[6] | m_checksum_frame.bytes[7] << 8);
+    using Final = UploadReport::Final;
+    m_report.final_check = !sum                                  ? Final::NoReply
+                           : m_last_program_refused              ? Final::Skipped
+                           : *sum != expectedSum(count, address) ? Final::NotMatching
+                                                                 : Final::Matching;
+    concludeReport(observer);
+    return m_report.final_check == Final::Matching || m_report.final_check == Final::Skipped;
+}
+
+void UploadEngine::concludeReport(UploadObserver& observer) {
+    if (m_report.refused.count > 0) {
+        fail(refusedText(m_report.refused), UploadSeverity::Refused, observer);
     }
-    return true;
+    if (m_report.mismatched.count > 0) {
+        fail(mismatchText(m_report.mismatched), UploadSeverity::NotMatching, observer);
+    }
+    using Final = UploadReport::Final;
+    if (m_report.final_check == Final::NotMatching || m_report.final_check == Final::NoReply) {
+        // A final reply that never came proves nothing: it is no match either.
+        fail(upload_text::kChecksumMismatch, UploadSeverity::NotMatching, observer);
+    }
+    if (m_report.bootloader_area.count > 0) {
+        fail(bootloaderAreaText(m_report.bootloader_area), UploadSeverity::Warning, observer);
+    }
+    for (const std::string& line : describeReport(m_report)) {
+        m_diagnostics.debug("Upload: " + line + "\n");
+    }
 }
 
 void UploadEngine::sendRestart(SerialPort& port) {

@@ -28,7 +28,40 @@ inline constexpr const char* kNotReconnected =
     "Upload finished, device was restarted but could not be reconnected";
 inline constexpr const char* kDisconnected = "Upload stopped: the controller was disconnected";
 inline constexpr const char* kEraseFailed = "Failed to send Erase command";
+inline constexpr const char* kControllerSilent = "Upload stopped: the controller stopped answering";
+inline constexpr const char* kNotStarted =
+    "Error: could not start the upload after the erase: Disconnect, Connect and Load again";
 }  // namespace upload_text
+
+// How serious a failure of an upload is: the end shows the most serious one.
+enum class UploadSeverity {
+    None,
+    Warning,         // data the bootloader keeps for itself was not written
+    UnexpectedData,  // a record the upload cannot send
+    NotMatching,     // a block's checksum differs from what was written
+    Refused,         // the controller did not take a packet
+    SendFailed,      // a packet could not be written to the port
+    Silent,          // the controller stopped answering
+};
+
+// What the controller's replies said about an upload.
+struct UploadReport {
+    struct Tally {
+        unsigned count = 0;
+        std::uint32_t first = 0;  // the device address of the first
+        void add(std::uint32_t address);
+    };
+    enum class Final { NotAsked, Matching, NotMatching, NoReply, Skipped };
+
+    Tally refused;          // packets not acknowledged with status 0x01
+    Tally bootloader_area;  // program packets below 0x1000, refused: the bootloader keeps them
+    Tally mismatched;       // blocks whose checksum differs from what was written
+    unsigned missing_replies = 0;  // acknowledgements and checksum replies that never came
+    Final final_check = Final::NotAsked;
+};
+
+// One line for each finding of the report; none when everything was written.
+std::vector<std::string> describeReport(const UploadReport& report);
 
 // What the engine tells the one who shows the upload.
 class UploadObserver {
@@ -71,6 +104,11 @@ public:
     bool finalCheck(SerialPort& port, UploadObserver& observer);
     void sendRestart(SerialPort& port);
 
+    // Shows each finding of the report (the most serious stays the failure)
+    // and writes them to the debug output; runs once the upload has stopped
+    // or its final check has run.
+    void concludeReport(UploadObserver& observer);
+
     // The whole end of an upload: the final check, Restart, then after 50 ms
     // the port is released and, 500 ms later, the same port connected again.
     // `port` holds the reconnected port afterwards, or null. True when the
@@ -80,21 +118,40 @@ public:
 
     const FlashPacket& packet() const { return m_packet; }
     const CommandData& checksumFrame() const { return m_checksum_frame; }
-    // The first failure met since start(), empty when none.
+    // The most serious failure met since start() (the first of equal ones),
+    // empty when none.
     const std::string& failure() const { return m_failure; }
+    UploadSeverity severity() const { return m_severity; }
+    const UploadReport& report() const { return m_report; }
 
     static CommandData checksumStart();
     static FlashPacket restartPacket();
 
+    // Replies in a row that may go missing before the upload stops.
+    static constexpr unsigned kMissingRepliesTolerated = 2;
+
 private:
-    void fail(const char* text, UploadObserver& observer);
+    void fail(const std::string& text, UploadSeverity severity, UploadObserver& observer);
     void unexpectedData(int line_counter, UploadObserver& observer);
     bool sendPacket(SerialPort& port, UploadObserver& observer);
+    void checkAcknowledgement(const std::uint8_t* reply);
+    void checkBlock(const std::uint8_t* reply);
+    void noteReply(bool arrived);
+    std::uint32_t packetAddress() const;
+    std::uint16_t expectedSum(std::uint16_t count, std::uint16_t address) const;
 
     Diagnostics& m_diagnostics;
     FlashPacket m_packet{};
     CommandData m_checksum_frame = checksumStart();
     std::string m_failure;
+    UploadSeverity m_severity = UploadSeverity::None;
+    UploadReport m_report;
+    unsigned m_missing_in_row = 0;
+    bool m_last_program_refused = false;
+    // Program memory as this upload left it: erased, then each acknowledged
+    // write ANDed in, as flash takes it. Gives the byte that follows an odd
+    // block, which the controller's word checksum takes in.
+    std::vector<std::uint8_t> m_flash;
 };
 
 }  // namespace lumo

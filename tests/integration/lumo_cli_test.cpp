@@ -148,13 +148,18 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
     start();
     const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
     const RunResult r = cli({"upload", "PORT", file});
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The vectors at 0x0000 are the bootloader's own: a warning, status 6.
+    EXPECT_EQ(r.status, 6) << r.err;
     EXPECT_NE(r.out.find("Update file Software version: 05\n"), std::string::npos);
     EXPECT_NE(r.out.find("Progress: 100% (16/16 lines)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Checksum: matching\nReconnected: Bootloader: 0102, Device ID: 0A55 "
-                         "Soft: 05\nUpload finished, device was restarted and reconnected\n"),
+                         "Soft: 05\n"),
               std::string::npos)
         << r.out;
+    EXPECT_EQ(r.out.find("Upload finished"), std::string::npos) << "never a plain success";
+    EXPECT_EQ(r.err,
+              "lumo-cli: upload finished; Warning: 3 packets below 0x1000 not written: the "
+              "bootloader keeps its own area\n");
     const sim::MemoryImage expected = expectedImage(file);
     const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
     EXPECT_EQ(actual.flash, expected.flash);
@@ -162,14 +167,51 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
 }
 
 TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
-    sim::ControllerOptions options;
-    options.faults.wrong_checksum = true;
-    start(options);
-    const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
-    EXPECT_EQ(r.status, 5);
-    EXPECT_NE(r.out.find("Checksum: not matching\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Upload finished"), std::string::npos);
-    EXPECT_EQ(r.err, "lumo-cli: upload failed: Error: Checksum is not matching!\n");
+    struct Case {
+        const char* what;
+        std::function<void(sim::ControllerOptions&)> fault;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"wrong block checksums", [](auto& o) { o.faults.wrong_checksum = true; },
+         "lumo-cli: upload failed: Error: 6 blocks are not matching, the first at 0x001000\n"},
+        {"refused settings block", [](auto& o) { o.faults.refuse_eeprom_writes = true; },
+         "lumo-cli: upload failed: Error: the controller refused 1 packet, the first at "
+         "0xF00010\n"},
+        {"silent after 4 packets", [](auto& o) { o.faults.silent_after_packets = 4; },
+         "lumo-cli: upload stopped at line 6: Upload stopped: the controller stopped answering; "
+         "the controller was not restarted\n"},
+    };
+    for (const auto& c : cases) {
+        sim::ControllerOptions options;
+        c.fault(options);
+        start(options);
+        const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
+        EXPECT_EQ(r.status, 5) << c.what;
+        EXPECT_EQ(r.out.find("Upload finished"), std::string::npos) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
+}
+
+TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {
+    start();
+    TempFolder folder;
+    const std::pair<const char*, const char*> cases[] = {
+        {":0410000001020304E3\n:0100100009E6\n:00000001FF\n",
+         "Bad checksum on line 1: the update file is damaged, nothing was erased"},
+        {":0290000001026B\n:0100100009E6\n:00000001FF\n",
+         "Not started: program data at 0x9000-0x9001 lies beyond the erased memory "
+         "(0x1000-0x7FFF), nothing was erased"},
+    };
+    for (const auto& [content, message] : cases) {
+        const std::string path = folder.write("f.hex", content).string();
+        const RunResult r = cli({"upload", "PORT", path});
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.err, "lumo-cli: " + path + ": " + message + "\n");
+    }
+    EXPECT_EQ(packets(), 0u);
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.flash(); }), sim::ControllerModel({}).flash())
+        << "nothing erased";
 }
 
 TEST_F(LumoCli, RejectedUpdateFileSendsNothing) {

@@ -20,6 +20,11 @@ protected:
         controller = std::make_unique<sim::SimulatedController>(options);
         ASSERT_TRUE(controller->ok()) << controller->error();
         ports.entries = {{controller->slaveName(), "Simulated Lumo Controller"}};
+        openWindowWith(hex_file);
+    }
+
+    // A new window, started in a folder that holds only `hex_file`, connected.
+    void openWindowWith(const std::string& hex_file) {
         files.files = {{"firmware.hex", std::string(LUMO_TEST_DATA) + "/" + hex_file}};
         window = std::make_unique<ROviderevidIri>(
             WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host, files,
@@ -52,10 +57,14 @@ protected:
     std::unique_ptr<HeadlessDialog> dialog;
 };
 
+constexpr const char* kVectorsKept =
+    "Warning: 3 packets below 0x1000 not written: the bootloader keeps its own area";
+
 TEST_F(UploadEndToEnd, TheControllerHoldsExactlyWhatTheFileSays) {
     start({}, "sample_v6_table.hex");
     upload();
-    EXPECT_EQ(dialog->text(kStatusLine), "Upload finished, device was restarted and reconnected");
+    // The file's vectors at 0x0000 are the bootloader's: refused, and said so.
+    EXPECT_EQ(dialog->text(kStatusLine), kVectorsKept);
     EXPECT_EQ(dialog->text(kConnectionStatus), "Connected: " + controller->slaveName() +
                                                    ", Bootloader: 0102, Device ID: 0A55 Soft: 06");
     EXPECT_EQ(dialog->text(kSpeedEdit), "25");
@@ -68,7 +77,23 @@ TEST_F(UploadEndToEnd, TheControllerHoldsExactlyWhatTheFileSays) {
     EXPECT_EQ(actual.flash, expected.flash);
     EXPECT_EQ(actual.eeprom, expected.eeprom);
     EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 1u);
-    EXPECT_TRUE(diagnostics.debug_lines.empty());
+    EXPECT_EQ(diagnostics.debug_lines,
+              std::vector<std::string>{"Upload: " + std::string(kVectorsKept) + "\n"});
+}
+
+TEST_F(UploadEndToEnd, AnUpdateOverOlderFirmwareLeavesOnlyTheNewFile) {
+    // The larger file first: its table at 0x1400 must be gone after the
+    // erase, and the smaller file must not be ANDed into old code.
+    start({}, "sample_v6_table.hex");
+    upload();
+    dialog.reset();
+    openWindowWith("sample_v5.hex");
+    upload();
+    EXPECT_EQ(dialog->text(kStatusLine), kVectorsKept);
+    const sim::MemoryImage expected = expectedImage(std::string(LUMO_TEST_DATA) + "/sample_v5.hex");
+    const sim::MemoryImage actual = controller->withModel([](auto& m) { return sim::imageOf(m); });
+    EXPECT_EQ(actual.flash, expected.flash);
+    EXPECT_EQ(actual.eeprom, expected.eeprom);
 }
 
 TEST_F(UploadEndToEnd, WrongChecksumIsShownAfterTheRestart) {
@@ -76,7 +101,7 @@ TEST_F(UploadEndToEnd, WrongChecksumIsShownAfterTheRestart) {
     options.faults.wrong_checksum = true;
     start(options, "sample_v5.hex");
     upload();
-    EXPECT_EQ(dialog->text(kStatusLine), "Error: Checksum is not matching!");
+    EXPECT_EQ(dialog->text(kStatusLine), "Error: 6 blocks are not matching, the first at 0x001000");
     EXPECT_EQ(dialog->text(kConnect), "Disconnect");
 }
 
@@ -85,9 +110,10 @@ TEST_F(UploadEndToEnd, ControllerFallingSilentMidUpload) {
     options.faults.silent_after_packets = 8;  // of 10: the last packets go unanswered
     start(options, "sample_v5.hex");
     upload();
-    EXPECT_EQ(dialog->text(kStatusLine), "Error: Checksum is not matching!");
-    EXPECT_EQ(dialog->text(kConnectionStatus), "Could not find COM port connection with device");
-    EXPECT_EQ(dialog->text(kConnect), "Connect");
+    // Three replies missed in a row: the upload stops, the port stays open.
+    EXPECT_EQ(dialog->text(kStatusLine), "Upload stopped: the controller stopped answering");
+    EXPECT_EQ(dialog->text(kConnect), "Disconnect");
+    EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 0u);
     EXPECT_TRUE(dialog->isEnabled(kClose));
 }
 

@@ -27,7 +27,7 @@ sim::MemoryImage expectedImage(const std::string& path) {
         const std::uint32_t offset = static_cast<std::uint32_t>(bytes[1] << 8 | bytes[2]);
         if (bytes[3] == 0x04) {
             upper = static_cast<std::uint32_t>(bytes[4] << 8 | bytes[5]);
-        } else if (bytes[3] == 0x00 && (upper == 0 || upper == 0x00F0)) {
+        } else if (bytes[3] == 0x00 && ((upper == 0 && offset >= 0x1000) || upper == 0x00F0)) {
             auto& region = upper == 0 ? image.flash : image.eeprom;
             for (std::uint8_t i = 0; i < bytes[0]; ++i) {
                 if (bytes[4 + i] != sim::kErased) {  // the dump leaves erased bytes out

@@ -1,6 +1,7 @@
 // What a HEX file must leave in the controller, read independently of the
-// tool: data records in program memory (address bits 16-31 zero) and in the
-// EEPROM region (0x00F0xxxx), each record's checksum verified.
+// tool: data records in program memory (address bits 16-31 zero) from 0x1000
+// on, since the bootloader keeps the area below for itself, and in the EEPROM
+// region (0x00F0xxxx), each record's checksum verified.
 #pragma once
 
 #include <string>

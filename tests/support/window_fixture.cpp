@@ -8,7 +8,7 @@ WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFil
                                std::move(naming), graphics, opener} {
     update_files.files = std::move(files);
     device.script->present_paths = {"/dev/ttyUSB0"};
-    device.script->responder = answerFromModel(model, device.clock);
+    device.script->responder = answerFromModel(model, *device.script, device.clock);
     dialog.open();
 }
 

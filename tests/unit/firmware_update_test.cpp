@@ -104,7 +104,7 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
     };
     const Case cases[] = {
         {"wrong checksum", [](WindowRig& r) { r.model.faults().wrong_checksum = true; },
-         "Error: Checksum is not matching!",
+         "Error: 1 block is not matching, the first at 0x001000",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09"},
         {"silent after the first packet",
          [](WindowRig& r) { r.model.faults().silent_after_packets = 1; },
@@ -157,7 +157,7 @@ TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
 
 TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
     const std::string bad =
-        ":0100000001FE\n:0400000500001000E7\n:0100010002FC\n:0100020003FA\n"
+        ":0110000001EE\n:0400000500001000E7\n:0110010002EC\n:0110020003EA\n"
         ":0100000007F8\n:00000001FF\n";
     WindowRig rig({}, {{"bad.hex", folder.write("bad.hex", bad)}});
     rig.connect();
@@ -175,6 +175,66 @@ TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
     EXPECT_FALSE(d.isEnabled(kSpeedEdit));
     EXPECT_EQ(rig.device.diagnostics.debug_lines,
               std::vector<std::string>{"Error 7: Unexpected line header reading line 2\n"});
+}
+
+TEST_F(FirmwareUpdate, DamagedFilesAndDataBeyondTheEraseAreNeverStarted) {
+    const std::pair<const char*, const char*> cases[] = {
+        {":0410000001020304E2\n:0410040001020304E0\n:0100100009E6\n",
+         "Bad checksum on line 2: the update file is damaged, nothing was erased"},
+        {":0410000001020304E2\n:04100400010203\n:0100100009E6\n",
+         "Bad checksum on line 2: the update file is damaged, nothing was erased"},
+        {":107FF800000102030405060708090A0B0C0D0E0F01\n:0290000001026B\n:0100100009E6\n",
+         "Not started: program data at 0x8000-0x9001 lies beyond the erased memory "
+         "(0x1000-0x7FFF), nothing was erased"},
+    };
+    for (const auto& [content, status] : cases) {
+        WindowRig rig({},
+                      {{"f.hex", folder.write("f.hex", std::string(content) + ":00000001FF\n")}});
+        EXPECT_EQ(rig.dialog.listTexts(kUpdateList), std::vector<std::string>{"f.hex"})
+            << "still listed";
+        rig.connect();
+        const std::size_t frames = rig.device.script->written().size();
+        rig.dialog.click(kLoad);
+        EXPECT_EQ(rig.dialog.text(kStatusLine), status);
+        EXPECT_EQ(rig.device.script->written().size(), frames) << "nothing erased: " << status;
+        EXPECT_EQ(rig.window.m_upload_timer, 0u);
+        EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
+    }
+}
+
+TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen) {
+    const std::string file =
+        ":0110000001EE\n:0110010002EC\n:0110020003EA\n:0110030004E8\n:0100100009E6\n"
+        ":00000001FF\n";
+    WindowRig rig({}, {{"f.hex", folder.write("f.hex", file)}});
+    rig.connect();
+    rig.model.faults().silent_after_packets = 1;
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    HeadlessDialog& d = rig.dialog;
+    EXPECT_EQ(d.text(kStatusLine), "Upload stopped: the controller stopped answering");
+    EXPECT_NE(rig.window.m_data_port, nullptr);
+    EXPECT_EQ(rig.window.m_hex_lines.size(), 3u) << "three replies missed over two packets";
+    EXPECT_EQ(rig.model.restarts(), 0u);
+    EXPECT_TRUE(d.isEnabled(kClose));
+    d.requestClose();
+    EXPECT_TRUE(d.ended());
+}
+
+TEST_F(FirmwareUpdate, VectorsBelowTheBootloaderAreAWarningAtTheEnd) {
+    const std::string file =
+        ":02000000EF0807\n:0410000001020304E2\n:0200000400F00A\n:0100100009E6\n:00000001FF\n";
+    WindowRig rig({}, {{"f.hex", folder.write("f.hex", file)}});
+    rig.connect();
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "Warning: 1 packet below 0x1000 not written: the bootloader keeps its own area");
+    EXPECT_EQ(rig.device.diagnostics.debug_lines,
+              std::vector<std::string>{"Upload: Warning: 1 packet below 0x1000 not written: the "
+                                       "bootloader keeps its own area\n"});
+    EXPECT_EQ(rig.model.flash()[0x1000], 0x01);
+    EXPECT_NE(rig.window.m_data_port, nullptr) << "restarted and reconnected";
 }
 
 TEST_F(FirmwareUpdate, DuringAnUploadTheFileChoiceCannotChangeTheQueue) {

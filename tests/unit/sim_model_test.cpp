@@ -1,6 +1,7 @@
 // The simulated controller's model, fed bytes directly.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -70,58 +71,101 @@ TEST(SimModel, AnswersEveryCommandWithItsReplyLength) {
     EXPECT_EQ(more[3], withData(header(command::kChecksum, 4, false, 0x1000), {0x04, 0x06}));
 }
 
-TEST(SimModel, ChecksumReadsLittleEndianWordsWithALastOddLowByte) {
+TEST(SimModel, ChecksumAddsLittleEndianWordsAndAnOddCountTakesTheNextByte) {
     ControllerModel model({});
     send(model, withData(header(command::kWriteFlash, 3, true, 0x2000), {0x01, 0x02, 0x03}));
     send(model, withData(header(command::kWriteFlash, 4, true, 0x3000), {0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(send(model, header(command::kChecksum, 3, false, 0x2000))[0].back(), 0x02);
-    EXPECT_EQ(send(model, header(command::kChecksum, 3, false, 0x2000))[0][10], 0x04);
-    EXPECT_EQ(send(model, header(command::kChecksum, 4, false, 0x3000))[0][10], 0xFE);
-    EXPECT_EQ(send(model, header(command::kChecksum, 4, false, 0x3000))[0][11], 0xFF);
+    const auto sumOf = [&](ControllerModel& m, std::uint16_t count, std::uint32_t address) {
+        const Bytes reply = send(m, header(command::kChecksum, count, false, address))[0];
+        return reply[10] | reply[11] << 8;
+    };
+    // 0x0201 + 0xFF03: the erased byte after the block is the last word's high byte.
+    EXPECT_EQ(sumOf(model, 3, 0x2000), 0x0104);
+    EXPECT_EQ(sumOf(model, 4, 0x3000), 0xFFFE);
+    EXPECT_EQ(sumOf(model, 1, 0x7FFF), 0xFFFF) << "past the end reads as erased";
+
+    ControllerOptions lenient;
+    lenient.odd_checksum_low_byte = true;
+    ControllerModel old_formula(lenient);
+    send(old_formula, withData(header(command::kWriteFlash, 3, true, 0x2000), {0x01, 0x02, 0x03}));
+    EXPECT_EQ(sumOf(old_formula, 3, 0x2000), 0x0204);
 }
 
-TEST(SimModel, EraseClearsSixtyFourByteBlocksFromItsAddress) {
-    ControllerModel model({});
+TEST(SimModel, FlashIsErasedInRowsAndAWriteOnlyClearsBits) {
+    ControllerOptions options;
+    options.device_id = {0x0A, 0x56};  // 64 KiB, so 0x8000 exists
+    options.write_anywhere = true;     // to put a byte into the bootloader's area
+    ControllerModel model(options);
     for (std::uint32_t address : {0x0FFFu, 0x1000u, 0x7FFFu, 0x8000u}) {
-        send(model, withData(header(command::kWriteFlash, 1, true, address), {0x00}));
+        send(model, withData(header(command::kWriteFlash, 1, true, address), {0x0F}));
     }
+    send(model, withData(header(command::kWriteFlash, 1, true, 0x1000), {0xF3}));
+    EXPECT_EQ(model.flash()[0x1000], 0x03) << "unerased flash keeps the AND";
+
     const Bytes erase = header(command::kEraseFlash, 0x01C0, true, 0x1000);
     EXPECT_EQ(send(model, erase), std::vector<Bytes>{withStatus(erase, kStatusDone)});
-    EXPECT_EQ(model.flash()[0x0FFF], 0x00);
+    EXPECT_EQ(model.flash()[0x0FFF], 0x0F);
     EXPECT_EQ(model.flash()[0x1000], kErased);
     EXPECT_EQ(model.flash()[0x7FFF], kErased);
-    EXPECT_EQ(model.flash()[0x8000], 0x00);
+    EXPECT_EQ(model.flash()[0x8000], 0x0F);
+
+    options.overwrite_flash = true;
+    ControllerModel lenient(options);
+    send(lenient, withData(header(command::kWriteFlash, 1, true, 0x1000), {0x0F}));
+    send(lenient, withData(header(command::kWriteFlash, 1, true, 0x1000), {0xF3}));
+    EXPECT_EQ(lenient.flash()[0x1000], 0xF3);
+}
+
+TEST(SimModel, ProgramMemorySizeFollowsTheDeviceId) {
+    struct Case {
+        std::array<std::uint8_t, 2> device_id;
+        std::optional<std::uint32_t> told;
+        std::size_t size;
+    };
+    for (const Case& c : {Case{{0x0A, 0x55}, {}, 0x8000}, Case{{0x0A, 0x56}, {}, 0x10000},
+                          Case{{0x12, 0x34}, {}, 0x8000}, Case{{0x0A, 0x55}, 0x4000, 0x4000}}) {
+        ControllerOptions options;
+        options.device_id = c.device_id;
+        options.flash_size = c.told;
+        ControllerModel model(options);
+        EXPECT_EQ(model.flash().size(), c.size);
+        EXPECT_EQ(send(model, kReadInfo)[0][12], c.size >> 10) << "memory size in KiB";
+    }
 }
 
 TEST(SimModel, RefusesWhatLiesOutsideItsMemoryOrLacksTheUnlock) {
     ControllerModel model({});
-    const std::vector<Bytes> refused = {
-        withData(header(command::kWriteFlash, 2, true, 0xFFFF), {1, 2}),
-        withData(header(command::kWriteFlash, 2, false, 0x1000), {1, 2}),
-        withData(header(command::kWriteEeprom, 2, true, 0xF000FF), {1, 2}),
-        withData(header(command::kWriteEeprom, 2, true, 0x001000), {1, 2}),
-        header(command::kEraseFlash, 1, true, 0x10000),
-        header(command::kReadEeprom, 12, false, 0xF000F8),
-        header(command::kChecksum, 0x20, false, 0xFFF0),
+    const std::vector<std::pair<Bytes, std::uint8_t>> refused = {
+        {withData(header(command::kWriteFlash, 2, true, 0x7FFF), {1, 2}), kStatusAddressRefused},
+        {withData(header(command::kWriteFlash, 2, true, 0x0FFE), {1, 2}), kStatusAddressRefused},
+        {header(command::kEraseFlash, 1, true, 0x0FC0), kStatusAddressRefused},
+        {header(command::kEraseFlash, 2, true, 0x7FC0), kStatusAddressRefused},
+        {withData(header(command::kWriteFlash, 2, false, 0x1000), {1, 2}), kStatusRefused},
+        {header(command::kEraseFlash, 0x01C0, false, 0x1000), kStatusRefused},
+        {withData(header(command::kWriteEeprom, 2, true, 0xF000FF), {1, 2}), kStatusRefused},
+        {withData(header(command::kWriteEeprom, 2, true, 0x001000), {1, 2}), kStatusRefused},
+        {header(command::kReadEeprom, 12, false, 0xF000F8), kStatusRefused},
+        {header(command::kChecksum, 0x20, false, 0x7FF0), kStatusRefused},
     };
-    for (const auto& frame : refused) {
+    for (const auto& [frame, status] : refused) {
         const auto replies = send(model, frame);
         ASSERT_EQ(replies.size(), 1u);
-        EXPECT_EQ(replies[0], withStatus(Bytes(frame.begin(), frame.begin() + 10), kStatusRefused));
+        EXPECT_EQ(replies[0], withStatus(Bytes(frame.begin(), frame.begin() + 10), status));
     }
-    EXPECT_EQ(imageOf(model), imageOf(ControllerModel({})));
+    EXPECT_EQ(imageOf(model), imageOf(ControllerModel({}))) << "nothing changed";
 }
 
-TEST(SimModel, FlashWritesTakeTheirWriteTime) {
-    ControllerOptions options;
-    options.write_ms = 20;
-    ControllerModel model(options);
-    const Bytes write = withData(header(command::kWriteFlash, 1, true, 0x1000), {0x42});
-    const auto exchanges = model.receive(write.data(), write.size(), 0);
-    ASSERT_EQ(exchanges.size(), 1u);
-    EXPECT_EQ(exchanges[0].response.delay_ms, 20u);
-    const auto info = model.receive(kReadInfo.data(), kReadInfo.size(), 0);
-    EXPECT_EQ(info[0].response.delay_ms, 0u);
+TEST(SimModel, WritesTakeTheirWriteTime) {
+    ControllerModel model({});
+    const Bytes flash = withData(header(command::kWriteFlash, 1, true, 0x1000), {0x42});
+    const Bytes eeprom =
+        withData(header(command::kWriteEeprom, 12, true, 0xF00010), Bytes(12, 0x01));
+    const Bytes all = withData(withData(flash, eeprom), kReadInfo);
+    const auto exchanges = model.receive(all.data(), all.size(), 0);
+    ASSERT_EQ(exchanges.size(), 3u);
+    EXPECT_EQ(exchanges[0].response.delay_ms, 2u);
+    EXPECT_EQ(exchanges[1].response.delay_ms, 48u) << "4 ms a byte";
+    EXPECT_EQ(exchanges[2].response.delay_ms, 0u);
 }
 
 TEST(SimModel, UnknownCommandsGetTheHeaderAndStatusFF) {
@@ -213,7 +257,7 @@ TEST(SimModel, RandomBytesNeverBreakIt) {
         b = static_cast<std::uint8_t>(r < 40 ? 0x55 : r < 80 ? r % 10 : r);
     }
     send(model, noise);
-    EXPECT_EQ(model.flash().size(), 0x10000u);
+    EXPECT_EQ(model.flash().size(), 0x8000u);
     // Enough non-sync bytes end whatever frame the noise began; then it answers again.
     send(model, Bytes(300, 0x00), 10000);
     EXPECT_EQ(send(model, kReadInfo, 20000).size(), 1u);

@@ -8,12 +8,14 @@ namespace {
 TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     SimOptions options;
     std::string error;
-    ASSERT_TRUE(parseSimOptions(
-        {"--bootloader",   "AB0C",  "--device-id",      "0a55",   "--version",  "123",
-         "--remote",       "0x09",  "--speed",          "40",     "--reserved", "01020304050607",
-         "--silent-after", "3",     "--wrong-checksum", "--pace", "--write-ms", "20",
-         "--dump",         "d.txt", "--link",           "l"},
-        options, error))
+    ASSERT_TRUE(parseSimOptions({"--bootloader",    "AB0C", "--device-id",      "0a55",
+                                 "--version",       "123",  "--remote",         "0x09",
+                                 "--speed",         "40",   "--reserved",       "01020304050607",
+                                 "--silent-after",  "3",    "--wrong-checksum", "--pace",
+                                 "--write-ms",      "20",   "--dump",           "d.txt",
+                                 "--link",          "l",    "--eeprom-byte-ms", "0",
+                                 "--write-anywhere"},
+                                options, error))
         << error;
     EXPECT_EQ(options.controller.bootloader, (std::array<std::uint8_t, 2>{0xAB, 0x0C}));
     EXPECT_EQ(options.controller.device_id, (std::array<std::uint8_t, 2>{0x0A, 0x55}));
@@ -23,6 +25,9 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     EXPECT_TRUE(options.controller.faults.wrong_checksum);
     EXPECT_TRUE(options.serve.pace);
     EXPECT_EQ(options.controller.write_ms, 20u);
+    EXPECT_EQ(options.controller.eeprom_byte_ms, 0u);
+    EXPECT_TRUE(options.controller.write_anywhere);
+    EXPECT_FALSE(options.controller.overwrite_flash);
     EXPECT_EQ(options.dump_path, "d.txt");
     EXPECT_EQ(options.link_path, "l");
 }

@@ -2,6 +2,8 @@
 // controller's model.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "sim/controller_model.h"
 #include "support/window_fixture.h"
 #include "update/upload_engine.h"
@@ -23,7 +25,7 @@ public:
 class UploadEngineTest : public ::testing::Test {
 protected:
     UploadEngineTest() {
-        device.script->responder = answerFromModel(model, device.clock);
+        device.script->responder = answerFromModel(model, *device.script, device.clock);
         port = device.openPort();
         engine.start();
     }
@@ -83,17 +85,17 @@ TEST_F(UploadEngineTest, SumsAreLittleEndianWordsAndWrap) {
 }
 
 TEST_F(UploadEngineTest, OnePacketPerTickAndNonDataLinesCostNoTick) {
-    EXPECT_EQ(run({":020000040000FA", ":0100000001FE", ":0100010002FC", ":020000040030CA",
-                   ":0100000003FC", ":0100010004FA", ":0100100005EA"}),
+    EXPECT_EQ(run({":020000040000FA", ":0110000001EE", ":0110010002EC", ":020000040030CA",
+                   ":0110000003EC", ":0110010004EA", ":0110100005DA"}),
               Outcome::QueueEmpty);
     // Each program packet ends its tick; the records at 0x300000 are skipped
     // within the third, without any wait, yet advance the progress bar.
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(observer.positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(sent().size(), 4u);
-    EXPECT_EQ(model.flash()[0], 0x01);
-    EXPECT_EQ(model.flash()[1], 0x02);
-    EXPECT_EQ(model.flash()[0x10], sim::kErased);
+    EXPECT_EQ(model.flash()[0x1000], 0x01);
+    EXPECT_EQ(model.flash()[0x1001], 0x02);
+    EXPECT_EQ(model.flash()[0x1010], sim::kErased);
 }
 
 TEST_F(UploadEngineTest, EepromRecordsGoOutAsWriteEepromWithoutAChecksumQuery) {
@@ -127,7 +129,7 @@ TEST_F(UploadEngineTest, EmptyProgramRecordIsSentAsTenBytes) {
 
 TEST_F(UploadEngineTest, UnexpectedRecordsAreReportedAndOneMorePacketEndsTheTick) {
     const auto outcome =
-        run({":0100000001FE", ":0400000500001000E7", ":0100010002FC", ":0100020003FA"});
+        run({":0110000001EE", ":0400000500001000E7", ":0110010002EC", ":0110020003EA"});
     EXPECT_EQ(outcome, Outcome::ErrorStop);
     EXPECT_EQ(lines.size(), 1u) << "exactly one packet after the bad record";
     EXPECT_EQ(observer.statuses, std::vector<std::string>{"Unexpected data"});
@@ -160,27 +162,163 @@ TEST_F(UploadEngineTest, MalformedRecordsNeverReadOrWritePastTheirBytes) {
 
 TEST_F(UploadEngineTest, FailedWriteEndsTheTickWithTheSendError) {
     device.script->fail_write = true;
-    EXPECT_EQ(run({":0100000001FE", ":0100010002FC"}), Outcome::ErrorStop);
+    EXPECT_EQ(run({":0110000001EE", ":0110010002EC"}), Outcome::ErrorStop);
     EXPECT_EQ(observer.statuses, std::vector<std::string>{"Error: Failed to send data record"});
     EXPECT_EQ(lines.size(), 1u);
 }
 
-TEST_F(UploadEngineTest, MissingRepliesAreWaitedForAndTheUploadGoesOn) {
-    model.faults().silent = true;
-    EXPECT_EQ(run({":0100000001FE", ":0100010002FC"}), Outcome::QueueEmpty);
-    EXPECT_EQ(ticks, 2);
-    // Each packet: 10 ms + 100 polls of 15 ms for the acknowledgement, the same
-    // for the checksum reply.
-    EXPECT_EQ(device.clock.nowMs(), 2u * 2u * 1510u);
-    EXPECT_FALSE(engine.finalCheck(*port, observer));
-    EXPECT_EQ(observer.statuses, std::vector<std::string>{"Error: Checksum is not matching!"});
+// Plays the model, but drops the replies to the frames whose numbers (from 1)
+// are given, and gives the rest at once.
+std::function<Bytes(const Bytes&)> droppingReplies(sim::ControllerModel& model, FakeClock& clock,
+                                                   std::set<int> dropped) {
+    return [&model, &clock, dropped, frames = 0](const Bytes& frame) mutable {
+        Bytes reply = modelReplies(model, frame, clock.nowMs());
+        return dropped.count(++frames) != 0 ? Bytes{} : reply;
+    };
 }
 
-TEST_F(UploadEngineTest, WrongChecksumIsReported) {
+const std::vector<std::string> kFourPackets{":0110000001EE", ":0110010002EC", ":0110020003EA",
+                                            ":0110030004E8"};
+
+TEST_F(UploadEngineTest, MissingRepliesAreToleratedUntilThreeInARow) {
+    struct Case {
+        const char* what;
+        std::set<int> dropped;  // frame numbers: packet, query, packet, query, ...
+        Outcome outcome;
+        std::size_t lines_left;
+        std::uint64_t ms;  // the upload's time on the fake clock
+    };
+    // A reply that comes costs the 10 ms first pause; a missing one 1510 ms.
+    const Case cases[] = {
+        {"one acknowledgement missing", {1}, Outcome::QueueEmpty, 0, 1510 + 7 * 10},
+        {"two in a row, then replies", {2, 3}, Outcome::QueueEmpty, 0, 2 * 1510 + 6 * 10},
+        {"three in a row", {2, 3, 4}, Outcome::ErrorStop, 2, 3 * 1510 + 10},
+        {"silent from the start", {1, 2, 3, 4, 5, 6, 7, 8}, Outcome::ErrorStop, 2, 3 * 1510},
+    };
+    for (const auto& c : cases) {
+        DeviceRig rig;
+        sim::ControllerModel controller({});
+        rig.script->responder = droppingReplies(controller, rig.clock, c.dropped);
+        auto line = rig.openPort();
+        UploadEngine upload(rig.diagnostics);
+        upload.start();
+        std::deque<std::string> queue(kFourPackets.begin(), kFourPackets.end());
+        int counter = 0;
+        Outcome outcome = Outcome::Continue;
+        while ((outcome = upload.uploadTick(*line, queue, counter, observer)) ==
+               Outcome::Continue) {
+        }
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+        EXPECT_EQ(queue.size(), c.lines_left) << c.what;
+        EXPECT_EQ(rig.clock.nowMs(), c.ms) << c.what;
+        EXPECT_EQ(upload.report().missing_replies, c.dropped.size() > 3 ? 3u : c.dropped.size())
+            << c.what;
+        if (c.outcome == Outcome::ErrorStop) {
+            EXPECT_EQ(upload.failure(), "Upload stopped: the controller stopped answering")
+                << c.what;
+        } else {
+            EXPECT_TRUE(upload.failure().empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(UploadEngineTest, RefusedPacketsAndMismatchedBlocksAreCountedWithTheFirstAddress) {
+    model.faults().refuse_eeprom_writes = true;
     model.faults().wrong_checksum = true;
-    run({":0410000001020304E2"});
+    run({":0110000001EE", ":0110010002EC", ":0200000400F00A", ":0100100009E6", ":0100110009E5"});
     EXPECT_FALSE(engine.finalCheck(*port, observer));
+    const UploadReport& report = engine.report();
+    EXPECT_EQ(report.refused.count, 2u);
+    EXPECT_EQ(report.refused.first, 0xF00010u);
+    EXPECT_EQ(report.mismatched.count, 2u);
+    EXPECT_EQ(report.mismatched.first, 0x1000u);
+    EXPECT_EQ(report.final_check, UploadReport::Final::NotMatching);
+    // Refused outranks not matching; every finding goes to the debug output.
+    EXPECT_EQ(engine.failure(), "Error: the controller refused 2 packets, the first at 0xF00010");
+    EXPECT_EQ(device.diagnostics.debug_lines,
+              (std::vector<std::string>{
+                  "Upload: Error: the controller refused 2 packets, the first at 0xF00010\n",
+                  "Upload: Error: 2 blocks are not matching, the first at 0x001000\n",
+                  "Upload: Error: the final checksum is not matching\n"}));
+}
+
+TEST_F(UploadEngineTest, PacketsBelow0x1000AreAWarningNeverAMatchingUpload) {
+    run({":02000000EF0807", ":0100080004F3", ":0410000001020304E2"});
+    EXPECT_TRUE(engine.finalCheck(*port, observer)) << "the last block is written";
+    EXPECT_EQ(engine.report().bootloader_area.count, 2u);
+    EXPECT_EQ(engine.report().refused.count, 0u);
+    EXPECT_EQ(engine.report().mismatched.count, 0u) << "a refused packet is not also a mismatch";
+    EXPECT_EQ(engine.severity(), UploadSeverity::Warning);
+    EXPECT_EQ(engine.failure(),
+              "Warning: 2 packets below 0x1000 not written: the bootloader keeps its own area");
+    EXPECT_EQ(model.flash()[0x0000], sim::kErased);
+}
+
+TEST_F(UploadEngineTest, AnOddLastBlockIsCheckedAsTheControllerAddsIt) {
+    // The controller's word sum takes in the byte after the block: erased
+    // 0xFF, or what an earlier record wrote there.
+    const std::vector<std::vector<std::string>> files = {
+        {":03100000010203E7"},
+        {":011003000FDD", ":03100000010203E7"},
+    };
+    for (const auto& file : files) {
+        engine.start();
+        run(file);
+        EXPECT_TRUE(engine.finalCheck(*port, observer)) << file.back();
+        EXPECT_EQ(engine.report().mismatched.count, 0u) << file.back();
+    }
+    model.faults().wrong_checksum = true;
+    engine.start();
+    run(files[0]);
+    EXPECT_FALSE(engine.finalCheck(*port, observer)) << "a real mismatch still shows";
+}
+
+TEST_F(UploadEngineTest, AMissingFinalReplyIsNoMatchAlsoForASumOfZero) {
+    run({":0200000400F00A", ":0100100009E6"});  // EEPROM only: the query is for 0 bytes
+    model.faults().silent = true;
+    EXPECT_FALSE(engine.finalCheck(*port, observer));
+    EXPECT_EQ(engine.report().final_check, UploadReport::Final::NoReply);
     EXPECT_EQ(engine.failure(), "Error: Checksum is not matching!");
+}
+
+TEST_F(UploadEngineTest, TheMostSeriousFailureIsKept) {
+    model.faults().refuse_eeprom_writes = true;
+    model.faults().wrong_checksum = true;
+    EXPECT_EQ(run({":0400000500001000E7", ":0110000001EE", ":0200000400F00A", ":0100100009E6",
+                   ":0110010002EC"}),
+              Outcome::ErrorStop);
+    // Shown in the order met; the error stop keeps the most serious.
+    EXPECT_EQ(observer.statuses,
+              (std::vector<std::string>{"Unexpected data",
+                                        "Error: 1 block is not matching, the first at 0x001000"}));
+    lines.clear();
+    engine.start();
+    run({":0110000001EE", ":0200000400F00A", ":0100100009E6"});
+    engine.finalCheck(*port, observer);
+    EXPECT_EQ(engine.failure(), "Error: the controller refused 1 packet, the first at 0xF00010");
+}
+
+TEST_F(UploadEngineTest, GarbageShortOrOversizedRepliesAreNeverTakenForAcknowledgements) {
+    const Bytes garbage(40, 0x55);
+    const std::vector<std::function<Bytes(const Bytes&)>> replies = {
+        [](const Bytes& frame) { return Bytes(frame.begin(), frame.begin() + 5); },
+        [&](const Bytes&) { return garbage; },
+        [](const Bytes& frame) { return concat(Bytes(frame.begin(), frame.begin() + 10), {0x00}); },
+    };
+    for (const auto& reply : replies) {
+        DeviceRig rig;
+        rig.script->responder = reply;
+        auto line = rig.openPort();
+        UploadEngine upload(rig.diagnostics);
+        upload.start();
+        std::deque<std::string> queue(kFourPackets.begin(), kFourPackets.end());
+        int counter = 0;
+        while (upload.uploadTick(*line, queue, counter, observer) == Outcome::Continue) {
+        }
+        upload.finalCheck(*line, observer);
+        EXPECT_FALSE(upload.failure().empty());
+        EXPECT_NE(upload.severity(), UploadSeverity::Warning);
+    }
 }
 
 TEST_F(UploadEngineTest, StartResetsTheAddressAndTheChecksumFrame) {

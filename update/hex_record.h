@@ -1,0 +1,29 @@
+// One Intel HEX record line, decoded: the record types the upload knows and
+// the record's own checksum.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace lumo {
+
+namespace record_type {
+inline constexpr std::uint8_t kData = 0x00;
+inline constexpr std::uint8_t kEndOfFile = 0x01;
+inline constexpr std::uint8_t kSegmentAddress = 0x02;
+inline constexpr std::uint8_t kLinearAddress = 0x04;
+}  // namespace record_type
+
+inline constexpr std::size_t kRecordHeader = 4;  // count, address high, address low, type
+
+// The bytes after the line's leading ':', decoded as the upload decodes them.
+std::vector<std::uint8_t> decodeRecordLine(std::string_view line);
+
+// True when the line is a whole record: ':' then pairs of hex digits making
+// the count, address, type, count data bytes and a checksum byte that brings
+// the sum of all of them to 0 modulo 256.
+bool recordIsIntact(std::string_view line);
+
+}  // namespace lumo
