@@ -178,6 +178,8 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
         {"refused settings block", [](auto& o) { o.faults.refuse_eeprom_writes = true; },
          "lumo-cli: upload failed: Error: the controller refused 1 packet, the first at "
          "0xF00010\n"},
+        {"final checksum unanswered", [](auto& o) { o.faults.silent_after_packets = 10; },
+         "lumo-cli: upload failed: Error: Checksum is not matching!\n"},
         {"silent after 4 packets", [](auto& o) { o.faults.silent_after_packets = 4; },
          "lumo-cli: upload stopped at line 6: Upload stopped: the controller stopped answering; "
          "the controller was not restarted\n"},

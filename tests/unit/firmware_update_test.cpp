@@ -106,6 +106,10 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         {"wrong checksum", [](WindowRig& r) { r.model.faults().wrong_checksum = true; },
          "Error: 1 block is not matching, the first at 0x001000",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09"},
+        {"settings block refused",
+         [](WindowRig& r) { r.model.faults().refuse_eeprom_writes = true; },
+         "Error: the controller refused 1 packet, the first at 0xF00010",
+         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
         {"silent after the first packet",
          [](WindowRig& r) { r.model.faults().silent_after_packets = 1; },
          "Error: Checksum is not matching!", "Could not find COM port connection with device"},
@@ -206,19 +210,26 @@ TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen
     const std::string file =
         ":0110000001EE\n:0110010002EC\n:0110020003EA\n:0110030004E8\n:0100100009E6\n"
         ":00000001FF\n";
-    WindowRig rig({}, {{"f.hex", folder.write("f.hex", file)}});
-    rig.connect();
-    rig.model.faults().silent_after_packets = 1;
-    rig.dialog.click(kLoad);
-    rig.runUpload();
-    HeadlessDialog& d = rig.dialog;
-    EXPECT_EQ(d.text(kStatusLine), "Upload stopped: the controller stopped answering");
-    EXPECT_NE(rig.window.m_data_port, nullptr);
-    EXPECT_EQ(rig.window.m_hex_lines.size(), 3u) << "three replies missed over two packets";
-    EXPECT_EQ(rig.model.restarts(), 0u);
-    EXPECT_TRUE(d.isEnabled(kClose));
-    d.requestClose();
-    EXPECT_TRUE(d.ended());
+    // Silent from the first packet, or after it: three replies missed in a
+    // row either way by the end of the second packet.
+    for (const bool after_first : {false, true}) {
+        WindowRig rig({}, {{"f.hex", folder.write("f.hex", file)}});
+        rig.connect();
+        if (after_first) {
+            rig.model.faults().silent_after_packets = 1;
+        }
+        rig.dialog.click(kLoad);
+        rig.model.faults().silent = !after_first;  // the erase was answered
+        rig.runUpload();
+        HeadlessDialog& d = rig.dialog;
+        EXPECT_EQ(d.text(kStatusLine), "Upload stopped: the controller stopped answering");
+        EXPECT_NE(rig.window.m_data_port, nullptr);
+        EXPECT_EQ(rig.window.m_hex_lines.size(), 3u);
+        EXPECT_EQ(rig.model.restarts(), 0u);
+        EXPECT_TRUE(d.isEnabled(kClose));
+        d.requestClose();
+        EXPECT_TRUE(d.ended());
+    }
 }
 
 TEST_F(FirmwareUpdate, VectorsBelowTheBootloaderAreAWarningAtTheEnd) {
