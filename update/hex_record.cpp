@@ -2,12 +2,33 @@
 
 #include <cctype>
 
+#include "device/frames.h"
 #include "update/hex_text.h"
 
 namespace lumo {
 
 std::vector<std::uint8_t> decodeRecordLine(std::string_view line) {
     return hexToBytes(line.substr(line.empty() ? 0 : 1));
+}
+
+RecordKind recordKind(const std::vector<std::uint8_t>& record) {
+    if (record.size() < kRecordHeader) {
+        return RecordKind::Unexpected;
+    }
+    switch (record[3]) {
+        case record_type::kData:
+            return record[0] <= FlashPacket::kMaxData && record.size() >= kRecordHeader + record[0]
+                       ? RecordKind::Data
+                       : RecordKind::Unexpected;
+        case record_type::kLinearAddress:
+            return record.size() >= kRecordHeader + 2 ? RecordKind::LinearAddress
+                                                      : RecordKind::Unexpected;
+        case record_type::kEndOfFile:
+        case record_type::kSegmentAddress:
+            return RecordKind::Ignored;
+        default:
+            return RecordKind::Unexpected;
+    }
 }
 
 bool recordIsIntact(std::string_view line) {

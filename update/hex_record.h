@@ -18,6 +18,16 @@ inline constexpr std::uint8_t kLinearAddress = 0x04;
 
 inline constexpr std::size_t kRecordHeader = 4;  // count, address high, address low, type
 
+// What the upload does with a decoded record.
+enum class RecordKind {
+    Data,           // a data record whose bytes all stand in the line and fit one packet
+    LinearAddress,  // sets address bits 16-31 for the data records that follow
+    Ignored,        // end of file, extended segment address: nothing is done
+    Unexpected,     // any other type, or a record too short or too long for its type
+};
+
+RecordKind recordKind(const std::vector<std::uint8_t>& record);
+
 // The bytes after the line's leading ':', decoded as the upload decodes them.
 std::vector<std::uint8_t> decodeRecordLine(std::string_view line);
 

@@ -44,11 +44,6 @@ std::string bootloaderAreaText(const UploadReport::Tally& tally) {
            " below 0x1000 not written: the bootloader keeps its own area";
 }
 
-// A data record whose data bytes all stand in the line and fit one packet.
-bool dataRecordFits(const std::vector<std::uint8_t>& record) {
-    return record.size() >= kRecordHeader && record[0] <= FlashPacket::kMaxData &&
-           record.size() >= kRecordHeader + record[0];
-}
 
 }  // namespace
 
@@ -201,7 +196,7 @@ void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
         return;
     }
     if (program) {
-        const std::size_t start = m_packet.frame[6] | m_packet.frame[7] << 8;
+        const auto start = static_cast<std::size_t>(m_packet.frame[6] | m_packet.frame[7] << 8);
         for (std::size_t i = 0; i < m_packet.count; ++i) {
             m_flash[start + i] &= m_packet.frame[CommandData::kSize + i];
         }
@@ -255,8 +250,8 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
         ++line_counter;
         observer.lineConsumed(line_counter);
 
-        const int type = record.size() >= kRecordHeader ? record[3] : -1;
-        if (type == record_type::kData && dataRecordFits(record)) {
+        const RecordKind kind = recordKind(record);
+        if (kind == RecordKind::Data) {
             if (fillPacket(record)) {
                 sent = true;
                 error = !sendPacket(port, observer) || error;
@@ -266,10 +261,10 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
                     return TickOutcome::ErrorStop;  // lines left or not: nobody listens
                 }
             }
-        } else if (type == record_type::kLinearAddress && record.size() >= kRecordHeader + 2) {
+        } else if (kind == RecordKind::LinearAddress) {
             m_packet.frame[8] = record[5];
             m_packet.frame[9] = record[4];
-        } else if (type != record_type::kEndOfFile && type != record_type::kSegmentAddress) {
+        } else if (kind == RecordKind::Unexpected) {
             // Other types, and records too short for their type or too long for a packet.
             error = true;
             unexpectedData(line_counter, observer);
