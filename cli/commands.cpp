@@ -4,41 +4,24 @@
 #include <functional>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
+#include "cli/backup_commands.h"
+#include "cli/cli_support.h"
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
+#include "cli/upload_command.h"
 #include "device/connect.h"
 #include "device/port_advice.h"
-#include "update/update_catalogue.h"
-#include "update/upload_check.h"
-#include "update/upload_engine.h"
 
 namespace lumo::cli {
 namespace {
-
-constexpr std::uint32_t kTickMs = 10;  // the window's upload timer period
 
 struct Command {
     const char* usage;  // after "lumo-cli "
     const char* help;
     std::function<int(const std::vector<std::string>&, CliContext&)> run;
 };
-
-int usageError(CliContext& c, const std::string& message) {
-    c.err << "lumo-cli: " << message << " (see 'lumo-cli --help')\n";
-    return exit_code::kUsage;
-}
-
-std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
-    OpenFailure failure = OpenFailure::None;
-    auto connected = connectDevice(c.naming.portForCommandLine(port), c.device, &failure);
-    if (const std::string advice = portAdvice(port, failure); !advice.empty()) {
-        c.err << "lumo-cli: " << advice << '\n';
-    } else if (!connected) {
-        c.err << "lumo-cli: no controller found on " << port
-              << ": check the cable and that no other program holds the port\n";
-    }
-    return connected;
-}
 
 int ports(const std::vector<std::string>&, CliContext& c) {
     std::vector<PortEntry> entries;
@@ -51,33 +34,31 @@ int ports(const std::vector<std::string>&, CliContext& c) {
     return exit_code::kOk;
 }
 
-int info(const std::vector<std::string>& args, CliContext& c) {
+int info(const std::vector<std::string>& given, CliContext& c) {
+    auto args = given;
+    const bool json = takeFlag(args, "--json");
+    if (args.size() != 1) {
+        return usageError(c, "info takes one port");
+    }
     auto port = connect(args[0], c);
     if (!port) {
         return exit_code::kNoController;
     }
-    c.out << port->m_identity << '\n';
+    if (json) {
+        const Backup identity = backupOf(*port);
+        nlohmann::ordered_json out{
+            {"port", args[0]},
+            {"bootloader", identity.bootloader},
+            {"device_id", identity.device_id},
+            {"software_version", port->m_settings_read
+                                     ? nlohmann::ordered_json(identity.block.version)
+                                     : nlohmann::ordered_json()},
+            {"identity", port->m_identity}};
+        c.out << out.dump() << '\n';
+    } else {
+        c.out << port->m_identity << '\n';
+    }
     return exit_code::kOk;
-}
-
-bool wantsJson(std::vector<std::string>& args) {
-    const auto json = std::find(args.begin(), args.end(), "--json");
-    if (json == args.end()) {
-        return false;
-    }
-    args.erase(json);
-    return true;
-}
-
-// The port's settings, when the probe could read them.
-std::unique_ptr<SerialPort> connectWithSettings(const std::string& name, CliContext& c) {
-    auto port = connect(name, c);
-    if (port && !port->m_settings_read) {
-        c.err << "lumo-cli: the controller on " << name
-              << " did not send its settings: try again, or restart the controller\n";
-        port.reset();
-    }
-    return port;
 }
 
 void report(const SettingsBlock& block, bool json, CliContext& c) {
@@ -86,7 +67,7 @@ void report(const SettingsBlock& block, bool json, CliContext& c) {
 
 int get(const std::vector<std::string>& given, CliContext& c) {
     auto args = given;
-    const bool json = wantsJson(args);
+    const bool json = takeFlag(args, "--json");
     if (args.size() != 1) {
         return usageError(c, "get takes one port");
     }
@@ -100,7 +81,7 @@ int get(const std::vector<std::string>& given, CliContext& c) {
 
 int set(const std::vector<std::string>& given, CliContext& c) {
     auto args = given;
-    const bool json = wantsJson(args);
+    const bool json = takeFlag(args, "--json");
     if (args.empty()) {
         return usageError(c, "set needs a port");
     }
@@ -124,111 +105,13 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     return exit_code::kOk;
 }
 
-// Progress as a bar on a terminal, as a line every tenth otherwise.
-class Progress final : public UploadObserver {
-public:
-    Progress(CliContext& c, int lines) : m_c(c), m_lines(lines) {}
-
-    void lineConsumed(int line_counter) override {
-        const int percent = m_lines == 0 ? 100 : line_counter * 100 / m_lines;
-        if (m_c.out_is_terminal) {
-            const int filled = percent * 40 / 100;
-            m_c.out << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-                    << std::string(static_cast<std::size_t>(40 - filled), '.') << "] " << percent
-                    << "% " << line_counter << "/" << m_lines << std::flush;
-            m_bar_open = true;
-        } else if (percent / 10 > m_last_tenth) {
-            m_last_tenth = percent / 10;
-            m_c.out << "Progress: " << percent << "% (" << line_counter << "/" << m_lines
-                    << " lines)\n";
-        }
-    }
-
-    void showStatus(std::string_view text) override {
-        endBar();
-        m_c.out << text << '\n';
-    }
-
-    void endBar() {
-        if (m_bar_open) {
-            m_c.out << '\n';
-            m_bar_open = false;
-        }
-    }
-
-private:
-    CliContext& m_c;
-    int m_lines;
-    int m_last_tenth = 0;
-    bool m_bar_open = false;
-};
-
-int upload(const std::vector<std::string>& args, CliContext& c) {
-    if (args.size() != 2) {
-        return usageError(c, "upload takes a port and an update file");
-    }
-    const auto file = loadUpdateFile(args[1]);
-    if (!file) {
-        return usageError(c, args[1] +
-                                 " is not an update file: it must hold Intel HEX record "
-                                 "lines and end with :00000001FF");
-    }
-    if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
-        c.err << "lumo-cli: " << args[1] << ": " << refusal << '\n';
-        return exit_code::kUsage;
-    }
-    auto port = connect(args[0], c);
-    if (!port) {
-        return exit_code::kNoController;
-    }
-    UploadEngine engine(c.device.diagnostics);
-    if (!engine.erase(*port)) {
-        c.err << "lumo-cli: " << upload_text::kEraseFailed << ": nothing was changed\n";
-        return exit_code::kUploadFailed;
-    }
-    c.out << file->caption << '\n';
-    std::deque<std::string> queue(file->lines.begin(), file->lines.end());
-    int counter = 0;
-    Progress progress(c, static_cast<int>(queue.size()));
-    engine.start();
-    auto outcome = UploadEngine::TickOutcome::Continue;
-    while ((outcome = engine.uploadTick(*port, queue, counter, progress)) ==
-           UploadEngine::TickOutcome::Continue) {
-        c.device.clock.sleepMs(kTickMs);
-    }
-    progress.endBar();
-    if (outcome == UploadEngine::TickOutcome::ErrorStop) {
-        c.err << "lumo-cli: upload stopped at line " << counter << ": " << engine.failure()
-              << "; the controller was not restarted\n";
-        return exit_code::kUploadFailed;
-    }
-    const bool matched = engine.finishUpload(port, c.device, progress);
-    c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n';
-    c.out << (port ? "Reconnected: " + port->m_identity
-                   : std::string("Could not find COM port connection with device"))
-          << '\n';
-    if (engine.severity() > UploadSeverity::Warning) {
-        c.err << "lumo-cli: upload failed: " << engine.failure() << '\n';
-        return exit_code::kUploadFailed;
-    }
-    if (!port) {
-        c.err << "lumo-cli: the controller was restarted but did not answer again\n";
-        return exit_code::kNoController;
-    }
-    if (engine.severity() == UploadSeverity::Warning) {
-        c.err << "lumo-cli: upload finished; " << engine.failure() << '\n';
-        return exit_code::kUploadWarnings;
-    }
-    c.out << upload_text::kFinished << '\n';
-    return exit_code::kOk;
-}
-
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> kCommands = {
         {"ports",
          {"ports", "Lists the serial ports with the name of the device behind each.", ports}},
         {"info",
-         {"info PORT", "Shows the controller's bootloader, device id and software version.", info}},
+         {"info PORT [--json]",
+          "Shows the controller's bootloader, device id and software version.", info}},
         {"get",
          {"get PORT [--json]",
           "Shows the controller's settings; --json prints them as one JSON object.", get}},
@@ -240,12 +123,27 @@ const std::map<std::string, Command>& commands() {
           "3 One Touch - Reverse, 4 Valet Mode - disable roof operation.\n"
           "Speed: 0 to 30 mph, or 0 to 48 km/h with the kmh suffix.",
           set}},
+        {"backup",
+         {"backup PORT FILE.json [--json]",
+          "Saves the controller's identity and settings to a new JSON file: the\n"
+          "fields by name, the speed limit in mph and km/h, and the raw 12 bytes.",
+          backup}},
+        {"restore",
+         {"restore PORT FILE.json [--force]",
+          "Writes the fobs, remote clicks and speed limit of a backup back with the\n"
+          "rules of 'set' and reads them back. A backup of a controller with another\n"
+          "device id is refused unless --force is given.",
+          restore}},
         {"upload",
-         {"upload PORT FILE.hex",
+         {"upload PORT FILE.hex [--keep-settings] [--json]\n"
+          "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
           "Checks the file (every record's checksum, no program data beyond the\n"
           "erased 0x1000-0x7FFF), erases the controller, writes the update file,\n"
           "checks every acknowledgement and block checksum, restarts the controller\n"
-          "and connects to it again. Stops when the controller stops answering.",
+          "and connects to it again. Stops when the controller stops answering.\n"
+          "--keep-settings saves the settings to a file first and writes the fobs,\n"
+          "remote clicks and speed limit back after the update. --dry-run tells what\n"
+          "an upload would do without touching the controller.",
           upload}},
     };
     return kCommands;
@@ -286,9 +184,6 @@ int runCli(const std::vector<std::string>& args, CliContext& context) {
     }
     if (!takes_port && !rest.empty()) {
         return usageError(context, "ports takes no arguments");
-    }
-    if (args[0] == "info" && rest.size() != 1) {
-        return usageError(context, "info takes one port");
     }
     return command->second.run(rest, context);
 }

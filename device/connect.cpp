@@ -34,6 +34,7 @@ bool probeDevice(SerialPort& port) {
         return false;
     }
     port.m_identity = identityText(info);
+    port.m_info = info;
 
     // The port's settings frame was made with the ReadEPROM header: its first
     // ten bytes are the ReadEPROM command.

@@ -77,6 +77,7 @@ public:
     std::uint32_t m_errors = 0;
     PortId m_port_number;  // the port as chosen: COM number, or device name
     std::string m_identity;
+    InfoReply m_info{};  // the probe's ReadInfo reply, once the controller named itself
     SettingsFrame m_settings{};
     std::atomic<bool> m_device_present{false};
     bool m_settings_read = false;  // the probe's ReadEPROM reply filled m_settings

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libudev-dev fonts-dejavu-core
+  qt6-base-dev libudev-dev fonts-dejavu-core nlohmann-json3-dev
 )
 if [ "${1:-}" = "windows" ]; then
   packages=(
@@ -18,7 +18,8 @@ if [ "${1:-}" = "windows" ]; then
     xvfb
   )
 elif [ "${1:-}" = "fuzz" ]; then
-  packages=(cmake ninja-build pkg-config libudev-dev libbenchmark-dev clang libclang-rt-14-dev)
+  packages=(cmake ninja-build pkg-config libudev-dev libbenchmark-dev nlohmann-json3-dev clang
+    libclang-rt-14-dev)
 fi
 
 missing=()

@@ -4,41 +4,14 @@
 #include "fakes/captured_diagnostics.h"
 #include "platform/posix/posix_serial_line.h"
 #include "sim/pty_server.h"
-#include "support/child_process.h"
+#include "support/cli_fixture.h"
 #include "support/hex_reference.h"
 #include "support/temp_folder.h"
 
 namespace lumo::test {
 namespace {
 
-using Block = std::array<std::uint8_t, 12>;
-const Block kInitial{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
-
-class LumoCli : public ::testing::Test {
-protected:
-    void start(const sim::ControllerOptions& options = {}) {
-        sim = std::make_unique<sim::SimulatedController>(options);
-        ASSERT_TRUE(sim->ok()) << sim->error();
-    }
-
-    RunResult cli(std::vector<std::string> args) {
-        for (auto& a : args) {
-            if (a == "PORT") {
-                a = sim->slaveName();
-            }
-        }
-        return runProgram(LUMO_CLI_PATH, args);
-    }
-
-    Block settings() {
-        return sim->withModel([](auto& m) { return m.settings(); });
-    }
-    unsigned packets() {
-        return sim->withModel([](auto& m) { return m.packetsReceived(); });
-    }
-
-    std::unique_ptr<sim::SimulatedController> sim;
-};
+using LumoCli = CliTest;
 
 TEST_F(LumoCli, InfoShowsTheIdentityAsTheWindowDoes) {
     sim::ControllerOptions options;
@@ -228,7 +201,7 @@ TEST_F(LumoCli, RejectedUpdateFileSendsNothing) {
 }
 
 TEST_F(LumoCli, HelpAndUsage) {
-    for (const char* command : {"ports", "info", "get", "set", "upload"}) {
+    for (const char* command : {"ports", "info", "get", "set", "upload", "backup", "restore"}) {
         const RunResult help = runProgram(LUMO_CLI_PATH, {command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_EQ(help.out.rfind(std::string("Usage: lumo-cli ") + command, 0), 0u) << help.out;

@@ -1,8 +1,10 @@
 #include "support/child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,18 +39,47 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
-    int out_pipe[2];
+// A pseudo-terminal's master, with the slave's path; -1 when none could be had.
+int openTerminal(std::string& slave_path) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0) {
+            ::close(master);
+        }
+        return -1;
+    }
+    slave_path = ::ptsname(master);
+    return master;
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const SpawnOptions& options) {
+    int out_pipe[2] = {-1, -1};
     int err_pipe[2];
-    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
+    std::string terminal;
+    if (options.out_on_terminal) {
+        out_pipe[0] = openTerminal(terminal);
+    } else if (::pipe(out_pipe) != 0) {
+        return;
+    }
+    if (out_pipe[0] < 0 || ::pipe(err_pipe) != 0) {
         return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+    if (options.out_on_terminal) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, terminal.c_str(),
+                                         O_RDWR | O_NOCTTY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
+    }
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
     posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+    if (!options.folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+    }
     std::vector<std::string> all = args;
     all.insert(all.begin(), program);
     std::vector<char*> argv;
@@ -60,7 +91,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         m_pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    ::close(out_pipe[1]);
+    if (out_pipe[1] >= 0) {
+        ::close(out_pipe[1]);
+    }
     ::close(err_pipe[1]);
     m_out = out_pipe[0];
     m_err = err_pipe[0];
@@ -115,8 +148,9 @@ int ChildProcess::terminate() {
     return wait();
 }
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
-    ChildProcess child(program, args);
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const SpawnOptions& options) {
+    ChildProcess child(program, args, options);
     const int status = child.wait();
     return {status, child.out, child.err};
 }

@@ -9,9 +9,16 @@
 
 namespace lumo::test {
 
+// Where the child runs and what its standard output is.
+struct SpawnOptions {
+    std::string folder;            // its working folder; the test's when empty
+    bool out_on_terminal = false;  // standard output on a pseudo-terminal, not a pipe
+};
+
 class ChildProcess {
 public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const SpawnOptions& options = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -39,6 +46,7 @@ struct RunResult {
     std::string err;
 };
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args);
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const SpawnOptions& options = {});
 
 }  // namespace lumo::test

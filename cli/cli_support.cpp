@@ -1,0 +1,53 @@
+#include "cli/cli_support.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "device/connect.h"
+#include "device/port_advice.h"
+
+namespace lumo::cli {
+
+int usageError(CliContext& c, const std::string& message) {
+    c.err << "lumo-cli: " << message << " (see 'lumo-cli --help')\n";
+    return exit_code::kUsage;
+}
+
+bool takeFlag(Args& args, const std::string& flag) {
+    const auto found = std::find(args.begin(), args.end(), flag);
+    if (found == args.end()) {
+        return false;
+    }
+    args.erase(found);
+    return true;
+}
+
+std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
+    OpenFailure failure = OpenFailure::None;
+    auto connected = connectDevice(c.naming.portForCommandLine(port), c.device, &failure);
+    if (const std::string advice = portAdvice(port, failure); !advice.empty()) {
+        c.err << "lumo-cli: " << advice << '\n';
+    } else if (!connected) {
+        c.err << "lumo-cli: no controller found on " << port
+              << ": check the cable and that no other program holds the port\n";
+    }
+    return connected;
+}
+
+std::unique_ptr<SerialPort> connectWithSettings(const std::string& name, CliContext& c) {
+    auto port = connect(name, c);
+    if (port && !port->m_settings_read) {
+        c.err << "lumo-cli: the controller on " << name
+              << " did not send its settings: try again, or restart the controller\n";
+        port.reset();
+    }
+    return port;
+}
+
+std::string hexPair(std::uint8_t high, std::uint8_t low) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X", high, low);
+    return text;
+}
+
+}  // namespace lumo::cli

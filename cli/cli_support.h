@@ -1,0 +1,31 @@
+// What every lumo-cli command shares: usage errors, finding the controller on
+// the port given, and the options that any command may carry.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "device/serial_port.h"
+
+namespace lumo::cli {
+
+using Args = std::vector<std::string>;
+
+int usageError(CliContext& c, const std::string& message);
+
+// Removes `flag` from the arguments; true when it was there.
+bool takeFlag(Args& args, const std::string& flag);
+
+// The controller on the port named on the command line, or null after
+// saying why on the error stream.
+std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c);
+
+// The same, and null unless the probe could read the settings.
+std::unique_ptr<SerialPort> connectWithSettings(const std::string& port, CliContext& c);
+
+// "0A55": two identity bytes as the window shows them.
+std::string hexPair(std::uint8_t high, std::uint8_t low);
+
+}  // namespace lumo::cli

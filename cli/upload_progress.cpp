@@ -1,0 +1,86 @@
+#include "cli/upload_progress.h"
+
+#include <cstdio>
+
+namespace lumo::cli {
+namespace {
+
+constexpr int kBarWidth = 30;
+
+std::string rate(double bytes_per_second) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f B/s", bytes_per_second);
+    return text;
+}
+
+std::string timeLeft(double seconds) {
+    const auto whole = static_cast<long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld left", whole / 60, whole % 60);
+    return text;
+}
+
+}  // namespace
+
+UploadProgress::UploadProgress(std::ostream& out, Style style, std::vector<std::size_t> data_bytes)
+    : m_out(out), m_style(style) {
+    std::size_t done = 0;
+    for (const std::size_t bytes : data_bytes) {
+        done += bytes;
+        m_done_after.push_back(done);
+    }
+}
+
+std::string UploadProgress::liveLine(int line_counter, int lines, std::size_t bytes_done,
+                                     std::size_t bytes_total, double seconds) {
+    const int percent = lines == 0 ? 100 : line_counter * 100 / lines;
+    const int filled = percent * kBarWidth / 100;
+    std::string line = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
+                       std::to_string(percent) + "% " + std::to_string(line_counter) + "/" +
+                       std::to_string(lines) + " records";
+    if (seconds > 0 && bytes_done > 0) {
+        const double per_second = static_cast<double>(bytes_done) / seconds;
+        line += "  " + rate(per_second) + "  " +
+                timeLeft(static_cast<double>(bytes_total - bytes_done) / per_second);
+    }
+    return line + "\x1b[K";  // clears what a longer line left
+}
+
+void UploadProgress::lineConsumed(int line_counter) {
+    const int lines = static_cast<int>(m_done_after.size());
+    if (m_style == Style::LiveLine) {
+        const std::size_t index = static_cast<std::size_t>(line_counter) - 1;
+        const std::size_t done = index < m_done_after.size() ? m_done_after[index] : 0;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+        m_out << liveLine(line_counter, lines, done, m_done_after.empty() ? 0 : m_done_after.back(),
+                          seconds)
+              << std::flush;
+        m_line_open = true;
+    } else if (m_style == Style::PlainLines) {
+        const int percent = lines == 0 ? 100 : line_counter * 100 / lines;
+        if (percent / 10 > m_last_tenth) {
+            m_last_tenth = percent / 10;
+            m_out << "Progress: " << percent << "% (" << line_counter << "/" << lines
+                  << " lines)\n";
+        }
+    }
+}
+
+void UploadProgress::showStatus(std::string_view text) {
+    if (m_style == Style::Silent) {
+        return;
+    }
+    endLine();
+    m_out << text << '\n';
+}
+
+void UploadProgress::endLine() {
+    if (m_line_open) {
+        m_out << '\n';
+        m_line_open = false;
+    }
+}
+
+}  // namespace lumo::cli

@@ -1,0 +1,44 @@
+// lumo-cli run as a program against the simulated controller on a
+// pseudo-terminal; "PORT" in the arguments stands for the controller's port.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "sim/pty_server.h"
+#include "support/child_process.h"
+
+namespace lumo::test {
+
+using Block = std::array<std::uint8_t, 12>;
+const Block kInitial{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
+
+class CliTest : public ::testing::Test {
+protected:
+    void start(const sim::ControllerOptions& options = {}) {
+        sim = std::make_unique<sim::SimulatedController>(options);
+        ASSERT_TRUE(sim->ok()) << sim->error();
+    }
+
+    RunResult cli(std::vector<std::string> args, const SpawnOptions& options = {}) {
+        for (auto& a : args) {
+            if (a == "PORT") {
+                a = sim->slaveName();
+            }
+        }
+        return runProgram(LUMO_CLI_PATH, args, options);
+    }
+
+    Block settings() {
+        return sim->withModel([](auto& m) { return m.settings(); });
+    }
+    unsigned packets() {
+        return sim->withModel([](auto& m) { return m.packetsReceived(); });
+    }
+
+    std::unique_ptr<sim::SimulatedController> sim;
+};
+
+}  // namespace lumo::test
