@@ -135,7 +135,7 @@ const std::map<std::string, Command>& commands() {
           "device id is refused unless --force is given.",
           restore}},
         {"upload",
-         {"upload PORT FILE.hex [--keep-settings] [--json]\n"
+         {"upload PORT FILE.hex [--keep-settings] [--record-by-record] [--json]\n"
           "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
           "Checks the file (every record's checksum, no program data beyond the\n"
           "erased 0x1000-0x7FFF), erases the controller, writes the update file,\n"
@@ -143,7 +143,9 @@ const std::map<std::string, Command>& commands() {
           "and connects to it again. Stops when the controller stops answering.\n"
           "--keep-settings saves the settings to a file first and writes the fobs,\n"
           "remote clicks and speed limit back after the update. --dry-run tells what\n"
-          "an upload would do without touching the controller.",
+          "an upload would do without touching the controller. Program data goes in\n"
+          "packets of whole write blocks, as large as the controller takes;\n"
+          "--record-by-record sends one record a packet, as the window does.",
           upload}},
     };
     return kCommands;

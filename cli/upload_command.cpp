@@ -1,5 +1,6 @@
 #include "cli/upload_command.h"
 
+#include <chrono>
 #include <ctime>
 #include <deque>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "cli/backup_commands.h"
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
+#include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::uint32_t kTickMs = 10;  // the window's upload timer period
+constexpr std::chrono::milliseconds kTick{10};  // the window's upload timer period
 
 std::string hexAddress(std::uint32_t address) {
     char text[16];
@@ -179,6 +181,10 @@ int closingStatus(const UploadRun& run, CliContext& c) {
     return exit_code::kOk;
 }
 
+WriteGeometry writeGeometry(const SerialPort& port) {
+    return {port.m_info.payload[3], port.m_info.payload[4]};  // reply bytes 13 and 14
+}
+
 }  // namespace
 
 int upload(const Args& given, CliContext& c) {
@@ -186,6 +192,7 @@ int upload(const Args& given, CliContext& c) {
     const bool dry_run = takeFlag(args, "--dry-run");
     const bool keep = takeFlag(args, "--keep-settings");
     const bool json = takeFlag(args, "--json");
+    const bool record_by_record = takeFlag(args, "--record-by-record");
     if (dry_run ? args.empty() || args.size() > 2 : args.size() != 2) {
         return usageError(c, dry_run
                                  ? "upload --dry-run takes an update file, and a port if you like"
@@ -232,19 +239,34 @@ int upload(const Args& given, CliContext& c) {
         c.err << "lumo-cli: " << upload_text::kEraseFailed << ": nothing was changed\n";
         return exit_code::kUploadFailed;
     }
+    // Program data goes in packets of whole write blocks, as large as the
+    // controller said it takes; the window sends one record per packet.
+    const UpdateFile sent{file->caption, record_by_record
+                                             ? file->lines
+                                             : packRecords(file->lines, writeGeometry(*port))};
     const auto style = json                ? UploadProgress::Style::Silent
                        : c.out_is_terminal ? UploadProgress::Style::LiveLine
                                            : UploadProgress::Style::PlainLines;
-    UploadProgress progress(c.out, style, plan.data_bytes);
+    UploadProgress progress(c.out, style, planUpload(sent).data_bytes);
     if (!json) {
         c.out << file->caption << '\n';
     }
-    std::deque<std::string> queue(file->lines.begin(), file->lines.end());
+    std::deque<std::string> queue(sent.lines.begin(), sent.lines.end());
     engine.start();
+    // Paced as the window's timer: a tick starts 10 ms after the last one
+    // started, or at once when that one took longer.
     auto outcome = UploadEngine::TickOutcome::Continue;
-    while ((outcome = engine.uploadTick(*port, queue, run.stopped_at, progress)) ==
-           UploadEngine::TickOutcome::Continue) {
-        c.device.clock.sleepMs(kTickMs);
+    for (;;) {
+        const auto started = std::chrono::steady_clock::now();
+        outcome = engine.uploadTick(*port, queue, run.stopped_at, progress);
+        if (outcome != UploadEngine::TickOutcome::Continue) {
+            break;
+        }
+        const auto spent = std::chrono::steady_clock::now() - started;
+        if (spent < kTick) {
+            c.device.clock.sleepMs(static_cast<std::uint32_t>(
+                std::chrono::ceil<std::chrono::milliseconds>(kTick - spent).count()));
+        }
     }
     progress.endLine();
     run.stopped = outcome == UploadEngine::TickOutcome::ErrorStop;

@@ -18,10 +18,7 @@ constexpr std::size_t kChecksumReplySize = 12;
 }  // namespace
 
 SerialPort::SerialPort(const PortId& port, const DeviceContext& context)
-    : m_line(context.lines.makeLine()),
-      m_port_number(port),
-      m_clock(context.clock),
-      m_diagnostics(context.diagnostics) {
+    : m_line(context.lines.makeLine()), m_port_number(port), m_diagnostics(context.diagnostics) {
     m_ready = open();
     if (m_ready) {
         m_line->purge();
@@ -81,13 +78,19 @@ std::uint32_t SerialPort::pollQueue() {
     return m_com_status.in_queue;
 }
 
+// A pause of a read: over as soon as the awaited bytes are waiting, otherwise
+// exactly `ms` long.
+void SerialPort::pause(std::size_t needed, std::uint32_t ms) {
+    m_line->waitForInput(needed, ms);
+}
+
 bool SerialPort::awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting) {
     for (int poll = 1;; ++poll) {
         waiting = pollQueue();
         if (waiting >= needed) {
             return true;
         }
-        m_clock.sleepMs(plan.pause_ms);
+        pause(needed, plan.pause_ms);
         if (poll == plan.polls) {
             return false;  // late bytes stay queued for the next read
         }
@@ -137,7 +140,7 @@ const std::uint8_t* SerialPort::readData(std::size_t count) {
     if (!m_ready) {
         return nullptr;
     }
-    m_clock.sleepMs(kAwaitFirstPauseMs);
+    pause(count, kAwaitFirstPauseMs);
     std::uint32_t waiting = 0;
     if (!awaitBytes(count, kAwaitedReplyPolls, waiting)) {
         return nullptr;
@@ -156,7 +159,7 @@ std::optional<std::uint16_t> SerialPort::readChecksumReply() {
     if (!m_ready) {
         return std::nullopt;
     }
-    m_clock.sleepMs(kAwaitFirstPauseMs);
+    pause(kChecksumReplySize, kAwaitFirstPauseMs);
     std::uint32_t waiting = 0;
     if (!awaitBytes(kChecksumReplySize, kChecksumPolls, waiting)) {
         return std::nullopt;

@@ -87,10 +87,10 @@ private:
     bool open();
     std::uint32_t pollQueue();
     bool awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting);
+    void pause(std::size_t needed, std::uint32_t ms);
     bool readFixed(void* destination, std::size_t length);
     std::size_t readWaiting(std::uint8_t* into, std::size_t capacity, std::uint32_t waiting);
 
-    Clock& m_clock;
     Diagnostics& m_diagnostics;
     std::array<std::uint8_t, kReplyBufferSize> m_reply{};
     std::array<std::uint8_t, kReplyBufferSize> m_checksum_reply{};

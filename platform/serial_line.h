@@ -52,6 +52,11 @@ public:
     // in the input queue.
     virtual bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) = 0;
 
+    // Waits up to `ms` milliseconds until at least `count` received bytes
+    // wait in the input queue: returns as soon as they do, and after exactly
+    // `ms` when they never do. A line that is not open waits the full time.
+    virtual void waitForInput(std::size_t count, std::uint32_t ms) = 0;
+
     // Takes up to `count` bytes that are already waiting; never waits.
     virtual bool read(std::uint8_t* into, std::size_t count, std::size_t& got) = 0;
 

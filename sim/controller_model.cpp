@@ -92,6 +92,8 @@ Response ControllerModel::readInfo(const Frame& frame) const {
     reply[10] = m_options.bootloader[0];
     reply[11] = m_options.bootloader[1];
     reply[12] = static_cast<std::uint8_t>(m_flash.size() >> 10);  // memory size in KiB
+    reply[13] = m_options.write_block;
+    reply[14] = m_options.max_packet;
     reply[16] = m_options.device_id[0];
     reply[17] = m_options.device_id[1];
     return {reply, 0};
@@ -117,7 +119,8 @@ bool ControllerModel::writable(std::uint32_t address, std::uint32_t count) const
 }
 
 Response ControllerModel::writeFlash(const Frame& frame) {
-    if (!frame.unlocked() || frame.data.size() != frame.count()) {
+    if (!frame.unlocked() || frame.data.size() != frame.count() ||
+        frame.count() > m_options.max_packet) {
         return withStatus(frame, kStatusRefused);
     }
     if (!writable(frame.address(), frame.count())) {

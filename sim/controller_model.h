@@ -46,6 +46,8 @@ struct ControllerOptions {
     std::array<std::uint8_t, 12> settings{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
     std::optional<std::uint32_t> flash_size;  // when not given, the device id's
     std::uint32_t restart_ms = 150;           // input ignored for this long after Restart
+    std::uint8_t write_block = 64;            // bytes written at once, told in ReadInfo byte 13
+    std::uint8_t max_packet = 192;            // data bytes one WriteFlash may carry, byte 14
     std::uint32_t write_ms = 2;               // time a WriteFlash takes before its reply
     std::uint32_t eeprom_byte_ms = 4;         // time each byte of a WriteEPROM takes
     // Leniencies no real controller has, for tests that need them: flash

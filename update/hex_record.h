@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ RecordKind recordKind(const std::vector<std::uint8_t>& record);
 
 // The bytes after the line's leading ':', decoded as the upload decodes them.
 std::vector<std::uint8_t> decodeRecordLine(std::string_view line);
+
+// The record line of a data record: ':' and upper-case hex with its checksum.
+std::string dataRecordLine(std::uint16_t address, const std::vector<std::uint8_t>& data);
 
 // True when the line is a whole record: ':' then pairs of hex digits making
 // the count, address, type, count data bytes and a checksum byte that brings

@@ -6,11 +6,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace lumo {
 namespace {
+
+// One byte on the line at 19200 baud, 8N1: ten bits.
+constexpr std::chrono::microseconds kByteTime{521};
 
 struct BaudEntry {
     std::uint32_t rate;
@@ -182,6 +187,36 @@ bool PosixSerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_wa
     }
     bytes_waiting = static_cast<std::uint32_t>(waiting);
     return true;
+}
+
+void PosixSerialLine::waitForInput(std::size_t count, std::uint32_t ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        std::uint32_t errors = 0;
+        std::uint32_t waiting = 0;
+        const bool asked = clearErrors(errors, waiting);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if ((asked && waiting >= count) || left.count() <= 0) {
+            return;
+        }
+        if (!asked) {
+            std::this_thread::sleep_for(left);  // a line that cannot be asked: the full pause
+            continue;
+        }
+        if (waiting == 0) {
+            // Nothing yet: sleep until the first byte or the deadline.
+            pollfd readable{m_fd, POLLIN, 0};
+            const auto left_ms = (left.count() + 999) / 1000;
+            ::poll(&readable, 1, static_cast<int>(left_ms));
+            continue;
+        }
+        // Part of the reply is in: the rest needs its time on the wire. The
+        // input is readable all along, so poll would not wait.
+        const auto rest = kByteTime * static_cast<long>(count - waiting);
+        std::this_thread::sleep_for(std::min<std::chrono::microseconds>(rest, left));
+    }
 }
 
 bool PosixSerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& got) {

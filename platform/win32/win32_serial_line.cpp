@@ -1,5 +1,6 @@
 #include "platform/win32/win32_serial_line.h"
 
+#include <timeapi.h>
 #include <windows.h>
 
 namespace lumo {
@@ -87,6 +88,32 @@ bool Win32SerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_wa
     errors = flags;
     bytes_waiting = status.cbInQue;
     return true;
+}
+
+void Win32SerialLine::waitForInput(std::size_t count, std::uint32_t ms) {
+    // The port stays synchronous and non-overlapped: its queue is asked at a
+    // 1 ms step, with the system timer at 1 ms meanwhile so that Sleep(1)
+    // lasts 1 ms rather than a whole 15.6 ms tick.
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const LONGLONG end = start.QuadPart + frequency.QuadPart * ms / 1000;
+    timeBeginPeriod(1);
+    for (;;) {
+        std::uint32_t errors = 0;
+        std::uint32_t waiting = 0;
+        if (clearErrors(errors, waiting) && waiting >= count) {
+            break;
+        }
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        if (now.QuadPart >= end) {
+            break;
+        }
+        Sleep(1);
+    }
+    timeEndPeriod(1);
 }
 
 bool Win32SerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& got) {

@@ -101,6 +101,29 @@ bool ScriptedLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiti
     return m_open;
 }
 
+void ScriptedLine::waitForInput(std::size_t count, std::uint32_t ms) {
+    std::uint64_t wait = ms;
+    {
+        std::lock_guard lock(m_script->m_mutex);
+        m_script->takeArrivals();  // sorted by time, what is due is queued
+        std::size_t have = m_script->m_input.size();
+        if (m_open && have >= count) {
+            return;
+        }
+        const std::uint64_t now = m_script->m_clock.nowMs();
+        for (const auto& arrival : m_script->m_arrivals) {
+            have += arrival.bytes.size();
+            if (m_open && have >= count) {
+                wait = std::min<std::uint64_t>(ms, arrival.at_ms - now);
+                break;
+            }
+        }
+    }
+    if (wait > 0) {
+        m_script->m_clock.sleepMs(static_cast<std::uint32_t>(wait));
+    }
+}
+
 bool ScriptedLine::read(std::uint8_t* into, std::size_t count, std::size_t& got) {
     std::lock_guard lock(m_script->m_mutex);
     m_script->note("read " + std::to_string(count));

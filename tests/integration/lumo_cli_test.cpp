@@ -7,6 +7,7 @@
 #include "support/cli_fixture.h"
 #include "support/hex_reference.h"
 #include "support/temp_folder.h"
+#include "update/hex_record.h"
 
 namespace lumo::test {
 namespace {
@@ -124,7 +125,8 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
     // The vectors at 0x0000 are the bootloader's own: a warning, status 6.
     EXPECT_EQ(r.status, 6) << r.err;
     EXPECT_NE(r.out.find("Update file Software version: 05\n"), std::string::npos);
-    EXPECT_NE(r.out.find("Progress: 100% (16/16 lines)\n"), std::string::npos) << r.out;
+    // Contiguous program records go out packed: 16 lines make 13 packets and records.
+    EXPECT_NE(r.out.find("Progress: 100% (13/13 lines)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Checksum: matching\nReconnected: Bootloader: 0102, Device ID: 0A55 "
                          "Soft: 05\n"),
               std::string::npos)
@@ -137,6 +139,37 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
     const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
     EXPECT_EQ(actual.flash, expected.flash);
     EXPECT_EQ(actual.eeprom, expected.eeprom);
+}
+
+TEST_F(LumoCli, PackedUploadsWriteTheSameInFewerPackets) {
+    // 48 contiguous 16-byte records at 0x1000 and the settings block.
+    std::string text;
+    for (int r = 0; r < 48; ++r) {
+        std::vector<std::uint8_t> data(16, static_cast<std::uint8_t>(r));
+        text += dataRecordLine(static_cast<std::uint16_t>(0x1000 + r * 16), data) + "\n";
+    }
+    text += ":0200000400F00A\n:0C0010000502032119112200000000333A\n:00000001FF\n";
+    TempFolder folder;
+    const std::string file = folder.write("packed.hex", text).string();
+    struct Case {
+        std::uint8_t max_packet;
+        bool record_by_record;
+        unsigned packets;
+    };
+    for (const Case& c : {Case{192, false, 4 + 1}, Case{64, false, 12 + 1}, Case{192, true, 49}}) {
+        sim::ControllerOptions options;
+        options.max_packet = c.max_packet;
+        start(options);
+        std::vector<std::string> args = {"upload", "PORT", file};
+        if (c.record_by_record) {
+            args.emplace_back("--record-by-record");
+        }
+        const RunResult r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(packets(), c.packets) << int{c.max_packet};
+        const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
+        EXPECT_EQ(actual.flash, expectedImage(file).flash);
+    }
 }
 
 TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
@@ -161,7 +194,8 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
         sim::ControllerOptions options;
         c.fault(options);
         start(options);
-        const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
+        const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex",
+                                 "--record-by-record"});
         EXPECT_EQ(r.status, 5) << c.what;
         EXPECT_EQ(r.out.find("Upload finished"), std::string::npos) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;

@@ -182,14 +182,14 @@ TEST_F(Workshop, ProgressIsOneLiveLineOnATerminalAndPlainLinesOtherwise) {
     start();
     const RunResult terminal = cli({"upload", "PORT", kSampleV5}, {"", true});
     EXPECT_EQ(terminal.status, 6) << terminal.err;
-    EXPECT_NE(terminal.out.find("\r[##############################] 100% 16/16 records"),
+    EXPECT_NE(terminal.out.find("\r[##############################] 100% 13/13 records"),
               std::string::npos)
         << terminal.out;
     EXPECT_NE(terminal.out.find(" B/s  0:00 left"), std::string::npos) << terminal.out;
     EXPECT_EQ(terminal.out.find("Progress: "), std::string::npos);
 
     const RunResult piped = cli({"upload", "PORT", kSampleV5});
-    EXPECT_NE(piped.out.find("Progress: 100% (16/16 lines)\n"), std::string::npos);
+    EXPECT_NE(piped.out.find("Progress: 100% (13/13 lines)\n"), std::string::npos);
     EXPECT_EQ(piped.out.find('\r'), std::string::npos);
 }
 

@@ -187,8 +187,31 @@ TEST_F(SerialPortTest, LateReplyIsFoundByTheNextPoll) {
     rig.script->arriveAt(35, ackReply(0x01));
     AckReply ack;
     ASSERT_TRUE(port->readData(ack));
-    EXPECT_EQ(rig.clock.sleeps(), repeat(10, 4));
+    // The fourth pause ends when the reply is there, not 5 ms later.
+    EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 10, 10, 5}));
     EXPECT_EQ(ack.status, 0x01);
+}
+
+TEST_F(SerialPortTest, ATricklingReplyEndsAPauseOnlyWhenWhole) {
+    // One byte a millisecond from 3 ms: the 11 bytes are there at 13 ms.
+    auto port = rig.openPort();
+    const Bytes ack = ackReply(0x01);
+    for (std::size_t i = 0; i < ack.size(); ++i) {
+        rig.script->arriveAt(3 + i, Bytes{ack[i]});
+    }
+    AckReply reply;
+    ASSERT_TRUE(port->readData(reply));
+    EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 3}));
+
+    // One byte every 10 ms is too slow: seven polls and exactly 70 ms, as ever.
+    DeviceRig slow;
+    auto slow_port = slow.openPort();
+    for (std::size_t i = 0; i < ack.size(); ++i) {
+        slow.script->arriveAt(5 + 10 * i, Bytes{ack[i]});
+    }
+    EXPECT_FALSE(slow_port->readData(reply));
+    EXPECT_EQ(slow.clock.sleeps(), repeat(10, 7));
+    EXPECT_EQ(slow.script->queued(), ack.size()) << "what came stays queued";
 }
 
 TEST_F(SerialPortTest, AwaitedReplyIsReadWholeIntoTheReplyBuffer) {
@@ -197,7 +220,7 @@ TEST_F(SerialPortTest, AwaitedReplyIsReadWholeIntoTheReplyBuffer) {
     const std::uint8_t* reply = port->readData(11);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(Bytes(reply, reply + 11), numbered(11));
-    EXPECT_EQ(rig.clock.sleeps(), Sleeps{10});
+    EXPECT_TRUE(rig.clock.sleeps().empty()) << "the first pause ends at once: the reply is there";
 }
 
 TEST_F(SerialPortTest, AwaitedReplyTakesEveryWaitingByteUpTo256) {
@@ -224,7 +247,7 @@ TEST_F(SerialPortTest, ChecksumComesFromBytesTenAndElevenLowFirst) {
     reply.push_back(0x12);
     rig.script->arriveAt(20, reply);
     EXPECT_EQ(port->readChecksum(), 0x1234);
-    EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 15}));
+    EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 10}));
 }
 
 TEST_F(SerialPortTest, MissingChecksumGivesZeroAfterFivePolls) {

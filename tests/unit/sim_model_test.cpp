@@ -129,7 +129,9 @@ TEST(SimModel, ProgramMemorySizeFollowsTheDeviceId) {
         options.flash_size = c.told;
         ControllerModel model(options);
         EXPECT_EQ(model.flash().size(), c.size);
-        EXPECT_EQ(send(model, kReadInfo)[0][12], c.size >> 10) << "memory size in KiB";
+        const Bytes info = send(model, kReadInfo)[0];
+        EXPECT_EQ(info[12], c.size >> 10) << "memory size in KiB";
+        EXPECT_EQ((Bytes{info[13], info[14]}), (Bytes{64, 192})) << "write block, largest packet";
     }
 }
 
@@ -141,6 +143,8 @@ TEST(SimModel, RefusesWhatLiesOutsideItsMemoryOrLacksTheUnlock) {
         {header(command::kEraseFlash, 1, true, 0x0FC0), kStatusAddressRefused},
         {header(command::kEraseFlash, 2, true, 0x7FC0), kStatusAddressRefused},
         {withData(header(command::kWriteFlash, 2, false, 0x1000), {1, 2}), kStatusRefused},
+        {withData(header(command::kWriteFlash, 193, true, 0x1000), Bytes(193, 0)),
+         kStatusRefused},  // larger than the 192 bytes it tells in ReadInfo
         {header(command::kEraseFlash, 0x01C0, false, 0x1000), kStatusRefused},
         {withData(header(command::kWriteEeprom, 2, true, 0xF000FF), {1, 2}), kStatusRefused},
         {withData(header(command::kWriteEeprom, 2, true, 0x001000), {1, 2}), kStatusRefused},

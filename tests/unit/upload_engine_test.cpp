@@ -188,11 +188,11 @@ TEST_F(UploadEngineTest, MissingRepliesAreToleratedUntilThreeInARow) {
         std::size_t lines_left;
         std::uint64_t ms;  // the upload's time on the fake clock
     };
-    // A reply that comes costs the 10 ms first pause; a missing one 1510 ms.
+    // A reply that is there costs no wait; a missing one 1510 ms.
     const Case cases[] = {
-        {"one acknowledgement missing", {1}, Outcome::QueueEmpty, 0, 1510 + 7 * 10},
-        {"two in a row, then replies", {2, 3}, Outcome::QueueEmpty, 0, 2 * 1510 + 6 * 10},
-        {"three in a row", {2, 3, 4}, Outcome::ErrorStop, 2, 3 * 1510 + 10},
+        {"one acknowledgement missing", {1}, Outcome::QueueEmpty, 0, 1510},
+        {"two in a row, then replies", {2, 3}, Outcome::QueueEmpty, 0, 2 * 1510},
+        {"three in a row", {2, 3, 4}, Outcome::ErrorStop, 2, 3 * 1510},
         {"silent from the start", {1, 2, 3, 4, 5, 6, 7, 8}, Outcome::ErrorStop, 2, 3 * 1510},
     };
     for (const auto& c : cases) {
