@@ -1,122 +1,177 @@
-// How long a 28 KiB program upload (all the memory the erase clears, 0x1000
-// to 0x7FFF) takes through the simulated controller, with its write times, at
-// the true 19200 baud line rate, next to the time the bytes alone need on the
-// wire. It measures; it asserts nothing.
+// How long an upload of 28 KiB of program (all the memory the erase clears,
+// 0x1000 to 0x7FFF) takes through the simulated controller at the true
+// 19200 baud line rate, next to the time its bytes alone need on the wire
+// (plus the controller's own write time, when it has one). The window's
+// 10 ms timer is modelled as it is: a tick starts 10 ms after the last one
+// started, or at once when that one took longer. It measures; it asserts
+// nothing.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "device/connect.h"
 #include "platform/posix/posix_serial_line.h"
 #include "platform/posix/stream_diagnostics.h"
 #include "sim/pty_server.h"
-#include "update/update_catalogue.h"
+#include "update/hex_record.h"
+#include "update/record_packing.h"
 #include "update/upload_engine.h"
 
 namespace lumo {
 namespace {
 
+using Seconds = std::chrono::duration<double>;
+using Steady = std::chrono::steady_clock;
+
 constexpr std::size_t kProgramBytes = 28 * 1024;
-constexpr std::uint32_t kProgramStart = 0x1000;
+constexpr std::uint16_t kProgramStart = 0x1000;
 constexpr double kLineBytesPerSecond = 19200.0 / 10.0;  // 8N1: 10 bits a byte
+constexpr auto kTick = std::chrono::milliseconds(10);
+constexpr std::uint32_t kRealisticFlashWriteMs = 2;
+constexpr std::uint32_t kRealisticEepromByteMs = 4;
 
-std::string record(std::uint8_t count, std::uint16_t address, std::uint8_t type,
-                   const std::vector<std::uint8_t>& data) {
-    std::uint8_t sum = static_cast<std::uint8_t>(count + (address >> 8) + (address & 0xFF) + type);
-    char text[16];
-    std::string line = ":";
-    std::snprintf(text, sizeof text, "%02X%04X%02X", count, address, type);
-    line += text;
-    for (std::uint8_t b : data) {
-        std::snprintf(text, sizeof text, "%02X", b);
-        line += text;
-        sum = static_cast<std::uint8_t>(sum + b);
-    }
-    std::snprintf(text, sizeof text, "%02X", static_cast<std::uint8_t>(-sum));
-    return line + text;
-}
-
-// A program of 16-byte records, as toolchains write them, ending in a
-// version record; answers the path and the bytes its exchange puts on the line.
-std::filesystem::path writeProgram(std::size_t record_size, std::size_t& wire_bytes) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("lumo-bench-" + std::to_string(::getpid()) + ".hex");
-    std::ofstream out(path);
-    wire_bytes = (10 + 11) + (10 + 12) + 10;  // erase, final checksum query, restart
+// The program in records of `record_size` bytes, then the settings block.
+std::vector<std::string> program(std::size_t record_size) {
+    std::vector<std::string> lines;
     for (std::size_t offset = 0; offset < kProgramBytes; offset += record_size) {
         std::vector<std::uint8_t> data(record_size);
         for (std::size_t i = 0; i < record_size; ++i) {
             data[i] = static_cast<std::uint8_t>((offset + i) * 7);
         }
-        out << record(static_cast<std::uint8_t>(record_size),
-                      static_cast<std::uint16_t>(kProgramStart + offset), 0, data)
-            << "\n";
-        wire_bytes += (10 + record_size) + 11 + 10 + 12;  // packet, ack, query, reply
+        lines.push_back(dataRecordLine(static_cast<std::uint16_t>(kProgramStart + offset), data));
     }
-    out << ":00000001FF\n";
-    return path;
+    lines.emplace_back(":0200000400F00A");
+    lines.emplace_back(":0C0010000502032119112200000000333A");
+    return lines;
 }
 
-void BM_UploadProgram(benchmark::State& state) {
-    const auto record_size = static_cast<std::size_t>(state.range(0));
+// What the packets of an upload put on the line, both ways: each packet with
+// its acknowledgement, and for program memory its checksum query and reply.
+struct Traffic {
     std::size_t wire_bytes = 0;
-    const auto path = writeProgram(record_size, wire_bytes);
-    const auto file = loadUpdateFile(path);
-    std::filesystem::remove(path);
+    unsigned flash_packets = 0;
+    unsigned eeprom_packets = 0;
+    std::size_t eeprom_bytes = 0;
+};
 
-    sim::SimulatedController controller({}, sim::ServeOptions{true, ""});
+Traffic trafficOf(const std::vector<std::string>& lines) {
+    Traffic traffic;
+    bool eeprom = false;
+    for (const auto& line : lines) {
+        const auto record = decodeRecordLine(line);
+        if (record[3] == record_type::kLinearAddress) {
+            eeprom = record[5] == 0xF0;
+        } else if (record[3] == record_type::kData) {
+            traffic.wire_bytes += 10 + record[0] + 11 + (eeprom ? 0 : 10 + 12);
+            (eeprom ? traffic.eeprom_packets : traffic.flash_packets) += 1;
+            traffic.eeprom_bytes += eeprom ? record[0] : 0;
+        }
+    }
+    return traffic;
+}
+
+class Quiet final : public UploadObserver {
+    void lineConsumed(int) override {}
+    void showStatus(std::string_view) override {}
+};
+
+struct Timing {
+    double upload_s = 0;           // the ticks: every packet and its replies
+    double load_to_restart_s = 0;  // erase, ticks, final check and Restart
+};
+
+// One upload as the window runs it: Load's erase, the ticks on the timer, the
+// final check and Restart.
+Timing uploadOnce(SerialPort& port, const std::vector<std::string>& lines,
+                  Diagnostics& diagnostics) {
+    Quiet quiet;
+    UploadEngine engine(diagnostics);
+    std::deque<std::string> queue(lines.begin(), lines.end());
+    int counter = 0;
+    const auto load = Steady::now();
+    engine.erase(port);
+    engine.start();
+    const auto first_tick = Steady::now();
+    auto next_tick = first_tick;
+    while (true) {
+        std::this_thread::sleep_until(next_tick);
+        next_tick = std::max(next_tick + kTick, Steady::now());  // overdue ticks start at once
+        if (engine.uploadTick(port, queue, counter, quiet) != UploadEngine::TickOutcome::Continue) {
+            break;
+        }
+    }
+    const auto last_tick = Steady::now();
+    engine.finalCheck(port, quiet);
+    engine.sendRestart(port);
+    return {Seconds(last_tick - first_tick).count(), Seconds(Steady::now() - load).count()};
+}
+
+void uploadBenchmark(benchmark::State& state, bool packed) {
+    const auto record_size = static_cast<std::size_t>(state.range(0));
+    const bool realistic = state.range(1) != 0;
+    sim::ControllerOptions options;
+    options.write_ms = realistic ? kRealisticFlashWriteMs : 0;
+    options.eeprom_byte_ms = realistic ? kRealisticEepromByteMs : 0;
+    sim::SimulatedController controller(options, sim::ServeOptions{true, ""});
     PosixSerialLineFactory lines;
     SteadyClock clock;
     StreamDiagnostics diagnostics;
     DeviceContext context{lines, clock, diagnostics};
     auto port = connectDevice(PortId::deviceName(controller.slaveName()), context);
-    if (!file || !port) {
-        state.SkipWithError("no update file or no simulated controller");
+    if (!port) {
+        state.SkipWithError("no simulated controller");
         return;
     }
-    class Quiet final : public UploadObserver {
-        void lineConsumed(int) override {}
-        void showStatus(std::string_view) override {}
-    } quiet;
-
-    double upload_seconds = 0;
+    const std::vector<std::string> records = program(record_size);
+    const std::vector<std::string> sent =
+        packed ? packRecords(records, {port->m_info.payload[3], port->m_info.payload[4]})
+               : records;
+    const Traffic traffic = trafficOf(sent);
+    const double record_wire_s =
+        static_cast<double>(trafficOf(records).wire_bytes) / kLineBytesPerSecond;
+    const double wire_s = static_cast<double>(traffic.wire_bytes) / kLineBytesPerSecond;
+    const double write_s = (traffic.flash_packets * options.write_ms +
+                            static_cast<double>(traffic.eeprom_bytes) * options.eeprom_byte_ms) /
+                           1000.0;
+    Timing timing;
     for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
-        UploadEngine engine(diagnostics);
-        std::deque<std::string> queue(file->lines.begin(), file->lines.end());
-        int counter = 0;
-        engine.erase(*port);
-        engine.start();
-        // The window's 10 ms timer paces the ticks.
-        while (engine.uploadTick(*port, queue, counter, quiet) ==
-               UploadEngine::TickOutcome::Continue) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        engine.finalCheck(*port, quiet);
-        engine.sendRestart(*port);
-        upload_seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        timing = uploadOnce(*port, sent, diagnostics);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the restart passes
     }
-    const double wire_seconds = static_cast<double>(wire_bytes) / kLineBytesPerSecond;
-    upload_seconds /= static_cast<double>(state.iterations());
-    state.counters["packets"] = static_cast<double>(kProgramBytes / record_size);
-    state.counters["wire_bytes"] = static_cast<double>(wire_bytes);
-    state.counters["wire_s"] = wire_seconds;
-    state.counters["upload_s"] = upload_seconds;
-    state.counters["ratio"] = upload_seconds / wire_seconds;
+    state.counters["wire_s"] = wire_s;
+    state.counters["write_s"] = write_s;
+    state.counters["upload_s"] = timing.upload_s;
+    state.counters["ratio"] = timing.upload_s / (wire_s + write_s);
+    state.counters["packets_per_s"] =
+        (traffic.flash_packets + traffic.eeprom_packets) / timing.upload_s;
+    state.counters["load_to_restart_s"] = timing.load_to_restart_s;
+    if (packed) {
+        state.counters["vs_record_wire"] = timing.upload_s / record_wire_s;
+    }
 }
 
-BENCHMARK(BM_UploadProgram)
-    ->Arg(16)
-    ->Arg(64)
+// The window: one record a tick.
+void BM_WindowUpload(benchmark::State& state) {
+    uploadBenchmark(state, false);
+}
+
+// lumo-cli: contiguous records packed into packets of whole write blocks.
+void BM_PackedUpload(benchmark::State& state) {
+    uploadBenchmark(state, true);
+}
+
+BENCHMARK(BM_WindowUpload)
+    ->ArgNames({"record", "write_time"})
+    ->ArgsProduct({{16, 64}, {0, 1}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_PackedUpload)
+    ->ArgNames({"record", "write_time"})
+    ->Args({16, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

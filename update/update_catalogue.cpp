@@ -1,6 +1,7 @@
 #include "update/update_catalogue.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "platform/list_items.h"
@@ -23,29 +24,38 @@ class LineCollector {
 public:
     explicit LineCollector(std::vector<std::string>& lines) : m_lines(lines) {}
 
-    // Takes a chunk of raw bytes; false when reading must stop.
+    // Takes a chunk of raw bytes; false when reading must stop. Whole runs
+    // between line feeds are appended at once: large files read fast, and
+    // each line's string is allocated at its size.
     bool take(const char* data, std::size_t size, bool& ended) {
-        for (std::size_t i = 0; i < size; ++i) {
-            const char c = data[i];
-            if (c == kEndOfText) {
-                ended = true;
-                return true;
+        if (const void* eot = std::memchr(data, kEndOfText, size)) {
+            size = static_cast<std::size_t>(static_cast<const char*>(eot) - data);
+            ended = true;
+        }
+        const char* at = data;
+        const char* const end = data + size;
+        if (at < end && m_pending_cr) {
+            m_pending_cr = false;
+            if (*at != '\n') {
+                m_line.push_back('\r');  // a lone carriage return is part of the line
             }
-            if (m_pending_cr) {
-                m_pending_cr = false;
-                if (c != '\n') {
-                    m_line.push_back('\r');
-                }
+        }
+        while (at < end) {
+            const auto* feed =
+                static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            const char* stop = feed != nullptr ? feed : end;
+            const bool cr_before_stop = stop > at && stop[-1] == '\r';
+            // A carriage return just before a line feed is dropped; one at the
+            // chunk's end waits for the next chunk's first byte.
+            m_line.append(at, static_cast<std::size_t>(stop - at) - (cr_before_stop ? 1 : 0));
+            if (feed == nullptr) {
+                m_pending_cr = cr_before_stop;
+                break;
             }
-            if (c == '\r') {
-                m_pending_cr = true;
-            } else if (c == '\n') {
-                if (!endLine()) {
-                    return false;
-                }
-            } else {
-                m_line.push_back(c);
+            if (!endLine()) {
+                return false;
             }
+            at = feed + 1;
         }
         return true;
     }
@@ -61,7 +71,7 @@ public:
 
 private:
     bool endLine() {
-        m_lines.push_back(std::move(m_line));
+        m_lines.emplace_back(m_line);  // a copy at the line's own size
         m_line.clear();
         return isRecordLine(m_lines.back());
     }
@@ -134,6 +144,7 @@ std::optional<UpdateFile> loadUpdateFile(const fs::path& path) {
 std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines) {
     UpdateFile file;
     file.lines = std::move(lines);
+    file.lines.shrink_to_fit();  // the catalogue holds every file for as long as the tool runs
     if (file.lines.size() < 2 || file.lines.back() != kEndOfFileRecord) {
         return std::nullopt;
     }

@@ -61,6 +61,37 @@ TEST_F(PosixLineTest, EveryByteValuePassesUnalteredBothWays) {
     EXPECT_EQ(std::vector<std::uint8_t>(got, got + 256), all);
 }
 
+TEST_F(PosixLineTest, AWaitEndsWhenTheAwaitedBytesAreThereAndNotBefore) {
+    auto port = openPort();
+    ASSERT_TRUE(port->m_ready);
+    SerialLine& line = *port->m_line;
+    using Steady = std::chrono::steady_clock;
+
+    // Nothing comes: the whole pause.
+    auto started = Steady::now();
+    line.waitForInput(5, 50);
+    EXPECT_GE(Steady::now() - started, 50ms);
+
+    // The bytes come in two parts: the wait ends only with the second, long
+    // before its minute is up.
+    started = Steady::now();
+    std::thread controller([&] {
+        std::this_thread::sleep_for(20ms);
+        pty.write({1, 2});
+        std::this_thread::sleep_for(20ms);
+        pty.write({3, 4, 5});
+    });
+    line.waitForInput(5, 60000);
+    const auto waited = Steady::now() - started;
+    controller.join();
+    std::uint32_t errors = 0;
+    std::uint32_t waiting = 0;
+    line.clearErrors(errors, waiting);
+    EXPECT_EQ(waiting, 5u);
+    EXPECT_GE(waited, 40ms);
+    EXPECT_LT(waited, 30s);
+}
+
 TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
     auto first = openPort();
     auto second = openPort();
