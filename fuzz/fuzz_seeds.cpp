@@ -1,10 +1,11 @@
-// Writes the first inputs of the reply and frame targets: one visit of the
-// tool to the simulated controller, as the replies it got and as the bytes
-// it sent.
+// Writes the first inputs of the reply, frame and backup targets: one visit
+// of the tool to the simulated controller, as the replies it got and as the
+// bytes it sent, and a settings backup.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "cli/backup_file.h"
 #include "fakes/model_line.h"
 #include "fuzz/fuzz_rig.h"
 
@@ -38,7 +39,12 @@ int main(int argc, char** argv) {
         return reply;
     };
     lumo::fuzz::visitController(rig);
+    const lumo::SettingsBlock settings{5, 2, 3, 0x21, 25, {0x11, 0x22, 0, 0, 0, 0, 0x33}};
+    const std::string backup = lumo::cli::backupJson(
+        {"0102", "0A55", "Bootloader: 0102, Device ID: 0A55 Soft: 05", settings});
     const bool written = writeFile(corpus / "controller_replies" / "visit", tape) &&
-                         writeFile(corpus / "sim_frames" / "visit", sent);
+                         writeFile(corpus / "sim_frames" / "visit", sent) &&
+                         writeFile(corpus / "backup_file" / "backup.json",
+                                   lumo::test::Bytes(backup.begin(), backup.end()));
     return written ? 0 : 1;
 }

@@ -1,11 +1,12 @@
 // Arbitrary files uploaded, when the catalogue accepts them, to the
-// simulated controller behind a scripted line.
+// simulated controller behind a scripted line: record by record, and packed.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "fakes/model_line.h"
 #include "fuzz/fuzz_rig.h"
+#include "update/record_packing.h"
 #include "update/update_catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,10 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file) {
         return 0;
     }
-    lumo::fuzz::FuzzRig rig;
-    lumo::sim::ControllerModel model{lumo::sim::ControllerOptions{}};
-    rig.script->responder = lumo::test::answerFromModel(model, *rig.script, rig.clock);
-    auto port = rig.openPort();
-    lumo::fuzz::uploadFile(*port, *file, rig.diagnostics);
+    // As the window sends it, then packed as lumo-cli sends it.
+    const lumo::UpdateFile packed{file->caption, lumo::packRecords(file->lines, {64, 192})};
+    for (const lumo::UpdateFile* sent : {&*file, &packed}) {
+        lumo::fuzz::FuzzRig rig;
+        lumo::sim::ControllerModel model{lumo::sim::ControllerOptions{}};
+        rig.script->responder = lumo::test::answerFromModel(model, *rig.script, rig.clock);
+        auto port = rig.openPort();
+        lumo::fuzz::uploadFile(*port, *sent, rig.diagnostics);
+    }
     return 0;
 }

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-60}"
-targets=(fuzz_update_file fuzz_upload fuzz_controller_replies fuzz_sim_frames)
+targets=(fuzz_update_file fuzz_upload fuzz_controller_replies fuzz_sim_frames fuzz_backup_file)
 
 scripts/install-deps.sh fuzz
 cmake --preset fuzz
