@@ -76,7 +76,8 @@ std::vector<std::string> describeReport(const UploadReport& report) {
     return lines;
 }
 
-UploadEngine::UploadEngine(Diagnostics& diagnostics) : m_diagnostics(diagnostics) {}
+UploadEngine::UploadEngine(Diagnostics& diagnostics)
+    : m_diagnostics(diagnostics), m_flash(kFlashImageSize, 0xFF) {}
 
 CommandData UploadEngine::checksumStart() {
     return CommandData::make(command_code::kChecksum, 0, false, 0x00001000);
