@@ -1,7 +1,9 @@
 #include "platform/win32/win32_serial_line.h"
 
-#include <timeapi.h>
 #include <windows.h>
+
+// After windows.h, which it needs.
+#include <timeapi.h>
 
 namespace lumo {
 
