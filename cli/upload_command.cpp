@@ -127,7 +127,7 @@ struct UploadRun {
     const UpdateFile* file = nullptr;
     const UploadEngine* engine = nullptr;
     bool stopped = false;  // an error stop: no restart
-    int stopped_at = 0;
+    int line_counter = 0;  // lines consumed: where an error stop stopped
     bool reconnected = false;
     std::string identity;
     std::string settings_file;  // where the kept settings were saved
@@ -140,7 +140,7 @@ Json runJson(const UploadRun& run) {
     return Json{{"file", run.path},
                 {"caption", run.file->caption},
                 {"lines", run.file->lines.size()},
-                {"stopped_at_line", run.stopped ? Json(run.stopped_at) : Json()},
+                {"stopped_at_line", run.stopped ? Json(run.line_counter) : Json()},
                 {"checksum", checksumText(report.final_check)},
                 {"refused", tally(report.refused)},
                 {"mismatched_blocks", tally(report.mismatched)},
@@ -159,7 +159,7 @@ Json runJson(const UploadRun& run) {
 int closingStatus(const UploadRun& run, CliContext& c) {
     const UploadEngine& engine = *run.engine;
     if (run.stopped) {
-        c.err << "lumo-cli: upload stopped at line " << run.stopped_at << ": " << engine.failure()
+        c.err << "lumo-cli: upload stopped at line " << run.line_counter << ": " << engine.failure()
               << "; the controller was not restarted\n";
         return exit_code::kUploadFailed;
     }
@@ -185,16 +185,116 @@ WriteGeometry writeGeometry(const SerialPort& port) {
     return {port.m_info.payload[3], port.m_info.payload[4]};  // reply bytes 13 and 14
 }
 
+// Ticks paced as the window's timer: a tick starts 10 ms after the last one
+// started, or at once when that one took longer.
+UploadEngine::TickOutcome runTicks(UploadEngine& engine, SerialPort& port,
+                                   std::deque<std::string>& queue, int& line_counter,
+                                   UploadProgress& progress, Clock& clock) {
+    for (;;) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto outcome = engine.uploadTick(port, queue, line_counter, progress);
+        if (outcome != UploadEngine::TickOutcome::Continue) {
+            progress.endLine();
+            return outcome;
+        }
+        const auto spent = std::chrono::steady_clock::now() - started;
+        if (spent < kTick) {
+            clock.sleepMs(static_cast<std::uint32_t>(
+                std::chrono::ceil<std::chrono::milliseconds>(kTick - spent).count()));
+        }
+    }
+}
+
+struct UploadFlags {
+    bool dry_run = false;
+    bool keep_settings = false;
+    bool json = false;
+    bool record_by_record = false;
+};
+
+// The settings saved to a new file before the erase; false when they could not be.
+bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& run,
+                  std::optional<Backup>& saved, CliContext& c) {
+    saved = backupOf(port);
+    run.settings_file = keptSettingsPath(*saved);
+    std::string error;
+    if (!writeNewFile(run.settings_file, backupJson(*saved), error)) {
+        c.err << "lumo-cli: " << error << ": nothing was changed\n";
+        return false;
+    }
+    if (!flags.json) {
+        c.out << "Settings saved to " << run.settings_file << '\n';
+    }
+    return true;
+}
+
+// After the reconnection: the saved settings written back, or where to find
+// them; without saved settings, the notice that the file's replaced them.
+void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const UploadPlan& plan,
+                  const std::string& port_name, bool json, UploadRun& run, CliContext& c) {
+    const std::string restore = "lumo-cli restore " + port_name + " " + run.settings_file;
+    if (saved && port != nullptr && !run.stopped && port->m_settings_read) {
+        SettingsFrame result;
+        std::string error;
+        bool usage_error = false;
+        run.settings_kept = writeBack(*port, saved->block, result, error, usage_error);
+        if (!*run.settings_kept) {
+            c.err << "lumo-cli: " << error << "; the settings are in " << run.settings_file << ": "
+                  << restore << '\n';
+        } else if (!json) {
+            c.out << "Settings kept (the software version is the new file's):\n"
+                  << settingsText(result.block);
+        }
+    } else if (saved) {
+        run.settings_kept = false;
+        c.err << "lumo-cli: the settings were not written back; they are in " << run.settings_file
+              << ": " << restore << " once the controller answers\n";
+    } else if (plan.writes_settings && !run.stopped && !json) {
+        c.out
+            << "Note: the update file's settings (fobs, remote clicks, speed limit) replaced the "
+               "controller's. To keep them next time: lumo-cli upload --keep-settings PORT FILE\n";
+    }
+}
+
+// Erase, ticks, and the end with its restart and reconnection.
+void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool json,
+               UploadEngine& engine, UploadRun& run, CliContext& c) {
+    const auto style = json                ? UploadProgress::Style::Silent
+                       : c.out_is_terminal ? UploadProgress::Style::LiveLine
+                                           : UploadProgress::Style::PlainLines;
+    UploadProgress progress(c.out, style, planUpload(sent).data_bytes);
+    if (!json) {
+        c.out << sent.caption << '\n';
+    }
+    std::deque<std::string> queue(sent.lines.begin(), sent.lines.end());
+    engine.start();
+    run.stopped = runTicks(engine, *port, queue, run.line_counter, progress, c.device.clock) ==
+                  UploadEngine::TickOutcome::ErrorStop;
+    if (run.stopped) {
+        return;
+    }
+    const bool matched = engine.finishUpload(port, c.device, progress);
+    run.reconnected = port != nullptr;
+    run.identity = port ? port->m_identity : "";
+    if (!json) {
+        c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
+              << (port ? "Reconnected: " + port->m_identity
+                       : std::string("Could not find COM port connection with device"))
+              << '\n';
+    }
+}
+
 }  // namespace
 
 int upload(const Args& given, CliContext& c) {
     Args args = given;
-    const bool dry_run = takeFlag(args, "--dry-run");
-    const bool keep = takeFlag(args, "--keep-settings");
-    const bool json = takeFlag(args, "--json");
-    const bool record_by_record = takeFlag(args, "--record-by-record");
-    if (dry_run ? args.empty() || args.size() > 2 : args.size() != 2) {
-        return usageError(c, dry_run
+    UploadFlags flags;
+    flags.dry_run = takeFlag(args, "--dry-run");
+    flags.keep_settings = takeFlag(args, "--keep-settings");
+    flags.json = takeFlag(args, "--json");
+    flags.record_by_record = takeFlag(args, "--record-by-record");
+    if (flags.dry_run ? args.empty() || args.size() > 2 : args.size() != 2) {
+        return usageError(c, flags.dry_run
                                  ? "upload --dry-run takes an update file, and a port if you like"
                                  : "upload takes a port and an update file");
     }
@@ -206,105 +306,39 @@ int upload(const Args& given, CliContext& c) {
                                  "end with :00000001FF");
     }
     const UploadPlan plan = planUpload(*file);
-    if (dry_run) {
-        return dryRun(path, *file, plan, json, c);  // the port, if given, is not opened
+    if (flags.dry_run) {
+        return dryRun(path, *file, plan, flags.json, c);  // the port, if given, is not opened
     }
     if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
         c.err << "lumo-cli: " << path << ": " << refusal << '\n';
         return exit_code::kUsage;
     }
-    auto port = keep ? connectWithSettings(args[0], c) : connect(args[0], c);
+    auto port = flags.keep_settings ? connectWithSettings(args[0], c) : connect(args[0], c);
     if (!port) {
         return exit_code::kNoController;
     }
+    UploadEngine engine(c.device.diagnostics);
     UploadRun run;
     run.path = path;
     run.file = &*file;
-    std::optional<Backup> saved;
-    if (keep) {
-        saved = backupOf(*port);
-        run.settings_file = keptSettingsPath(*saved);
-        std::string error;
-        if (!writeNewFile(run.settings_file, backupJson(*saved), error)) {
-            c.err << "lumo-cli: " << error << ": nothing was changed\n";
-            return exit_code::kUsage;
-        }
-        if (!json) {
-            c.out << "Settings saved to " << run.settings_file << '\n';
-        }
-    }
-    UploadEngine engine(c.device.diagnostics);
     run.engine = &engine;
+    std::optional<Backup> saved;
+    if (flags.keep_settings && !saveSettings(*port, flags, run, saved, c)) {
+        return exit_code::kUsage;
+    }
     if (!engine.erase(*port)) {
         c.err << "lumo-cli: " << upload_text::kEraseFailed << ": nothing was changed\n";
         return exit_code::kUploadFailed;
     }
     // Program data goes in packets of whole write blocks, as large as the
     // controller said it takes; the window sends one record per packet.
-    const UpdateFile sent{file->caption, record_by_record
+    const UpdateFile sent{file->caption, flags.record_by_record
                                              ? file->lines
                                              : packRecords(file->lines, writeGeometry(*port))};
-    const auto style = json                ? UploadProgress::Style::Silent
-                       : c.out_is_terminal ? UploadProgress::Style::LiveLine
-                                           : UploadProgress::Style::PlainLines;
-    UploadProgress progress(c.out, style, planUpload(sent).data_bytes);
-    if (!json) {
-        c.out << file->caption << '\n';
-    }
-    std::deque<std::string> queue(sent.lines.begin(), sent.lines.end());
-    engine.start();
-    // Paced as the window's timer: a tick starts 10 ms after the last one
-    // started, or at once when that one took longer.
-    auto outcome = UploadEngine::TickOutcome::Continue;
-    for (;;) {
-        const auto started = std::chrono::steady_clock::now();
-        outcome = engine.uploadTick(*port, queue, run.stopped_at, progress);
-        if (outcome != UploadEngine::TickOutcome::Continue) {
-            break;
-        }
-        const auto spent = std::chrono::steady_clock::now() - started;
-        if (spent < kTick) {
-            c.device.clock.sleepMs(static_cast<std::uint32_t>(
-                std::chrono::ceil<std::chrono::milliseconds>(kTick - spent).count()));
-        }
-    }
-    progress.endLine();
-    run.stopped = outcome == UploadEngine::TickOutcome::ErrorStop;
-    if (!run.stopped) {
-        const bool matched = engine.finishUpload(port, c.device, progress);
-        run.reconnected = port != nullptr;
-        run.identity = port ? port->m_identity : "";
-        if (!json) {
-            c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
-                  << (port ? "Reconnected: " + port->m_identity
-                           : std::string("Could not find COM port connection with device"))
-                  << '\n';
-        }
-    }
-    if (saved && run.reconnected && !run.stopped && port->m_settings_read) {
-        SettingsFrame result;
-        std::string error;
-        bool usage_error = false;
-        run.settings_kept = writeBack(*port, saved->block, result, error, usage_error);
-        if (!*run.settings_kept) {
-            c.err << "lumo-cli: " << error << "; the settings are in " << run.settings_file
-                  << ": lumo-cli restore " << args[0] << ' ' << run.settings_file << '\n';
-        } else if (!json) {
-            c.out << "Settings kept (the software version is the new file's):\n"
-                  << settingsText(result.block);
-        }
-    } else if (saved) {
-        run.settings_kept = false;
-        c.err << "lumo-cli: the settings were not written back; they are in " << run.settings_file
-              << ": lumo-cli restore " << args[0] << ' ' << run.settings_file
-              << " once the controller answers\n";
-    } else if (plan.writes_settings && !run.stopped && !json) {
-        c.out
-            << "Note: the update file's settings (fobs, remote clicks, speed limit) replaced the "
-               "controller's. To keep them next time: lumo-cli upload --keep-settings PORT FILE\n";
-    }
+    runUpload(port, sent, flags.json, engine, run, c);
+    keepSettings(port.get(), saved, plan, args[0], flags.json, run, c);
     run.status = closingStatus(run, c);
-    if (json) {
+    if (flags.json) {
         c.out << runJson(run).dump() << '\n';
     } else if (run.status == exit_code::kOk) {
         c.out << upload_text::kFinished << '\n';
