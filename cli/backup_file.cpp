@@ -1,6 +1,5 @@
 #include "cli/backup_file.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <set>
 #include <stdexcept>
@@ -19,14 +18,7 @@ constexpr int kFormat = 1;
 constexpr const char* kFormatKey = "lumo_settings_backup";
 
 std::string rawBytes(const SettingsBlock& block) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
-    std::string text;
-    char pair[4];
-    for (std::size_t i = 0; i < sizeof block; ++i) {
-        std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += pair;
-    }
-    return text;
+    return hexBytes(reinterpret_cast<const std::uint8_t*>(&block), sizeof block);
 }
 
 // Throws the message when the object holds a key not in `known`.

@@ -62,17 +62,17 @@ std::string jsonStrings(const std::vector<std::string>& items) {
     return list;
 }
 
-std::string hexBytes(const std::array<std::uint8_t, 7>& bytes, const char* separator) {
+}  // namespace
+
+std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
     std::vector<std::string> parts;
     char pair[8];
-    for (auto b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
         parts.emplace_back(pair);
     }
-    return joined(parts, separator);
+    return joined(parts, " ");
 }
-
-}  // namespace
 
 std::string settingsText(const SettingsBlock& b) {
     const auto open = remoteOptions(b.remote, 0);
@@ -85,7 +85,7 @@ std::string settingsText(const SettingsBlock& b) {
            (close.empty() ? "none" : joined(close, ", ")) + "\n" +
            "Speed limit: " + std::to_string(b.speed_limit) + " mph (" +
            std::to_string(mphToKmh(b.speed_limit)) + " km/h)\n" +
-           "Reserved: " + hexBytes(b.reserved, " ") + "\n";
+           "Reserved: " + hexBytes(b.reserved.data(), b.reserved.size()) + "\n";
 }
 
 std::string settingsJson(const SettingsBlock& b) {

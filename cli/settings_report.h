@@ -2,6 +2,8 @@
 // a stable JSON object.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "settings/settings_block.h"
@@ -9,6 +11,9 @@
 namespace lumo::cli {
 
 std::string settingsText(const SettingsBlock& block);
+
+// "05 02 03": bytes as upper-case hex pairs, a space between.
+std::string hexBytes(const std::uint8_t* bytes, std::size_t count);
 std::string settingsJson(const SettingsBlock& block);
 
 }  // namespace lumo::cli
