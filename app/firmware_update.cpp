@@ -86,8 +86,13 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
         surface().setText(kStatusLine, refusal);
         return {true, 0};
     }
-    if (!m_upload.erase(*m_data_port)) {
+    const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
+    if (erased != UploadEngine::EraseOutcome::Done) {
         surface().messageBox(upload_text::kEraseFailed);
+        if (erased == UploadEngine::EraseOutcome::Unconfirmed) {
+            // The command went out: the controller may be erased already.
+            surface().setText(kStatusLine, upload_text::kEraseUnconfirmed);
+        }
         return {true, 0};
     }
     // The queue is filled from the chosen file here, so the erased
@@ -142,7 +147,8 @@ void ROviderevidIri::uploadTick() {
     if (outcome == UploadEngine::TickOutcome::ErrorStop) {
         // The remaining lines stay queued; the controller is not restarted.
         showStatusLine(true);
-        surface().setText(kStatusLine, m_upload.failure());
+        surface().setText(kStatusLine,
+                          m_upload.failure() + "; " + upload_text::kIncompleteInWindow);
         return;
     }
     finishUpload();
@@ -159,7 +165,7 @@ void ROviderevidIri::finishUpload() {
     // The most serious failure met on the way stays in view: the end never
     // reads as success.
     if (!m_upload.failure().empty()) {
-        surface().setText(kStatusLine, m_upload.failure());
+        surface().setText(kStatusLine, m_upload.failure() + "; " + upload_text::kDamagedInWindow);
     } else {
         surface().setText(kStatusLine,
                           m_data_port ? upload_text::kFinished : upload_text::kNotReconnected);

@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* kNoPorts = "None";
 constexpr const char* kNotConnected = "Not Connected";
-constexpr const char* kNoDevice = "Could not find COM port connection with device";
 constexpr const char* kSettingsUnread =
     "The controller's settings could not be read: Disconnect and Connect again to retry";
 
@@ -101,7 +100,7 @@ void ROviderevidIri::showConnectionResult() {
                               m_data_port->m_identity);
     } else {
         surface().setText(kConnect, "Connect");
-        surface().setText(kConnectionStatus, kNoDevice);
+        surface().setText(kConnectionStatus, kNoDeviceText);
     }
 }
 

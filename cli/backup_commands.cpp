@@ -1,30 +1,30 @@
 #include "cli/backup_commands.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "cli/settings_edits.h"
 #include "cli/settings_report.h"
+#include "platform/posix/new_file.h"
+#include "update/input_file.h"
 
 namespace lumo::cli {
 namespace {
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The text of a file that may be a backup: a regular file of at most 1 MiB.
+bool readBackupText(const std::string& path, std::string& text, std::string& error) {
+    if (const std::string problem = inputFileProblem(path, kMaxBackupFileBytes); !problem.empty()) {
+        error = path + " is " + problem + ", not a backup";
         return false;
     }
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
     text = content.str();
     return true;
-}
-
-bool sameChoices(const SettingsBlock& a, const SettingsBlock& b) {
-    return a.fob1 == b.fob1 && a.fob2 == b.fob2 && (a.remote & 0x3F) == (b.remote & 0x3F) &&
-           a.speed_limit == b.speed_limit;
 }
 
 }  // namespace
@@ -32,50 +32,21 @@ bool sameChoices(const SettingsBlock& a, const SettingsBlock& b) {
 Backup backupOf(const SerialPort& port) {
     const auto& info = port.m_info.payload;
     return {hexPair(info[0], info[1]), hexPair(info[6], info[7]), port.m_identity,
-            port.m_settings.block};
-}
-
-bool writeNewFile(const std::string& path, const std::string& text, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        error = path + " exists already: choose another name, nothing is overwritten";
-        return false;
-    }
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            fs::remove(partial, ec);
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    fs::rename(partial, path, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+            port.m_settings.block, port.m_settings.block};
 }
 
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& result,
-               std::string& error, bool& usage_error) {
-    usage_error = false;
+               std::string& error) {
     SettingsFrame frame = port.m_settings;
-    if (!applyEdits(restoreEdits(wanted), frame.block, error)) {
-        usage_error = true;
-        return false;
-    }
+    frame.block = wanted;
+    frame.block.version = port.m_settings.block.version;
     const SettingsBlock intended = frame.block;
     if (!port.writeSettings(frame)) {
         error = "the controller did not take the settings";
         return false;
     }
     result = frame;
-    if (!sameChoices(frame.block, intended)) {
+    if (!(frame.block == intended)) {
         error = "the controller holds other settings than were written";
         return false;
     }
@@ -94,7 +65,7 @@ int backup(const Args& given, CliContext& c) {
     }
     const std::string text = backupJson(backupOf(*port));
     std::string error;
-    if (!writeNewFile(args[1], text, error)) {
+    if (!createNewFile(args[1], text, error)) {
         c.err << "lumo-cli: " << error << '\n';
         return exit_code::kUsage;
     }
@@ -115,13 +86,13 @@ int restore(const Args& given, CliContext& c) {
     }
     std::string text;
     Backup saved;
+    SettingsBlock wanted{};
     std::string error;
-    if (!readFile(args[1], text)) {
-        c.err << "lumo-cli: cannot read " << args[1] << '\n';
+    if (!readBackupText(args[1], text, error)) {
+        c.err << "lumo-cli: " << error << "; nothing was written\n";
         return exit_code::kUsage;
     }
-    SettingsBlock check{};
-    if (!readBackup(text, saved, error) || !applyEdits(restoreEdits(saved.block), check, error)) {
+    if (!readBackup(text, saved, error) || !restoredBlock(saved, wanted, error)) {
         c.err << "lumo-cli: " << args[1] << " cannot be restored: " << error
               << "; nothing was written\n";
         return exit_code::kUsage;
@@ -138,10 +109,9 @@ int restore(const Args& given, CliContext& c) {
         return exit_code::kUsage;
     }
     SettingsFrame result;
-    bool usage_error = false;
-    if (!writeBack(*port, saved.block, result, error, usage_error)) {
+    if (!writeBack(*port, wanted, result, error)) {
         c.err << "lumo-cli: " << error << ": try again\n";
-        return usage_error ? exit_code::kUsage : exit_code::kRefused;
+        return exit_code::kRefused;
     }
     c.out << "Restored from " << args[1] << ":\n" << settingsText(result.block);
     return exit_code::kOk;

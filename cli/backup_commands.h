@@ -1,5 +1,5 @@
 // lumo-cli backup and restore: a controller's settings to a JSON file and
-// back, with the rules and checks of "lumo-cli set".
+// back, confirmed by reading them back.
 #pragma once
 
 #include <string>
@@ -15,14 +15,10 @@ int restore(const Args& args, CliContext& c);
 // The backup of the controller on the port (its settings must have been read).
 Backup backupOf(const SerialPort& port);
 
-// Writes `text` to a file that must not exist yet, whole or not at all.
-bool writeNewFile(const std::string& path, const std::string& text, std::string& error);
-
-// Brings the controller's fobs, remote clicks and speed limit to `wanted`
-// with the rules of "set", and confirms them in the read-back, which lands
-// in `result`. False with the reason in `error`; `usage_error` tells a value
-// no controller takes (nothing written) from a controller that refused.
+// Brings the controller's settings block to `wanted`, all 12 bytes but the
+// software version, which stays the controller's, and confirms every byte in
+// the read-back, which lands in `result`. False with the reason in `error`.
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& result,
-               std::string& error, bool& usage_error);
+               std::string& error);
 
 }  // namespace lumo::cli

@@ -3,9 +3,11 @@
 #include <initializer_list>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/settings_edits.h"
 #include "cli/settings_report.h"
 #include "settings/speed_units.h"
 
@@ -19,6 +21,46 @@ constexpr const char* kFormatKey = "lumo_settings_backup";
 
 std::string rawBytes(const SettingsBlock& block) {
     return hexBytes(reinterpret_cast<const std::uint8_t*>(&block), sizeof block);
+}
+
+// "05 02 03 ...": the 12 bytes as backupJson writes them.
+SettingsBlock readRaw(const Json& value) {
+    const std::string text = value.is_string() ? value.get<std::string>() : "";
+    SettingsBlock block{};
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&block);
+    const std::string digits = "0123456789ABCDEFabcdef";
+    if (text.size() != sizeof block * 3 - 1) {
+        throw std::runtime_error("raw must hold 12 hex bytes");
+    }
+    for (std::size_t i = 0; i < sizeof block; ++i) {
+        const std::string pair = text.substr(i * 3, 2);
+        if (pair.find_first_not_of(digits) != std::string::npos ||
+            (i + 1 < sizeof block && text[i * 3 + 2] != ' ')) {
+            throw std::runtime_error("raw must hold 12 hex bytes");
+        }
+        bytes[i] = static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16));
+    }
+    return block;
+}
+
+// Parses JSON and notes the first key that stands twice in one object,
+// which a plain parse would silently take the last of.
+Json parseNoticingTwins(const std::string& text, std::string& twin) {
+    std::vector<std::set<std::string>> objects;
+    return Json::parse(
+        text,
+        [&](int, Json::parse_event_t event, Json& parsed) {
+            if (event == Json::parse_event_t::object_start) {
+                objects.emplace_back();
+            } else if (event == Json::parse_event_t::object_end && !objects.empty()) {
+                objects.pop_back();
+            } else if (event == Json::parse_event_t::key && !objects.empty() &&
+                       !objects.back().insert(parsed.get<std::string>()).second && twin.empty()) {
+                twin = parsed.get<std::string>();
+            }
+            return true;
+        },
+        false);
 }
 
 // Throws the message when the object holds a key not in `known`.
@@ -117,9 +159,14 @@ std::string backupJson(const Backup& backup) {
 }
 
 bool readBackup(const std::string& text, Backup& backup, std::string& error) {
-    const Json json = Json::parse(text, nullptr, false);
+    std::string twin;
+    const Json json = parseNoticingTwins(text, twin);
     if (json.is_discarded()) {
         error = "not JSON, or cut short";
+        return false;
+    }
+    if (!twin.empty()) {
+        error = "the key '" + twin + "' stands twice: which one is meant is unknown";
         return false;
     }
     try {
@@ -136,9 +183,9 @@ bool readBackup(const std::string& text, Backup& backup, std::string& error) {
         read.device_id = hexField(json, "device_id");
         read.identity = json.value("identity", "");
         read.block = readSettings(field(json, "settings", "backup"));
-        // The raw bytes are there to be read; the fields by name are what is restored.
-        if (json.contains("raw") && !json.at("raw").is_string()) {
-            throw std::runtime_error("raw must be a string of hex bytes");
+        // The raw bytes tell which fields still hold what the controller held.
+        if (json.contains("raw")) {
+            read.raw = readRaw(json.at("raw"));
         }
         backup = read;
         return true;
@@ -148,16 +195,35 @@ bool readBackup(const std::string& text, Backup& backup, std::string& error) {
     }
 }
 
-std::vector<std::string> restoreEdits(const SettingsBlock& block) {
-    std::vector<std::string> edits = {"fob1=" + std::to_string(block.fob1),
-                                      "fob2=" + std::to_string(block.fob2)};
-    for (auto [name, first] : {std::pair{"open", 0}, std::pair{"close", 3}}) {
-        if (const std::string choice = remoteChoice(block.remote, first); !choice.empty()) {
-            edits.push_back(std::string(name) + "=" + choice);
+bool restoredBlock(const Backup& backup, SettingsBlock& block, std::string& error) {
+    const SettingsBlock& fields = backup.block;
+    const auto changed = [&](std::uint8_t SettingsBlock::*field) {
+        return !backup.raw || fields.*field != (*backup.raw).*field;
+    };
+    // Each changed field as the edit of "set" that would make it.
+    std::vector<std::string> edits;
+    for (auto [name, field] : {std::pair{"fob1", &SettingsBlock::fob1},
+                               std::pair{"fob2", &SettingsBlock::fob2}}) {
+        if (changed(field)) {
+            edits.push_back(std::string(name) + "=" + std::to_string(fields.*field));
         }
     }
-    edits.push_back("speed=" + std::to_string(block.speed_limit));
-    return edits;
+    if (changed(&SettingsBlock::remote)) {
+        for (auto [name, first] : {std::pair{"open", 0}, std::pair{"close", 3}}) {
+            if (const std::string choice = remoteChoice(fields.remote, first); !choice.empty()) {
+                edits.push_back(std::string(name) + "=" + choice);
+            }
+        }
+    }
+    if (changed(&SettingsBlock::speed_limit)) {
+        edits.push_back("speed=" + std::to_string(fields.speed_limit));
+    }
+    SettingsBlock checked{};
+    if (!edits.empty() && !applyEdits(edits, checked, error)) {
+        return false;
+    }
+    block = fields;
+    return true;
 }
 
 }  // namespace lumo::cli

@@ -23,8 +23,14 @@ bool takeFlag(Args& args, const std::string& flag) {
 }
 
 std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
+    const PortId id = c.naming.portForCommandLine(port);
+    std::string busy;
+    if (c.reserve_port && !c.reserve_port(id.devicePath(), busy)) {
+        c.err << "lumo-cli: " << port << " is " << busy << '\n';
+        return nullptr;
+    }
     OpenFailure failure = OpenFailure::None;
-    auto connected = connectDevice(c.naming.portForCommandLine(port), c.device, &failure);
+    auto connected = connectDevice(id, c.device, &failure);
     if (const std::string advice = portAdvice(port, failure); !advice.empty()) {
         c.err << "lumo-cli: " << advice << '\n';
     } else if (!connected) {

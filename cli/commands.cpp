@@ -1,8 +1,10 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -130,25 +132,61 @@ const std::map<std::string, Command>& commands() {
           backup}},
         {"restore",
          {"restore PORT FILE.json [--force]",
-          "Writes the fobs, remote clicks and speed limit of a backup back with the\n"
-          "rules of 'set' and reads them back. A backup of a controller with another\n"
-          "device id is refused unless --force is given.",
+          "Writes the settings of a backup back, the software version excepted, and\n"
+          "reads them back. Values as the controller held them go back whatever they\n"
+          "are; a value changed in the file keeps the rules of 'set'. A backup of a\n"
+          "controller with another device id is refused unless --force is given.",
           restore}},
         {"upload",
          {"upload PORT FILE.hex [--keep-settings] [--record-by-record] [--json]\n"
           "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
-          "Checks the file (every record's checksum, no program data beyond the\n"
-          "erased 0x1000-0x7FFF), erases the controller, writes the update file,\n"
-          "checks every acknowledgement and block checksum, restarts the controller\n"
-          "and connects to it again. Stops when the controller stops answering.\n"
-          "--keep-settings saves the settings to a file first and writes the fobs,\n"
-          "remote clicks and speed limit back after the update. --dry-run tells what\n"
-          "an upload would do without touching the controller. Program data goes in\n"
+          "Checks the whole file before the erase (every record's checksum, every\n"
+          "record type, program data only in 0x1000-0x7FFF and the vectors at\n"
+          "0x0000-0x001F, EEPROM data within its 256 bytes), erases the controller,\n"
+          "writes the update file, checks every acknowledgement and block checksum,\n"
+          "restarts the controller and connects to it again. Stops when the\n"
+          "controller stops answering, or between two packets on Ctrl-C.\n"
+          "--keep-settings saves the settings to a new file first and writes all of\n"
+          "them back after the update, the software version excepted. --dry-run tells\n"
+          "what an upload would do without touching the controller. Program data goes in\n"
           "packets of whole write blocks, as large as the controller takes;\n"
           "--record-by-record sends one record a packet, as the window does.",
           upload}},
     };
     return kCommands;
+}
+
+// The error lines a command wrote, without the program's name before each.
+std::string errorText(const std::string& err) {
+    std::istringstream lines(err);
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = "lumo-cli: ";
+        if (line.rfind(prefix, 0) == 0) {
+            line.erase(0, prefix.size());
+        }
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
+// A command asked for JSON: its standard output is one JSON object, also
+// when it fails before it could write one (the error and the exit status).
+int runForJson(const Command& command, const std::vector<std::string>& args, CliContext& c) {
+    std::ostringstream out;
+    std::ostringstream err;
+    CliContext captured{c.device, c.ports,        c.naming,       out,
+                        err,      false,          c.stop_signal, c.reserve_port};
+    const int status = command.run(args, captured);
+    c.err << err.str();
+    if (out.str().empty()) {
+        c.out << nlohmann::ordered_json{{"error", errorText(err.str())}, {"exit_status", status}}
+                     .dump()
+              << '\n';
+    } else {
+        c.out << out.str();
+    }
+    return status;
 }
 
 void printHelp(std::ostream& out) {
@@ -159,8 +197,8 @@ void printHelp(std::ostream& out) {
     }
     out << "\nPORT is a name from 'lumo-cli ports' (ttyUSB0, pts/3) or a device path.\n"
            "'lumo-cli COMMAND --help' tells more. Exit status: 0 done, 2 usage error,\n"
-           "3 no controller found, 4 settings refused, 5 upload failed, 6 upload\n"
-           "finished with a warning (data below 0x1000 that the bootloader keeps).\n";
+           "3 no controller found, 4 settings refused, 5 upload failed, 130 or 143\n"
+           "stopped by Ctrl-C or SIGTERM.\n";
 }
 
 }  // namespace
@@ -187,7 +225,14 @@ int runCli(const std::vector<std::string>& args, CliContext& context) {
     if (!takes_port && !rest.empty()) {
         return usageError(context, "ports takes no arguments");
     }
-    return command->second.run(rest, context);
+    const bool json = std::find(rest.begin(), rest.end(), "--json") != rest.end();
+    const int status = json ? runForJson(command->second, rest, context)
+                            : command->second.run(rest, context);
+    // A signal waits until the command has left the controller whole (a
+    // settings block written and read back, an upload stopped between
+    // packets); then the run ends as the signal asked.
+    const int signal = context.stopSignal();
+    return signal != 0 ? exit_code::kSignalBase + signal : status;
 }
 
 }  // namespace lumo::cli

@@ -3,6 +3,8 @@
 // upload engine.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ inline constexpr int kUsage = 2;         // bad command, option, value or update
 inline constexpr int kNoController = 3;  // the port is missing or busy, or nothing answers
 inline constexpr int kRefused = 4;       // the controller refused the settings
 inline constexpr int kUploadFailed = 5;
-inline constexpr int kUploadWarnings = 6;  // finished, but the bootloader kept its own area
+inline constexpr int kSignalBase = 128;  // stopped by a signal: 128 + its number
 }  // namespace exit_code
 
 struct CliContext {
@@ -29,6 +31,14 @@ struct CliContext {
     std::ostream& out;
     std::ostream& err;
     bool out_is_terminal = false;  // draw a progress bar rather than lines
+    // The number of the signal that asked the program to stop (Ctrl-C,
+    // SIGTERM), 0 while none did; null where no signal is caught.
+    const std::atomic<int>* stop_signal = nullptr;
+    // Reserves a port's device for this run, or says why another run holds
+    // it; empty where nothing else can take ports.
+    std::function<bool(const std::string& device_path, std::string& error)> reserve_port;
+
+    int stopSignal() const { return stop_signal != nullptr ? stop_signal->load() : 0; }
 };
 
 // Runs one command line (without the program name); answers the exit status.

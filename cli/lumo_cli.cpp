@@ -2,9 +2,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <iostream>
 
 #include "cli/commands.h"
+#include "platform/posix/port_reservation.h"
 #include "platform/posix/posix_serial_line.h"
 #include "platform/posix/stream_diagnostics.h"
 #include "platform/posix/sysfs_port_list.h"
@@ -17,6 +20,28 @@ public:
     void debug(std::string_view) override {}
     void console(std::string_view) override {}
 };
+
+std::atomic<int> g_stop_signal{0};
+
+// The first Ctrl-C or SIGTERM asks the command to stop where the controller
+// is left whole; a second one ends the program at once.
+extern "C" void askToStop(int signal) {
+    if (g_stop_signal.load() != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_stop_signal.store(signal);
+}
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = askToStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 }  // namespace
 
@@ -34,7 +59,17 @@ int main(int argc, char** argv) {
     lumo::PosixSerialLineFactory lines;
     lumo::SteadyClock clock;
     lumo::SysfsPortList ports;
-    lumo::cli::CliContext context{lumo::DeviceContext{lines, clock, diagnostics}, ports,
-                                  lumo::PortNaming::deviceNames(), std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1};
+    lumo::PortReservation reservation;
+    catchStopSignals();
+    lumo::cli::CliContext context{lumo::DeviceContext{lines, clock, diagnostics},
+                                  ports,
+                                  lumo::PortNaming::deviceNames(),
+                                  std::cout,
+                                  std::cerr,
+                                  ::isatty(STDOUT_FILENO) == 1,
+                                  &g_stop_signal,
+                                  [&reservation](const std::string& path, std::string& error) {
+                                      return reservation.take(path, error);
+                                  }};
     return lumo::cli::runCli(args, context);
 }

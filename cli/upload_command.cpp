@@ -10,6 +10,9 @@
 #include "cli/backup_commands.h"
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
+#include "device/connect.h"
+#include "platform/posix/new_file.h"
+#include "update/input_file.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
@@ -27,44 +30,19 @@ std::string hexAddress(std::uint32_t address) {
     return text;
 }
 
-std::string lineList(const std::vector<std::size_t>& lines) {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size() && i < 5; ++i) {
-        text += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
-    }
-    return lines.size() > 5 ? text + " and " + std::to_string(lines.size() - 5) + " more" : text;
+Json tallyJson(const AddressTally& t) {
+    return Json{{"count", t.count},
+                {"first", t.count > 0 ? Json(hexAddress(t.first)) : Json()},
+                {"last", t.count > 0 ? Json(hexAddress(t.last)) : Json()}};
 }
 
-// What an upload of the file would meet, one warning a line.
-std::vector<std::string> planWarnings(const UploadPlan& plan) {
-    std::vector<std::string> warnings;
-    if (!plan.bad_lines.empty()) {
-        warnings.push_back("bad record checksum on line " + lineList(plan.bad_lines) +
-                           ": the upload would not start");
-    }
-    if (plan.beyond_erase.count > 0) {
-        warnings.push_back("program data at " + hexAddress(plan.beyond_erase.first) + "-" +
-                           hexAddress(plan.beyond_erase.last) +
-                           " lies beyond the erased 0x1000-0x7FFF: the upload would not start");
-    }
-    if (plan.bootloader_area.count > 0) {
-        warnings.push_back(std::to_string(plan.bootloader_area.count) + " record(s) at " +
-                           hexAddress(plan.bootloader_area.first) + "-" +
-                           hexAddress(plan.bootloader_area.last) +
-                           " lie below 0x1000: the bootloader keeps that area, they are not "
-                           "written");
-    }
-    if (!plan.stopping_lines.empty()) {
-        warnings.push_back("the upload stops with \"Unexpected data\" at line " +
-                           lineList(plan.stopping_lines));
-    }
-    return warnings;
-}
-
+// What an upload of the file would do, and whether it would start; exits 2
+// whenever the real upload would not start or not finish.
 int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& plan, bool json,
            CliContext& c) {
-    const std::vector<std::string> warnings = planWarnings(plan);
-    const bool would_start = uploadRefusal(plan).empty();
+    const std::vector<std::string> refusals = uploadRefusals(plan);
+    const std::string vectors = vectorsNote(plan.vectors);
+    const bool would_start = refusals.empty();
     if (json) {
         Json out{{"file", path},
                  {"caption", file.caption},
@@ -74,9 +52,10 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
                  {"eeprom_packets", plan.eeprom_packets},
                  {"eeprom_bytes", plan.eeprom_bytes},
                  {"skipped_records", plan.skipped_records},
+                 {"vectors_not_sent", tallyJson(plan.vectors)},
                  {"replaces_settings", plan.writes_settings},
                  {"would_start", would_start},
-                 {"warnings", warnings}};
+                 {"refusals", refusals}};
         c.out << out.dump() << '\n';
     } else {
         c.out << file.caption << '\n'
@@ -86,10 +65,15 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
               << (plan.writes_settings ? ", over the settings block" : "") << '\n'
               << "Skipped records (outside program memory and the EEPROM): " << plan.skipped_records
               << '\n';
-        for (const auto& warning : warnings) {
-            c.out << "Warning: " << warning << '\n';
+        if (!vectors.empty()) {
+            c.out << "Note: " << vectors << '\n';
         }
-        c.out << "Dry run: nothing was sent to the controller\n";
+        for (const auto& refusal : refusals) {
+            c.out << refusal << '\n';
+        }
+        c.out << (would_start ? "Dry run: the upload would start; nothing was sent to the controller\n"
+                              : "Dry run: the upload would not start; nothing was sent to the "
+                                "controller\n");
     }
     return would_start ? exit_code::kOk : exit_code::kUsage;
 }
@@ -124,27 +108,44 @@ Json tally(const UploadReport::Tally& t) {
 // Everything one upload run found, for the closing lines or the JSON object.
 struct UploadRun {
     std::string path;
+    std::string port_name;
     const UpdateFile* file = nullptr;
     const UploadEngine* engine = nullptr;
+    bool erased = false;
     bool stopped = false;  // an error stop: no restart
-    int line_counter = 0;  // lines consumed: where an error stop stopped
+    int signal = 0;        // the signal that stopped the upload between two packets
+    int line_counter = 0;  // lines consumed: where a stop stopped
     bool reconnected = false;
     std::string identity;
     std::string settings_file;  // where the kept settings were saved
     std::optional<bool> settings_kept;
+    std::string state;  // what the controller holds now and what to do
     int status = exit_code::kOk;
 };
+
+// Where the customer's settings wait when they were not written back, and
+// when to restore them.
+std::string settingsHint(const UploadRun& run, bool updated) {
+    if (run.settings_file.empty() || (run.settings_kept && *run.settings_kept)) {
+        return {};
+    }
+    return "; the customer's settings are in " + run.settings_file +
+           (updated ? ": " : ": once the upload has succeeded, ") + "lumo-cli restore " +
+           run.port_name + " " + run.settings_file;
+}
 
 Json runJson(const UploadRun& run) {
     const UploadReport& report = run.engine->report();
     return Json{{"file", run.path},
                 {"caption", run.file->caption},
                 {"lines", run.file->lines.size()},
-                {"stopped_at_line", run.stopped ? Json(run.line_counter) : Json()},
+                {"stopped_at_line",
+                 run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
+                {"signal", run.signal != 0 ? Json(run.signal) : Json()},
                 {"checksum", checksumText(report.final_check)},
                 {"refused", tally(report.refused)},
                 {"mismatched_blocks", tally(report.mismatched)},
-                {"bootloader_area", tally(report.bootloader_area)},
+                {"vectors_not_sent", report.vectors.count},
                 {"missing_replies", report.missing_replies},
                 {"failure", run.engine->failure()},
                 {"findings", describeReport(report)},
@@ -152,54 +153,70 @@ Json runJson(const UploadRun& run) {
                 {"identity", run.reconnected ? Json(run.identity) : Json()},
                 {"settings_file", run.settings_file.empty() ? Json() : Json(run.settings_file)},
                 {"settings_kept", run.settings_kept ? Json(*run.settings_kept) : Json()},
+                {"state", run.state},
                 {"exit_status", run.status}};
 }
 
-// The status that tells the run, with the error line that goes with it.
-int closingStatus(const UploadRun& run, CliContext& c) {
+// The line that tells the run: what happened, the state the controller is
+// left in and what to do; answers the exit status that goes with it.
+int closingStatus(UploadRun& run, CliContext& c) {
     const UploadEngine& engine = *run.engine;
-    if (run.stopped) {
-        c.err << "lumo-cli: upload stopped at line " << run.line_counter << ": " << engine.failure()
-              << "; the controller was not restarted\n";
-        return exit_code::kUploadFailed;
+    const std::string where = " at line " + std::to_string(run.line_counter) + " of " +
+                              std::to_string(run.file->lines.size());
+    const std::string incomplete =
+        "the controller was not restarted and its firmware is incomplete: run the same upload "
+        "again to repair it";
+    int status = exit_code::kOk;
+    if (run.signal != 0) {
+        run.state = "upload interrupted" + where + "; " + incomplete;
+        status = exit_code::kSignalBase + run.signal;
+    } else if (run.stopped) {
+        run.state = "upload stopped" + where + ": " + engine.failure() + "; " + incomplete;
+        status = exit_code::kUploadFailed;
+    } else if (engine.severity() > UploadSeverity::None) {
+        run.state = "upload failed: " + engine.failure() +
+                    "; the controller was restarted but its firmware may be damaged: run the "
+                    "upload again";
+        status = exit_code::kUploadFailed;
+    } else if (!run.reconnected) {
+        run.state = "the controller was restarted but did not answer again: check its cable "
+                    "and power, then lumo-cli info " + run.port_name;
+        status = exit_code::kNoController;
+    } else if (run.settings_kept && !*run.settings_kept) {
+        run.state = "the update is complete, but the customer's settings were not written back";
+        status = exit_code::kRefused;
+    } else {
+        run.state = upload_text::kFinished;
+        return exit_code::kOk;
     }
-    if (engine.severity() > UploadSeverity::Warning) {
-        c.err << "lumo-cli: upload failed: " << engine.failure() << '\n';
-        return exit_code::kUploadFailed;
-    }
-    if (!run.reconnected) {
-        c.err << "lumo-cli: the controller was restarted but did not answer again\n";
-        return exit_code::kNoController;
-    }
-    if (run.settings_kept && !*run.settings_kept) {
-        return exit_code::kRefused;
-    }
-    if (engine.severity() == UploadSeverity::Warning) {
-        c.err << "lumo-cli: upload finished; " << engine.failure() << '\n';
-        return exit_code::kUploadWarnings;
-    }
-    return exit_code::kOk;
+    run.state += settingsHint(run, status == exit_code::kRefused);
+    c.err << "lumo-cli: " << run.state << '\n';
+    return status;
 }
 
 WriteGeometry writeGeometry(const SerialPort& port) {
     return {port.m_info.payload[3], port.m_info.payload[4]};  // reply bytes 13 and 14
 }
 
+enum class TicksEnd { Finished, Stopped, Interrupted };
+
 // Ticks paced as the window's timer: a tick starts 10 ms after the last one
-// started, or at once when that one took longer.
-UploadEngine::TickOutcome runTicks(UploadEngine& engine, SerialPort& port,
-                                   std::deque<std::string>& queue, int& line_counter,
-                                   UploadProgress& progress, Clock& clock) {
+// started, or at once when that one took longer. A stop signal ends the
+// upload between two packets, never inside one.
+TicksEnd runTicks(UploadEngine& engine, SerialPort& port, std::deque<std::string>& queue,
+                  int& line_counter, UploadProgress& progress, CliContext& c) {
     for (;;) {
         const auto started = std::chrono::steady_clock::now();
         const auto outcome = engine.uploadTick(port, queue, line_counter, progress);
-        if (outcome != UploadEngine::TickOutcome::Continue) {
+        if (outcome != UploadEngine::TickOutcome::Continue || c.stopSignal() != 0) {
             progress.endLine();
-            return outcome;
+            return outcome == UploadEngine::TickOutcome::QueueEmpty ? TicksEnd::Finished
+                   : outcome == UploadEngine::TickOutcome::ErrorStop ? TicksEnd::Stopped
+                                                                     : TicksEnd::Interrupted;
         }
         const auto spent = std::chrono::steady_clock::now() - started;
         if (spent < kTick) {
-            clock.sleepMs(static_cast<std::uint32_t>(
+            c.device.clock.sleepMs(static_cast<std::uint32_t>(
                 std::chrono::ceil<std::chrono::milliseconds>(kTick - spent).count()));
         }
     }
@@ -212,14 +229,16 @@ struct UploadFlags {
     bool record_by_record = false;
 };
 
-// The settings saved to a new file before the erase; false when they could not be.
+// The settings saved to a new file, whole and on the disk, before the
+// erase; false when they could not be, and nothing is erased.
 bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& run,
                   std::optional<Backup>& saved, CliContext& c) {
     saved = backupOf(port);
     run.settings_file = keptSettingsPath(*saved);
     std::string error;
-    if (!writeNewFile(run.settings_file, backupJson(*saved), error)) {
-        c.err << "lumo-cli: " << error << ": nothing was changed\n";
+    if (!createNewFile(run.settings_file, backupJson(*saved), error)) {
+        c.err << "lumo-cli: " << error << ": nothing was erased\n";
+        run.settings_file.clear();
         return false;
     }
     if (!flags.json) {
@@ -228,27 +247,24 @@ bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& r
     return true;
 }
 
-// After the reconnection: the saved settings written back, or where to find
-// them; without saved settings, the notice that the file's replaced them.
+// After the reconnection: the saved settings written back as the controller
+// held them; without saved settings, the notice that the file's replaced them.
 void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const UploadPlan& plan,
-                  const std::string& port_name, bool json, UploadRun& run, CliContext& c) {
-    const std::string restore = "lumo-cli restore " + port_name + " " + run.settings_file;
-    if (saved && port != nullptr && !run.stopped && port->m_settings_read) {
+                  bool json, UploadRun& run, CliContext& c) {
+    if (saved) {
+        if (port == nullptr || run.stopped || !port->m_settings_read) {
+            run.settings_kept = false;  // nothing to write to, or nothing read to write over
+            return;
+        }
         SettingsFrame result;
         std::string error;
-        bool usage_error = false;
-        run.settings_kept = writeBack(*port, saved->block, result, error, usage_error);
+        run.settings_kept = writeBack(*port, saved->block, result, error);
         if (!*run.settings_kept) {
-            c.err << "lumo-cli: " << error << "; the settings are in " << run.settings_file << ": "
-                  << restore << '\n';
+            c.err << "lumo-cli: " << error << '\n';
         } else if (!json) {
             c.out << "Settings kept (the software version is the new file's):\n"
                   << settingsText(result.block);
         }
-    } else if (saved) {
-        run.settings_kept = false;
-        c.err << "lumo-cli: the settings were not written back; they are in " << run.settings_file
-              << ": " << restore << " once the controller answers\n";
     } else if (plan.writes_settings && !run.stopped && !json) {
         c.out
             << "Note: the update file's settings (fobs, remote clicks, speed limit) replaced the "
@@ -256,7 +272,7 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
     }
 }
 
-// Erase, ticks, and the end with its restart and reconnection.
+// The ticks, and the end with its restart and reconnection.
 void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool json,
                UploadEngine& engine, UploadRun& run, CliContext& c) {
     const auto style = json                ? UploadProgress::Style::Silent
@@ -268,9 +284,10 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool j
     }
     std::deque<std::string> queue(sent.lines.begin(), sent.lines.end());
     engine.start();
-    run.stopped = runTicks(engine, *port, queue, run.line_counter, progress, c.device.clock) ==
-                  UploadEngine::TickOutcome::ErrorStop;
-    if (run.stopped) {
+    const TicksEnd end = runTicks(engine, *port, queue, run.line_counter, progress, c);
+    if (end != TicksEnd::Finished) {
+        run.stopped = true;
+        run.signal = end == TicksEnd::Interrupted ? c.stopSignal() : 0;
         return;
     }
     const bool matched = engine.finishUpload(port, c.device, progress);
@@ -278,10 +295,53 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool j
     run.identity = port ? port->m_identity : "";
     if (!json) {
         c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
-              << (port ? "Reconnected: " + port->m_identity
-                       : std::string("Could not find COM port connection with device"))
+              << (port ? "Reconnected: " + port->m_identity : std::string(kNoDeviceText))
               << '\n';
     }
+}
+
+// Saves the settings when asked, erases, uploads and keeps the settings;
+// answers the exit status.
+int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
+                   const UploadPlan& plan, const UploadFlags& flags, UploadRun& run,
+                   CliContext& c) {
+    UploadEngine engine(c.device.diagnostics);
+    run.engine = &engine;
+    std::optional<Backup> saved;
+    if (flags.keep_settings && !saveSettings(*port, flags, run, saved, c)) {
+        return exit_code::kUsage;
+    }
+    if (c.stopSignal() != 0) {
+        c.err << "lumo-cli: stopped before the erase: nothing was changed\n";
+        return exit_code::kSignalBase + c.stopSignal();
+    }
+    switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
+        case UploadEngine::EraseOutcome::NotSent:
+            c.err << "lumo-cli: " << upload_text::kEraseFailed << ": nothing was changed\n";
+            return exit_code::kUploadFailed;
+        case UploadEngine::EraseOutcome::Unconfirmed:
+            run.state = std::string("the controller did not confirm the erase: it may be erased, "
+                                    "run the upload again") +
+                        settingsHint(run, false);
+            c.err << "lumo-cli: " << run.state << '\n';
+            return exit_code::kUploadFailed;
+        case UploadEngine::EraseOutcome::Done:
+            break;
+    }
+    // Program data goes in packets of whole write blocks, as large as the
+    // controller said it takes; the window sends one record per packet.
+    const UpdateFile sent{file.caption, flags.record_by_record
+                                            ? file.lines
+                                            : packRecords(file.lines, writeGeometry(*port))};
+    runUpload(port, sent, flags.json, engine, run, c);
+    keepSettings(port.get(), saved, plan, flags.json, run, c);
+    run.status = closingStatus(run, c);
+    if (flags.json) {
+        c.out << runJson(run).dump() << '\n';
+    } else if (run.status == exit_code::kOk) {
+        c.out << upload_text::kFinished << '\n';
+    }
+    return run.status;
 }
 
 }  // namespace
@@ -299,6 +359,11 @@ int upload(const Args& given, CliContext& c) {
                                  : "upload takes a port and an update file");
     }
     const std::string path = args.back();
+    if (const std::string problem = inputFileProblem(path, kMaxUpdateFileBytes);
+        !problem.empty()) {
+        c.err << "lumo-cli: " << path << " is " << problem << ", not an update file; nothing was sent\n";
+        return exit_code::kUsage;
+    }
     const auto file = loadUpdateFile(path);
     if (!file) {
         return usageError(c, path +
@@ -317,33 +382,11 @@ int upload(const Args& given, CliContext& c) {
     if (!port) {
         return exit_code::kNoController;
     }
-    UploadEngine engine(c.device.diagnostics);
     UploadRun run;
     run.path = path;
+    run.port_name = args[0];
     run.file = &*file;
-    run.engine = &engine;
-    std::optional<Backup> saved;
-    if (flags.keep_settings && !saveSettings(*port, flags, run, saved, c)) {
-        return exit_code::kUsage;
-    }
-    if (!engine.erase(*port)) {
-        c.err << "lumo-cli: " << upload_text::kEraseFailed << ": nothing was changed\n";
-        return exit_code::kUploadFailed;
-    }
-    // Program data goes in packets of whole write blocks, as large as the
-    // controller said it takes; the window sends one record per packet.
-    const UpdateFile sent{file->caption, flags.record_by_record
-                                             ? file->lines
-                                             : packRecords(file->lines, writeGeometry(*port))};
-    runUpload(port, sent, flags.json, engine, run, c);
-    keepSettings(port.get(), saved, plan, args[0], flags.json, run, c);
-    run.status = closingStatus(run, c);
-    if (flags.json) {
-        c.out << runJson(run).dump() << '\n';
-    } else if (run.status == exit_code::kOk) {
-        c.out << upload_text::kFinished << '\n';
-    }
-    return run.status;
+    return eraseAndUpload(port, *file, plan, flags, run, c);
 }
 
 }  // namespace lumo::cli

@@ -11,6 +11,9 @@ namespace lumo {
 
 inline constexpr std::uint32_t kProbeDecisionMs = 500;
 
+// What the window and lumo-cli say when no controller answers on a port.
+inline constexpr const char* kNoDeviceText = "Could not find COM port connection with device";
+
 // A connected port with a controller behind it, or null. Blocks for 500 ms
 // once the port has opened; a port that cannot be opened gives null at once,
 // and tells why in `open_failure` when given.

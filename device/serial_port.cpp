@@ -8,7 +8,6 @@ namespace {
 
 // How long each read waits: at most about 70 ms, 1.5 s and 85 ms.
 constexpr SerialPort::PollPlan kFixedReplyPolls{7, 10};
-constexpr SerialPort::PollPlan kAwaitedReplyPolls{100, 15};
 constexpr SerialPort::PollPlan kChecksumPolls{5, 15};
 constexpr std::uint32_t kAwaitFirstPauseMs = 10;  // before an awaited or checksum reply
 
@@ -137,12 +136,16 @@ bool SerialPort::readData(AckReply& ack) {
 }
 
 const std::uint8_t* SerialPort::readData(std::size_t count) {
+    return readData(count, kAwaitedReplyPolls);
+}
+
+const std::uint8_t* SerialPort::readData(std::size_t count, const PollPlan& plan) {
     if (!m_ready) {
         return nullptr;
     }
     pause(count, kAwaitFirstPauseMs);
     std::uint32_t waiting = 0;
-    if (!awaitBytes(count, kAwaitedReplyPolls, waiting)) {
+    if (!awaitBytes(count, plan, waiting)) {
         return nullptr;
     }
     const std::size_t got = readWaiting(m_reply.data(), m_reply.size(), waiting);

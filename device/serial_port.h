@@ -32,6 +32,8 @@ public:
         int polls;
         std::uint32_t pause_ms;
     };
+    // An awaited reply: 10 ms, then up to 100 polls 15 ms apart (about 1.5 s).
+    static constexpr PollPlan kAwaitedReplyPolls{100, 15};
 
     // Opens and configures the port; never fails outright: see m_ready.
     SerialPort(const PortId& port, const DeviceContext& context);
@@ -52,6 +54,8 @@ public:
     // bytes arrived and were read (10 ms, then up to 100 polls 15 ms apart),
     // or null.
     const std::uint8_t* readData(std::size_t count);
+    // The same with another number of polls, for a reply that takes longer.
+    const std::uint8_t* readData(std::size_t count, const PollPlan& plan);
 
     // Bytes 10-11 of a 12-byte Checksum reply (10 ms, then up to 5 polls
     // 15 ms apart), or 0.

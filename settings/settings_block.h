@@ -14,6 +14,8 @@ struct SettingsBlock {
     std::uint8_t remote = 0;                 // remote clicks (RemoteOption bits); bits 6-7 kept
     std::uint8_t speed_limit = 0;            // whole mph
     std::array<std::uint8_t, 7> reserved{};  // written back as read
+
+    friend bool operator==(const SettingsBlock&, const SettingsBlock&) = default;
 };
 
 static_assert(sizeof(SettingsBlock) == 12);

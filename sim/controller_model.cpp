@@ -148,12 +148,18 @@ Response ControllerModel::eraseFlash(const Frame& frame) {
         return withStatus(frame, kStatusAddressRefused);
     }
     std::fill_n(m_flash.begin() + start, length, kErased);
-    return withStatus(frame, kStatusDone);
+    ++m_erases;
+    if (m_options.faults.silent_erase) {
+        return {};
+    }
+    Response response = withStatus(frame, kStatusDone);
+    response.delay_ms = m_options.erase_row_ms * frame.count();
+    return response;
 }
 
 Response ControllerModel::readEeprom(const Frame& frame) const {
     const Faults& faults = m_options.faults;
-    if (faults.no_eeprom_reply) {
+    if (faults.no_eeprom_reply || (faults.no_eeprom_reply_after_restart && m_restarts > 0)) {
         return {};
     }
     if (!inEeprom(frame.address(), frame.count())) {
@@ -173,8 +179,13 @@ Response ControllerModel::writeEeprom(const Frame& frame) {
         !inEeprom(frame.address(), frame.count()) || m_options.faults.refuse_eeprom_writes) {
         return withStatus(frame, kStatusRefused);
     }
-    std::copy(frame.data.begin(), frame.data.end(),
-              m_eeprom.begin() + (frame.address() - kEepromBase));
+    const std::uint32_t offset = frame.address() - kEepromBase;
+    std::copy(frame.data.begin(), frame.data.end(), m_eeprom.begin() + offset);
+    constexpr std::uint32_t kSpeedLimitByte = kSettingsOffset + 4;
+    if (m_options.faults.stores_other_speed && offset <= kSpeedLimitByte &&
+        kSpeedLimitByte < offset + frame.count()) {
+        ++m_eeprom[kSpeedLimitByte];
+    }
     Response response = withStatus(frame, kStatusDone);
     response.delay_ms = m_options.eeprom_byte_ms * frame.count();
     return response;
@@ -197,6 +208,9 @@ Response ControllerModel::checksum(const Frame& frame) const {
     }
     if (m_options.faults.wrong_checksum) {
         sum = static_cast<std::uint16_t>(sum + 1);
+    }
+    if (m_options.faults.wrong_checksum_high) {
+        sum = static_cast<std::uint16_t>(sum + 0x100);
     }
     auto reply = echo(frame);
     reply.push_back(static_cast<std::uint8_t>(sum & 0xFF));

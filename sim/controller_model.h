@@ -37,6 +37,10 @@ struct Faults {
     bool wrong_eeprom_header = false;
     bool refuse_eeprom_writes = false;  // WriteEPROM acknowledged with status 0, nothing stored
     bool wrong_checksum = false;        // the Checksum reply is off by one
+    bool wrong_checksum_high = false;   // the Checksum reply's high byte is off by one
+    bool silent_erase = false;          // EraseFlash erases but never acknowledges
+    bool no_eeprom_reply_after_restart = false;  // ReadEPROM unanswered once restarted
+    bool stores_other_speed = false;    // a written speed limit byte is stored one higher
     std::optional<unsigned> silent_after_packets;  // silence once this many data packets came
 };
 
@@ -57,6 +61,7 @@ struct ControllerOptions {
     bool write_anywhere = false;
     bool odd_checksum_low_byte = false;
     Faults faults;
+    std::uint32_t erase_row_ms = 2;  // time each 64-byte row of an erase takes
 
     std::uint32_t flashSize() const { return flash_size.value_or(flashSizeFor(device_id)); }
 };
@@ -88,6 +93,7 @@ public:
     std::array<std::uint8_t, 12> settings() const;
     unsigned packetsReceived() const { return m_packets; }
     unsigned restarts() const { return m_restarts; }
+    unsigned erases() const { return m_erases; }
     bool restarting(std::uint64_t now_ms) const { return now_ms < m_restart_until; }
 
     // Changes a fault while running, e.g. to break a line mid-upload.
@@ -113,6 +119,7 @@ private:
     std::uint64_t m_restart_until = 0;
     unsigned m_packets = 0;
     unsigned m_restarts = 0;
+    unsigned m_erases = 0;
 };
 
 }  // namespace lumo::sim

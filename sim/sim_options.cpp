@@ -132,6 +132,10 @@ const std::map<std::string, bool Faults::*>& faultFlags() {
         {"--wrong-eeprom-header", &Faults::wrong_eeprom_header},
         {"--refuse-eeprom-writes", &Faults::refuse_eeprom_writes},
         {"--wrong-checksum", &Faults::wrong_checksum},
+        {"--wrong-checksum-high", &Faults::wrong_checksum_high},
+        {"--silent-erase", &Faults::silent_erase},
+        {"--no-eeprom-reply-after-restart", &Faults::no_eeprom_reply_after_restart},
+        {"--stores-other-speed", &Faults::stores_other_speed},
     };
     return flags;
 }
@@ -215,6 +219,11 @@ Faults:
   --wrong-eeprom-header    ReadEPROM reply with a wrong header
   --refuse-eeprom-writes   acknowledge WriteEPROM with status 0
   --wrong-checksum         Checksum replies off by one
+  --wrong-checksum-high    Checksum replies off by one in their high byte
+  --silent-erase           EraseFlash erases but never acknowledges
+  --no-eeprom-reply-after-restart
+                           ReadEPROM unanswered once the controller restarted
+  --stores-other-speed     a written speed limit is stored one higher
   --silent-after N         go silent after N data packets
 )";
 }

@@ -6,6 +6,7 @@
 
 #include "platform/list_items.h"
 #include "update/hex_text.h"
+#include "update/input_file.h"
 
 namespace lumo {
 namespace fs = std::filesystem;
@@ -98,9 +99,8 @@ std::vector<FoundFile> FolderUpdateFiles::find() {
 }
 
 bool readRecordLines(const fs::path& path, std::vector<std::string>& lines) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        return false;
+    if (!inputFileProblem(path, kMaxUpdateFileBytes).empty()) {
+        return false;  // a FIFO would block the read, a device never end it
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {

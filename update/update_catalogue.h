@@ -40,7 +40,7 @@ private:
 // line feed is dropped, a 0x1A byte ends the text, and a last line without a
 // line feed counts. Stops at the first line that is shorter than 2
 // characters or does not begin with ':', and then answers false; also false
-// when the file cannot be read.
+// when the file cannot be read, is no regular file or is larger than 16 MiB.
 bool readRecordLines(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // The same rules for text already in memory.

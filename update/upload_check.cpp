@@ -3,57 +3,125 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/frames.h"
 #include "update/hex_record.h"
 
 namespace lumo {
 namespace {
 
-constexpr std::uint8_t kEepromRegion = 0xF0;
+constexpr const char* kNothingErased = "nothing was erased";
 
-std::string badLine(std::size_t number) {
-    return "Bad checksum on line " + std::to_string(number) +
-           ": the update file is damaged, nothing was erased";
-}
-
-std::string beyondErase(const AddressTally& beyond) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "Not started: program data at 0x%04X-0x%04X lies beyond the erased memory "
-                  "(0x%04X-0x%04X), nothing was erased",
-                  static_cast<unsigned>(beyond.first), static_cast<unsigned>(beyond.last),
-                  static_cast<unsigned>(kErasedStart), static_cast<unsigned>(kErasedEnd - 1));
+std::string hexAddress(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
     return text;
 }
 
-// One data record, placed with the address bits 16-31 that the upload keeps.
-void planData(const std::vector<std::uint8_t>& record, std::uint8_t bits16, std::uint8_t bits24,
+std::string range(const AddressTally& tally) {
+    return hexAddress(tally.first) + "-" + hexAddress(tally.last);
+}
+
+std::string lineText(const LineProblem& problem) {
+    const std::string line = "line " + std::to_string(problem.line);
+    const std::string value = std::to_string(problem.value);
+    switch (problem.kind) {
+        case LineProblem::Kind::BadChecksum:
+            return "Bad checksum on " + line + ": the update file is damaged, " + kNothingErased;
+        case LineProblem::Kind::UnsentType: {
+            char type[8];
+            std::snprintf(type, sizeof type, "%02X", static_cast<unsigned>(problem.value));
+            return "Not started: " + line + " is a record of type " + type +
+                   ", which the upload cannot send; " + kNothingErased;
+        }
+        case LineProblem::Kind::TooLong:
+            return "Not started: " + line + " holds " + value +
+                   " data bytes, more than a packet takes; " + kNothingErased;
+        case LineProblem::Kind::TooShort:
+            return "Not started: " + line + " is too short for its record type; " + kNothingErased;
+        case LineProblem::Kind::SegmentAddress:
+            return "Not started: " + line + " sets the segment address " +
+                   hexAddress(problem.value) + ", which the upload does not apply; " +
+                   kNothingErased;
+        case LineProblem::Kind::CrossesErase:
+            return "Not started: " + line + " runs from " + hexAddress(problem.value) +
+                   " across 0x1000 into the application; " + kNothingErased;
+    }
+    return {};
+}
+
+// A data record: its bytes counted and placed.
+void planData(const std::vector<std::uint8_t>& record, std::uint32_t upper, std::size_t line,
               UploadPlan& plan) {
     const std::uint8_t count = record[0];
-    const auto offset = static_cast<std::uint32_t>(record[1] << 8 | record[2]);
-    if (bits24 != 0 || (bits16 != 0 && bits16 != kEepromRegion)) {
-        ++plan.skipped_records;
-        plan.data_bytes.back() = 0;
-        return;
+    const std::uint32_t start = upper << 16 | static_cast<std::uint32_t>(record[1] << 8 | record[2]);
+    const std::uint32_t last = count == 0 ? start : start + count - 1u;
+    plan.data_bytes.back() = count;
+    switch (placeOf(start, count)) {
+        case DataPlace::Vectors:
+            plan.vectors.add(start, last);
+            plan.data_bytes.back() = 0;
+            return;
+        case DataPlace::BootloaderArea:
+            plan.bootloader_area.add(start, last);
+            break;
+        case DataPlace::CrossesErase:
+            plan.line_problems.push_back({line, LineProblem::Kind::CrossesErase, start});
+            break;
+        case DataPlace::BeyondErase:
+            plan.beyond_erase.add(std::max(start, kErasedEnd), last);
+            break;
+        case DataPlace::BeyondEeprom:
+            plan.beyond_eeprom.add(std::max(start, kEepromEnd), last);
+            break;
+        case DataPlace::Elsewhere:
+            ++plan.skipped_records;
+            plan.data_bytes.back() = 0;
+            return;
+        case DataPlace::Application:
+        case DataPlace::Eeprom:
+            break;
     }
-    const std::uint32_t start = static_cast<std::uint32_t>(bits16) << 16 | offset;
-    const std::uint32_t end = start + count;  // one past the last byte
-    if (bits16 == kEepromRegion) {
+    if (start >= kEepromStart) {
         ++plan.eeprom_packets;
         plan.eeprom_bytes += count;
-        plan.writes_settings = plan.writes_settings || (start < kSettingsEnd && end > kSettingsStart);
+        plan.writes_settings = plan.writes_settings || (start < kSettingsEnd && last >= kSettingsStart && count > 0);
         return;
     }
     ++plan.flash_packets;
     plan.flash_bytes += count;
-    if (start < kErasedStart) {
-        plan.bootloader_area.add(start, std::max(start, end - 1));
+}
+
+// Why a record the engine would stop at stops it.
+LineProblem unsentRecord(const std::vector<std::uint8_t>& record, std::size_t line) {
+    if (record.size() < kRecordHeader) {
+        return {line, LineProblem::Kind::TooShort};
     }
-    if (end > kErasedEnd) {
-        plan.beyond_erase.add(std::max(start, kErasedEnd), end - 1);
+    if (record[3] == record_type::kData && record[0] > FlashPacket::kMaxData) {
+        return {line, LineProblem::Kind::TooLong, record[0]};
     }
+    if (record[3] == record_type::kData || record[3] == record_type::kLinearAddress) {
+        return {line, LineProblem::Kind::TooShort};
+    }
+    return {line, LineProblem::Kind::UnsentType, record[3]};
 }
 
 }  // namespace
+
+DataPlace placeOf(std::uint32_t start, std::uint32_t count) {
+    const std::uint32_t end = start + count;  // one past the last byte
+    if (start < kErasedStart) {
+        return end <= kVectorAreaEnd ? DataPlace::Vectors
+               : end > kErasedStart  ? DataPlace::CrossesErase
+                                     : DataPlace::BootloaderArea;
+    }
+    if (start < kProgramSpaceEnd) {
+        return end > kErasedEnd ? DataPlace::BeyondErase : DataPlace::Application;
+    }
+    if (start >= kEepromStart && start < kEepromStart + 0x10000) {
+        return end > kEepromEnd ? DataPlace::BeyondEeprom : DataPlace::Eeprom;
+    }
+    return DataPlace::Elsewhere;
+}
 
 void AddressTally::add(std::uint32_t from, std::uint32_t to) {
     first = count == 0 ? from : std::min(first, from);
@@ -64,46 +132,86 @@ void AddressTally::add(std::uint32_t from, std::uint32_t to) {
 UploadPlan planUpload(const UpdateFile& file) {
     UploadPlan plan;
     plan.lines = file.lines.size();
-    std::uint8_t bits16 = 0;
-    std::uint8_t bits24 = 0;
+    std::uint32_t upper = 0;  // address bits 16-31 from the last extended linear address
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         const std::string& line = file.lines[i];
+        const std::size_t number = i + 1;
         plan.data_bytes.push_back(0);
-        if (!recordIsIntact(line)) {
-            plan.bad_lines.push_back(i + 1);
+        const bool intact = recordIsIntact(line);
+        if (!intact) {
+            plan.line_problems.push_back({number, LineProblem::Kind::BadChecksum});
         }
         const std::vector<std::uint8_t> record = decodeRecordLine(line);
         switch (recordKind(record)) {
             case RecordKind::Data:
-                plan.data_bytes.back() = record[0];
-                planData(record, bits16, bits24, plan);
+                planData(record, upper, number, plan);
                 break;
             case RecordKind::LinearAddress:
-                bits16 = record[5];
-                bits24 = record[4];
+                upper = static_cast<std::uint32_t>(record[4] << 8 | record[5]);
                 break;
             case RecordKind::Ignored:
+                if (record[3] == record_type::kSegmentAddress && record.size() >= 6 &&
+                    (record[4] != 0 || record[5] != 0)) {
+                    plan.line_problems.push_back({number, LineProblem::Kind::SegmentAddress,
+                                                  static_cast<std::uint32_t>(record[4] << 8 | record[5])});
+                }
                 break;
             case RecordKind::Unexpected:
-                plan.stopping_lines.push_back(i + 1);
+                if (intact || record.size() < kRecordHeader) {
+                    plan.line_problems.push_back(unsentRecord(record, number));
+                }
                 break;
         }
     }
     return plan;
 }
 
-std::string uploadRefusal(const UploadPlan& plan) {
-    if (!plan.bad_lines.empty()) {
-        return badLine(plan.bad_lines.front());
+std::vector<std::string> uploadRefusals(const UploadPlan& plan) {
+    std::vector<std::string> reasons;
+    // A damaged file first: nothing else it says can be trusted.
+    for (const LineProblem& problem : plan.line_problems) {
+        if (problem.kind == LineProblem::Kind::BadChecksum) {
+            reasons.push_back(lineText(problem));
+        }
+    }
+    for (const LineProblem& problem : plan.line_problems) {
+        if (problem.kind != LineProblem::Kind::BadChecksum) {
+            reasons.push_back(lineText(problem));
+        }
+    }
+    if (plan.bootloader_area.count > 0) {
+        reasons.push_back("Not started: program data at " + range(plan.bootloader_area) +
+                          " lies in the bootloader's area below 0x1000: the file is not built "
+                          "for the bootloader, " + kNothingErased);
     }
     if (plan.beyond_erase.count > 0) {
-        return beyondErase(plan.beyond_erase);
+        reasons.push_back("Not started: program data at " + range(plan.beyond_erase) +
+                          " lies beyond the erased memory (" + hexAddress(kErasedStart) + "-" +
+                          hexAddress(kErasedEnd - 1) + "), " + kNothingErased);
     }
-    return {};
+    if (plan.beyond_eeprom.count > 0) {
+        reasons.push_back("Not started: EEPROM data at " + range(plan.beyond_eeprom) +
+                          " lies beyond the controller's 256 bytes, " + kNothingErased);
+    }
+    return reasons;
+}
+
+std::string uploadRefusal(const UploadPlan& plan) {
+    const std::vector<std::string> reasons = uploadRefusals(plan);
+    return reasons.empty() ? std::string() : reasons.front();
 }
 
 std::string uploadRefusal(const UpdateFile& file) {
     return uploadRefusal(planUpload(file));
+}
+
+std::string vectorsNote(const AddressTally& vectors) {
+    if (vectors.count == 0) {
+        return {};
+    }
+    return std::to_string(vectors.count) + (vectors.count == 1 ? " record" : " records") +
+           " at " + range(vectors) +
+           " hold the reset and interrupt vectors, which the bootloader keeps: not sent";
 }
 
 }  // namespace lumo

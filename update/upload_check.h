@@ -1,7 +1,8 @@
 // What an update file would do in an upload, read before anything is sent:
-// the packets it makes, what the controller will not keep, and whether it
-// may be uploaded at all (every record intact, no program data where the
-// erase does not reach).
+// the packets it makes, where each record's bytes would land, and whether it
+// may be uploaded at all. A file is refused before the erase when its upload
+// would stop half-way or would put bytes anywhere but where the file says:
+// the controller then keeps the firmware it has.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +15,34 @@ namespace lumo {
 
 // EraseFlash clears 448 rows of 64 bytes from 0x1000: program memory from
 // 0x1000 to 0x7FFF. Below lies the bootloader, which keeps its own area.
+inline constexpr std::uint32_t kEraseRows = 0x01C0;
 inline constexpr std::uint32_t kErasedStart = 0x1000;
-inline constexpr std::uint32_t kErasedEnd = 0x1000 + 0x01C0 * 64;
-// The settings block in the EEPROM.
+inline constexpr std::uint32_t kErasedEnd = kErasedStart + kEraseRows * 64;
+// The reset and interrupt vectors that a file built for this controller
+// carries at 0x0000-0x001F: the bootloader keeps its own there.
+inline constexpr std::uint32_t kVectorAreaEnd = 0x0020;
+// Program memory addresses end here; user id, configuration and EEPROM follow.
+inline constexpr std::uint32_t kProgramSpaceEnd = 0x200000;
+// The data EEPROM, and the settings block in it.
+inline constexpr std::uint32_t kEepromStart = 0xF00000;
+inline constexpr std::uint32_t kEepromEnd = kEepromStart + 256;
 inline constexpr std::uint32_t kSettingsStart = 0xF00010;
 inline constexpr std::uint32_t kSettingsEnd = kSettingsStart + 12;
+
+// Where the bytes of one data record land, told by its first address and
+// its data count.
+enum class DataPlace {
+    Vectors,          // within the vector area: the bootloader's, not sent
+    BootloaderArea,   // other program data below 0x1000: the file is not built for the bootloader
+    CrossesErase,     // starts below 0x1000 and runs into the application
+    Application,      // within the erased 0x1000-0x7FFF
+    BeyondErase,      // program data the erase does not reach
+    Eeprom,           // within the controller's 256 bytes of EEPROM
+    BeyondEeprom,     // past the EEPROM's end: the controller would wrap it onto its start
+    Elsewhere,        // user id, configuration and the rest: not sent
+};
+
+DataPlace placeOf(std::uint32_t start, std::uint32_t count);
 
 struct AddressTally {
     unsigned count = 0;
@@ -27,25 +51,48 @@ struct AddressTally {
     void add(std::uint32_t from, std::uint32_t to);  // to: the last byte
 };
 
+// A record line that stops the upload or would land its bytes wrong.
+struct LineProblem {
+    enum class Kind {
+        BadChecksum,     // the record fails its own checksum
+        UnsentType,      // a record type the upload stops at; value: the type
+        TooLong,         // more data than a packet holds; value: the count
+        TooShort,        // fewer bytes than its type needs
+        SegmentAddress,  // an extended segment address other than 0; value: the segment
+        CrossesErase,    // runs from below 0x1000 into the application; value: its address
+    };
+    std::size_t line;  // from 1
+    Kind kind;
+    std::uint32_t value = 0;
+};
+
 struct UploadPlan {
     std::size_t lines = 0;
     unsigned flash_packets = 0;
     unsigned eeprom_packets = 0;
     std::size_t flash_bytes = 0;
     std::size_t eeprom_bytes = 0;
-    unsigned skipped_records = 0;     // data outside program memory and the EEPROM
-    AddressTally bootloader_area;     // program records below 0x1000: refused by the bootloader
-    AddressTally beyond_erase;        // program data from 0x8000 on: not erased
-    bool writes_settings = false;     // EEPROM data over the settings block
-    std::vector<std::size_t> bad_lines;         // records that fail their own checksum
-    std::vector<std::size_t> stopping_lines;    // records the upload stops at ("Unexpected data")
-    std::vector<std::size_t> data_bytes;        // data bytes each line sends, for progress
+    unsigned skipped_records = 0;  // user id, configuration and the like: not sent
+    AddressTally vectors;          // records in the vector area: kept by the bootloader, not sent
+    AddressTally bootloader_area;  // other program data below 0x1000
+    AddressTally beyond_erase;     // program data from 0x8000 on, however addressed
+    AddressTally beyond_eeprom;    // EEPROM data past its 256 bytes
+    bool writes_settings = false;  // EEPROM data over the settings block
+    std::vector<LineProblem> line_problems;  // in line order
+    std::vector<std::size_t> data_bytes;     // data bytes each line sends, for progress
 };
 
 UploadPlan planUpload(const UpdateFile& file);
 
-// Why the file must not be uploaded, or empty when it may be.
+// Every reason why the file must not be uploaded, the most telling first;
+// empty when it may be. Each names the line or the addresses and says that
+// nothing was erased.
+std::vector<std::string> uploadRefusals(const UploadPlan& plan);
+// The first reason, or empty.
 std::string uploadRefusal(const UploadPlan& plan);
 std::string uploadRefusal(const UpdateFile& file);
+
+// The plain note on the vector records, or empty when the file has none.
+std::string vectorsNote(const AddressTally& vectors);
 
 }  // namespace lumo

@@ -39,12 +39,6 @@ std::string mismatchText(const UploadReport::Tally& tally) {
            " not matching, the first at " + hexAddress(tally.first);
 }
 
-std::string bootloaderAreaText(const UploadReport::Tally& tally) {
-    return "Warning: " + counted(tally.count, "packet", "packets") +
-           " below 0x1000 not written: the bootloader keeps its own area";
-}
-
-
 }  // namespace
 
 void UploadReport::Tally::add(std::uint32_t address) {
@@ -70,9 +64,6 @@ std::vector<std::string> describeReport(const UploadReport& report) {
         lines.push_back(counted(report.missing_replies, "reply", "replies") +
                         " of the controller did not come");
     }
-    if (report.bootloader_area.count > 0) {
-        lines.push_back(bootloaderAreaText(report.bootloader_area));
-    }
     return lines;
 }
 
@@ -91,9 +82,20 @@ FlashPacket UploadEngine::restartPacket() {
     return restart;
 }
 
-bool UploadEngine::erase(SerialPort& port) {
-    return port.WriteSerialPort(CommandData::EraseFlash.data(), CommandData::kSize) &&
-           port.readData(kAckSize) != nullptr;
+UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPort::PollPlan& wait) {
+    port.discardInput();  // a late reply of an earlier exchange is no acknowledgement
+    if (!port.WriteSerialPort(CommandData::EraseFlash.data(), CommandData::kSize)) {
+        return EraseOutcome::NotSent;
+    }
+    // Once the command went out, only its acknowledgement tells that the
+    // erase is whole; without one the controller may be erased.
+    const std::uint8_t* reply = port.readData(kAckSize, wait);
+    const bool done =
+        reply != nullptr &&
+        std::equal(CommandData::EraseFlash.bytes.begin(), CommandData::EraseFlash.bytes.end(),
+                   reply) &&
+        reply[CommandData::kSize] == kAckAccepted;
+    return done ? EraseOutcome::Done : EraseOutcome::Unconfirmed;
 }
 
 void UploadEngine::start() {
@@ -136,6 +138,11 @@ bool UploadEngine::fillPacket(const std::vector<std::uint8_t>& record) {
     frame[7] = record[1];
     // Only program memory (address bits 16-31 zero) and the EEPROM region are written.
     if (frame[9] != 0 || (frame[8] != 0 && frame[8] != kEepromRegion)) {
+        return false;
+    }
+    if (frame[8] == 0 && placeOf(packetAddress(), count) == DataPlace::Vectors) {
+        // The reset and interrupt vectors: the bootloader keeps its own.
+        m_report.vectors.add(packetAddress());
         return false;
     }
     frame[1] = frame[8] == kEepromRegion ? command_code::kWriteEPROM : command_code::kWriteFlash;
@@ -190,9 +197,7 @@ void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
         std::equal(m_packet.frame.begin(), m_packet.frame.begin() + CommandData::kSize, reply) &&
         reply[CommandData::kSize] == kAckAccepted;
     if (!accepted) {
-        const std::uint32_t address = packetAddress();
-        (program && address < kErasedStart ? m_report.bootloader_area : m_report.refused)
-            .add(address);
+        m_report.refused.add(packetAddress());
         m_last_program_refused = program;
         return;
     }
@@ -307,11 +312,13 @@ void UploadEngine::concludeReport(UploadObserver& observer) {
         // A final reply that never came proves nothing: it is no match either.
         fail(upload_text::kChecksumMismatch, UploadSeverity::NotMatching, observer);
     }
-    if (m_report.bootloader_area.count > 0) {
-        fail(bootloaderAreaText(m_report.bootloader_area), UploadSeverity::Warning, observer);
-    }
     for (const std::string& line : describeReport(m_report)) {
         m_diagnostics.debug("Upload: " + line + "\n");
+    }
+    if (m_report.vectors.count > 0) {
+        m_diagnostics.debug("Upload: " + counted(m_report.vectors.count, "record", "records") +
+                            " of the reset and interrupt vectors not sent: the bootloader keeps "
+                            "its own\n");
     }
 }
 

@@ -31,12 +31,17 @@ inline constexpr const char* kEraseFailed = "Failed to send Erase command";
 inline constexpr const char* kControllerSilent = "Upload stopped: the controller stopped answering";
 inline constexpr const char* kNotStarted =
     "Error: could not start the upload after the erase: Disconnect, Connect and Load again";
+// What the controller holds after a failure, and what to do.
+inline constexpr const char* kEraseUnconfirmed =
+    "No reply to the erase: the controller may be erased, Load again";
+inline constexpr const char* kIncompleteInWindow =
+    "the firmware is incomplete: Disconnect, Connect and Load again";
+inline constexpr const char* kDamagedInWindow = "the firmware may be damaged: Load again";
 }  // namespace upload_text
 
 // How serious a failure of an upload is: the end shows the most serious one.
 enum class UploadSeverity {
     None,
-    Warning,         // data the bootloader keeps for itself was not written
     UnexpectedData,  // a record the upload cannot send
     NotMatching,     // a block's checksum differs from what was written
     Refused,         // the controller did not take a packet
@@ -53,9 +58,9 @@ struct UploadReport {
     };
     enum class Final { NotAsked, Matching, NotMatching, NoReply, Skipped };
 
-    Tally refused;          // packets not acknowledged with status 0x01
-    Tally bootloader_area;  // program packets below 0x1000, refused: the bootloader keeps them
-    Tally mismatched;       // blocks whose checksum differs from what was written
+    Tally refused;     // packets not acknowledged with status 0x01
+    Tally vectors;     // vector records not sent: the bootloader keeps its own
+    Tally mismatched;      // blocks whose checksum differs from what was written
     unsigned missing_replies = 0;  // acknowledgements and checksum replies that never came
     Final final_check = Final::NotAsked;
 };
@@ -82,8 +87,20 @@ public:
 
     explicit UploadEngine(Diagnostics& diagnostics);
 
-    // Sends EraseFlash and awaits its reply; false when either fails.
-    bool erase(SerialPort& port);
+    enum class EraseOutcome {
+        Done,        // acknowledged: the application area is erased
+        NotSent,     // the command could not be written: nothing changed
+        Unconfirmed  // no acknowledgement, or a refusal: the controller may be erased
+    };
+
+    // How long an erase acknowledgement is awaited: the window's usual
+    // wait (about 1.5 s), or as long as a whole erase of a slow part can
+    // take: 448 rows at up to 20 ms each, 10 ms and 597 polls of 15 ms.
+    static constexpr SerialPort::PollPlan kEraseWait = SerialPort::kAwaitedReplyPolls;
+    static constexpr SerialPort::PollPlan kSlowEraseWait{597, 15};
+
+    // Sends EraseFlash and awaits its acknowledgement.
+    EraseOutcome erase(SerialPort& port, const SerialPort::PollPlan& wait = kEraseWait);
 
     // Makes ready for a new upload: the Checksum frame at its start value, a
     // zeroed packet, no failure.

@@ -122,19 +122,18 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
     start();
     const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
     const RunResult r = cli({"upload", "PORT", file});
-    // The vectors at 0x0000 are the bootloader's own: a warning, status 6.
-    EXPECT_EQ(r.status, 6) << r.err;
+    // The vectors at 0x0000 are the bootloader's own: not sent, and no warning.
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Update file Software version: 05\n"), std::string::npos);
-    // Contiguous program records go out packed: 16 lines make 13 packets and records.
+    // Contiguous program records go out packed: 16 lines make 13 records.
     EXPECT_NE(r.out.find("Progress: 100% (13/13 lines)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Checksum: matching\nReconnected: Bootloader: 0102, Device ID: 0A55 "
                          "Soft: 05\n"),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(r.out.find("Upload finished"), std::string::npos) << "never a plain success";
-    EXPECT_EQ(r.err,
-              "lumo-cli: upload finished; Warning: 3 packets below 0x1000 not written: the "
-              "bootloader keeps its own area\n");
+    EXPECT_NE(r.out.find("Upload finished, device was restarted and reconnected\n"),
+              std::string::npos);
+    EXPECT_EQ(r.err, "");
     const sim::MemoryImage expected = expectedImage(file);
     const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
     EXPECT_EQ(actual.flash, expected.flash);
@@ -180,15 +179,19 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
     };
     const Case cases[] = {
         {"wrong block checksums", [](auto& o) { o.faults.wrong_checksum = true; },
-         "lumo-cli: upload failed: Error: 6 blocks are not matching, the first at 0x001000\n"},
+         "lumo-cli: upload failed: Error: 6 blocks are not matching, the first at 0x001000; the "
+         "controller was restarted but its firmware may be damaged: run the upload again\n"},
         {"refused settings block", [](auto& o) { o.faults.refuse_eeprom_writes = true; },
          "lumo-cli: upload failed: Error: the controller refused 1 packet, the first at "
-         "0xF00010\n"},
-        {"final checksum unanswered", [](auto& o) { o.faults.silent_after_packets = 10; },
-         "lumo-cli: upload failed: Error: Checksum is not matching!\n"},
+         "0xF00010; the controller was restarted but its firmware may be damaged: run the "
+         "upload again\n"},
+        {"final checksum unanswered", [](auto& o) { o.faults.silent_after_packets = 7; },
+         "lumo-cli: upload failed: Error: Checksum is not matching!; the controller was "
+         "restarted but its firmware may be damaged: run the upload again\n"},
         {"silent after 4 packets", [](auto& o) { o.faults.silent_after_packets = 4; },
-         "lumo-cli: upload stopped at line 6: Upload stopped: the controller stopped answering; "
-         "the controller was not restarted\n"},
+         "lumo-cli: upload stopped at line 9 of 16: Upload stopped: the controller stopped "
+         "answering; the controller was not restarted and its firmware is incomplete: run the "
+         "same upload again to repair it\n"},
     };
     for (const auto& c : cases) {
         sim::ControllerOptions options;

@@ -102,24 +102,37 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
     EXPECT_EQ(settings(), kInitial);
 }
 
-TEST_F(Workshop, UploadKeepsTheCustomersSettingsAndTakesTheNewVersion) {
-    sim::ControllerOptions options;
-    options.settings = {3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};  // older firmware, customised
-    start(options);
-    TempFolder folder;
-    const RunResult r = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
-    EXPECT_EQ(r.status, 6) << r.err;  // the sample's vectors below 0x1000 are a warning
-    // Version 5 from the file; fobs, remote and speed as they were; reserved from the file.
-    EXPECT_EQ(settings(), (Block{5, 4, 1, 0x14, 12, 0x11, 0x22, 0, 0, 0, 0, 0x33}));
-    EXPECT_NE(r.out.find("Settings kept"), std::string::npos) << r.out;
-    const auto kept = onlyFile(folder.path(), "lumo-settings-0A55-");
-    ASSERT_FALSE(kept.empty()) << "the settings file stays for a restore";
-    EXPECT_NE(r.out.find("Settings saved to " + kept.filename().string()), std::string::npos);
-    EXPECT_NE(readText(kept).find("\"raw\": \"03 04 01 14 0C 01 02 03 04 05 06 07\""),
-              std::string::npos);
+TEST_F(Workshop, UploadKeepsTheCustomersSettingsWhateverTheyAreAndTakesTheNewVersion) {
+    // Customised within the rules of "set", and as a controller may hold
+    // them outside those rules: fobs 0 and 5, two clicks set in each remote
+    // group and the bits above them, 40 mph.
+    const Block customers[] = {
+        {3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7},
+        {3, 0, 5, 0xDB, 40, 0xFF, 0, 0x80, 1, 2, 3, 4},
+    };
+    for (const Block& customer : customers) {
+        sim::ControllerOptions options;
+        options.settings = customer;
+        start(options);
+        TempFolder folder;
+        const RunResult r = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        Block expected = customer;
+        expected[0] = 5;  // the software version is the new file's
+        EXPECT_EQ(settings(), expected);
+        EXPECT_NE(r.out.find("Settings kept"), std::string::npos) << r.out;
+        const auto kept = onlyFile(folder.path(), "lumo-settings-0A55-");
+        ASSERT_FALSE(kept.empty()) << "the settings file stays for a restore";
+        EXPECT_NE(r.out.find("Settings saved to " + kept.filename().string()), std::string::npos);
 
-    const RunResult plain = cli({"upload", "PORT", kSampleV5}, {folder.path()});
-    EXPECT_EQ(settings(), kInitial) << "without the flag the file's settings replace them";
+        // The file it left restores the same bytes over the update file's.
+        ASSERT_EQ(cli({"upload", "PORT", kSampleV5}).status, 0);
+        ASSERT_EQ(settings(), kInitial);
+        const RunResult restored = cli({"restore", "PORT", kept.string()});
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_EQ(settings(), expected);
+    }
+    const RunResult plain = cli({"upload", "PORT", kSampleV5});
     EXPECT_NE(plain.out.find("Note: the update file's settings (fobs, remote clicks, speed limit) "
                              "replaced the controller's. To keep them next time: lumo-cli upload "
                              "--keep-settings PORT FILE\n"),
@@ -127,19 +140,60 @@ TEST_F(Workshop, UploadKeepsTheCustomersSettingsAndTakesTheNewVersion) {
         << plain.out;
 }
 
-TEST_F(Workshop, AControllerLostDuringKeepSettingsLeavesTheSettingsFile) {
-    sim::ControllerOptions options;
-    options.faults.silent_after_packets = 4;
-    start(options);
-    TempFolder folder;
-    const RunResult r = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
-    EXPECT_EQ(r.status, 5);
-    const auto kept = onlyFile(folder.path(), "lumo-settings-");
-    ASSERT_FALSE(kept.empty());
-    EXPECT_NE(r.err.find("the controller stopped answering"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("lumo-cli restore " + sim->slaveName() + " " + kept.filename().string()),
-              std::string::npos)
-        << r.err;
+TEST_F(Workshop, KeepSettingsNeverErasesWithoutTheSettingsSafeOnDisk) {
+    start();
+    // No file can be made in /proc, not even by root.
+    const RunResult r = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {"/proc"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("nothing was erased"), std::string::npos) << r.err;
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.erases(); }), 0u);
+    EXPECT_EQ(packets(), 0u);
+}
+
+TEST_F(Workshop, AControllerLostAtAnyStepLeavesTheSettingsFileAndSaysWhatToDo) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::ControllerOptions&)> fault;
+        int status;
+        std::vector<const char*> said;
+        bool file_settings;  // the update file's settings are left in the controller
+    };
+    const Case cases[] = {
+        {"the erase unacknowledged", [](auto& o) { o.faults.silent_erase = true; }, 5,
+         {"the controller did not confirm the erase: it may be erased, run the upload again"},
+         false},
+        {"silent during the upload", [](auto& o) { o.faults.silent_after_packets = 2; }, 5,
+         {"the controller stopped answering",
+          "its firmware is incomplete: run the same upload again to repair it"},
+         false},
+        {"settings unread after the restart",
+         [](auto& o) { o.faults.no_eeprom_reply_after_restart = true; }, 4,
+         {"the update is complete, but the customer's settings were not written back"}, true},
+        {"another speed stored", [](auto& o) { o.faults.stores_other_speed = true; }, 4,
+         {"the controller holds other settings than were written"}, false},
+    };
+    for (const auto& c : cases) {
+        sim::ControllerOptions options;
+        options.settings = {3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};
+        c.fault(options);
+        start(options);
+        TempFolder folder;
+        const RunResult r = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        const auto kept = onlyFile(folder.path(), "lumo-settings-");
+        ASSERT_FALSE(kept.empty()) << c.what;
+        for (const char* text : c.said) {
+            EXPECT_NE(r.err.find(text), std::string::npos) << c.what << ": " << r.err;
+        }
+        EXPECT_NE(r.err.find("lumo-cli restore " + sim->slaveName() + " " +
+                             kept.filename().string()),
+                  std::string::npos)
+            << c.what << ": " << r.err;
+        if (c.file_settings) {
+            EXPECT_EQ(settings(), kInitial) << c.what << ": nothing written over what was unread";
+        }
+    }
 }
 
 TEST_F(Workshop, DryRunTellsWhatAnUploadWouldDoWithoutTheController) {
@@ -149,30 +203,32 @@ TEST_F(Workshop, DryRunTellsWhatAnUploadWouldDoWithoutTheController) {
     EXPECT_EQ(sample.out,
               "Update file Software version: 05\n"
               "Lines: 16\n"
-              "Flash packets: 9 (72 bytes)\n"
+              "Flash packets: 6 (60 bytes)\n"
               "EEPROM packets: 1 (12 bytes), over the settings block\n"
               "Skipped records (outside program memory and the EEPROM): 3\n"
-              "Warning: 3 record(s) at 0x0000-0x001B lie below 0x1000: the bootloader keeps that "
-              "area, they are not written\n"
-              "Dry run: nothing was sent to the controller\n");
+              "Note: 3 records at 0x0000-0x001B hold the reset and interrupt vectors, which the "
+              "bootloader keeps: not sent\n"
+              "Dry run: the upload would start; nothing was sent to the controller\n");
     TempFolder folder;
     const std::string eeprom = ":0200000400F00A\n:0100100009E6\n:00000001FF\n";
-    const std::tuple<const char*, std::string, int, const char*> cases[] = {
-        {"bad checksum", ":0410000001020304E3\n" + eeprom, 2,
-         "Warning: bad record checksum on line 1: the upload would not start\n"},
-        {"beyond the erase", ":047FFE000102030475\n" + eeprom, 2,
-         "Warning: program data at 0x8000-0x8001 lies beyond the erased 0x1000-0x7FFF: the "
-         "upload would not start\n"},
-        {"below 0x1000", ":02000000EF0807\n" + eeprom, 0,
-         "Warning: 1 record(s) at 0x0000-0x0001 lie below 0x1000: the bootloader keeps that "
-         "area, they are not written\n"},
-        {"a type that stops", ":0410000001020304E2\n:0400000500001000E7\n" + eeprom, 0,
-         "Warning: the upload stops with \"Unexpected data\" at line 2\n"},
+    const std::tuple<const char*, std::string, const char*> cases[] = {
+        {"bad checksum", ":0410000001020304E3\n" + eeprom,
+         "Bad checksum on line 1: the update file is damaged, nothing was erased\n"},
+        {"beyond the erase", ":047FFE000102030475\n" + eeprom,
+         "Not started: program data at 0x8000-0x8001 lies beyond the erased memory "
+         "(0x1000-0x7FFF), nothing was erased\n"},
+        {"in the bootloader's area", ":020100000102FA\n" + eeprom,
+         "Not started: program data at 0x0100-0x0101 lies in the bootloader's area below "
+         "0x1000: the file is not built for the bootloader, nothing was erased\n"},
+        {"a type that stops", ":0410000001020304E2\n:0400000500001000E7\n" + eeprom,
+         "Not started: line 2 is a record of type 05, which the upload cannot send; nothing was "
+         "erased\n"},
     };
-    for (const auto& [what, content, status, warning] : cases) {
+    for (const auto& [what, content, refusal] : cases) {
         const RunResult r = cli({"upload", "--dry-run", folder.write("f.hex", content).string()});
-        EXPECT_EQ(r.status, status) << what;
-        EXPECT_NE(r.out.find(warning), std::string::npos) << what << ": " << r.out;
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_NE(r.out.find(refusal), std::string::npos) << what << ": " << r.out;
+        EXPECT_NE(r.out.find("Dry run: the upload would not start"), std::string::npos) << what;
     }
     EXPECT_EQ(packets(), 0u);
     EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 0u);
@@ -181,7 +237,7 @@ TEST_F(Workshop, DryRunTellsWhatAnUploadWouldDoWithoutTheController) {
 TEST_F(Workshop, ProgressIsOneLiveLineOnATerminalAndPlainLinesOtherwise) {
     start();
     const RunResult terminal = cli({"upload", "PORT", kSampleV5}, {"", true});
-    EXPECT_EQ(terminal.status, 6) << terminal.err;
+    EXPECT_EQ(terminal.status, 0) << terminal.err;
     EXPECT_NE(terminal.out.find("\r[##############################] 100% 13/13 records"),
               std::string::npos)
         << terminal.out;
@@ -201,13 +257,32 @@ TEST_F(Workshop, JsonResultsAreOneObject) {
                   "\",\"bootloader\":\"0102\",\"device_id\":\"0A55\",\"software_version\":"
                   "5,\"identity\":\"Bootloader: 0102, Device ID: 0A55 Soft: 05\"}\n");
     const RunResult upload = cli({"upload", "PORT", kSampleV5, "--json"});
-    EXPECT_EQ(upload.status, 6);
+    EXPECT_EQ(upload.status, 0);
     EXPECT_EQ(std::count(upload.out.begin(), upload.out.end(), '\n'), 1) << upload.out;
     for (const char* field :
          {"\"checksum\":\"matching\"", "\"refused\":{\"count\":0,\"first\":null}",
-          "\"bootloader_area\":{\"count\":3,\"first\":\"0x0000\"}", "\"missing_replies\":0",
-          "\"reconnected\":true", "\"exit_status\":6"}) {
+          "\"vectors_not_sent\":3", "\"missing_replies\":0", "\"reconnected\":true",
+          "\"state\":\"Upload finished, device was restarted and reconnected\"",
+          "\"exit_status\":0"}) {
         EXPECT_NE(upload.out.find(field), std::string::npos) << field << ": " << upload.out;
+    }
+    // A failure is one JSON object too: the error and the exit status.
+    TempFolder folder;
+    const std::string damaged = folder.write("d.hex", ":0410000001020304E3\n:00000001FF\n").string();
+    const std::pair<std::vector<std::string>, std::string> failures[] = {
+        {{"info", "/dev/lumo-no-such-port", "--json"}, "\"exit_status\":3}\n"},
+        {{"upload", "PORT", damaged, "--json"},
+         "Bad checksum on line 1: the update file is damaged, nothing was erased\","
+         "\"exit_status\":2}\n"},
+        {{"backup", "PORT", kSampleV5, "--json"}, "exists already"},
+    };
+    for (const auto& [args, tail] : failures) {
+        const RunResult r = cli(args);
+        EXPECT_NE(r.status, 0) << args[0];
+        EXPECT_EQ(r.out.rfind("{\"error\":\"", 0), 0u) << args[0] << ": " << r.out;
+        EXPECT_NE(r.out.find(tail), std::string::npos) << args[0] << ": " << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        EXPECT_FALSE(r.err.empty()) << "the error still goes to the error stream";
     }
 }
 

@@ -57,14 +57,13 @@ protected:
     std::unique_ptr<HeadlessDialog> dialog;
 };
 
-constexpr const char* kVectorsKept =
-    "Warning: 3 packets below 0x1000 not written: the bootloader keeps its own area";
+constexpr const char* kFinished = "Upload finished, device was restarted and reconnected";
 
 TEST_F(UploadEndToEnd, TheControllerHoldsExactlyWhatTheFileSays) {
     start({}, "sample_v6_table.hex");
     upload();
-    // The file's vectors at 0x0000 are the bootloader's: refused, and said so.
-    EXPECT_EQ(dialog->text(kStatusLine), kVectorsKept);
+    // The file's vectors at 0x0000 are the bootloader's: not sent, no warning.
+    EXPECT_EQ(dialog->text(kStatusLine), kFinished);
     EXPECT_EQ(dialog->text(kConnectionStatus), "Connected: " + controller->slaveName() +
                                                    ", Bootloader: 0102, Device ID: 0A55 Soft: 06");
     EXPECT_EQ(dialog->text(kSpeedEdit), "25");
@@ -78,7 +77,8 @@ TEST_F(UploadEndToEnd, TheControllerHoldsExactlyWhatTheFileSays) {
     EXPECT_EQ(actual.eeprom, expected.eeprom);
     EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 1u);
     EXPECT_EQ(diagnostics.debug_lines,
-              std::vector<std::string>{"Upload: " + std::string(kVectorsKept) + "\n"});
+              std::vector<std::string>{"Upload: 3 records of the reset and interrupt vectors not "
+                                       "sent: the bootloader keeps its own\n"});
 }
 
 TEST_F(UploadEndToEnd, AnUpdateOverOlderFirmwareLeavesOnlyTheNewFile) {
@@ -89,7 +89,7 @@ TEST_F(UploadEndToEnd, AnUpdateOverOlderFirmwareLeavesOnlyTheNewFile) {
     dialog.reset();
     openWindowWith("sample_v5.hex");
     upload();
-    EXPECT_EQ(dialog->text(kStatusLine), kVectorsKept);
+    EXPECT_EQ(dialog->text(kStatusLine), kFinished);
     const sim::MemoryImage expected = expectedImage(std::string(LUMO_TEST_DATA) + "/sample_v5.hex");
     const sim::MemoryImage actual = controller->withModel([](auto& m) { return sim::imageOf(m); });
     EXPECT_EQ(actual.flash, expected.flash);
@@ -101,17 +101,21 @@ TEST_F(UploadEndToEnd, WrongChecksumIsShownAfterTheRestart) {
     options.faults.wrong_checksum = true;
     start(options, "sample_v5.hex");
     upload();
-    EXPECT_EQ(dialog->text(kStatusLine), "Error: 6 blocks are not matching, the first at 0x001000");
+    EXPECT_EQ(dialog->text(kStatusLine),
+              "Error: 6 blocks are not matching, the first at 0x001000; the firmware may be "
+              "damaged: Load again");
     EXPECT_EQ(dialog->text(kConnect), "Disconnect");
 }
 
 TEST_F(UploadEndToEnd, ControllerFallingSilentMidUpload) {
     sim::ControllerOptions options;
-    options.faults.silent_after_packets = 8;  // of 10: the last packets go unanswered
+    options.faults.silent_after_packets = 5;  // of 7: the last packets go unanswered
     start(options, "sample_v5.hex");
     upload();
     // Three replies missed in a row: the upload stops, the port stays open.
-    EXPECT_EQ(dialog->text(kStatusLine), "Upload stopped: the controller stopped answering");
+    EXPECT_EQ(dialog->text(kStatusLine),
+              "Upload stopped: the controller stopped answering; the firmware is incomplete: "
+              "Disconnect, Connect and Load again");
     EXPECT_EQ(dialog->text(kConnect), "Disconnect");
     EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 0u);
     EXPECT_TRUE(dialog->isEnabled(kClose));

@@ -148,6 +148,12 @@ int ChildProcess::terminate() {
     return wait();
 }
 
+void ChildProcess::signal(int number) {
+    if (m_pid > 0) {
+        ::kill(m_pid, number);
+    }
+}
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const SpawnOptions& options) {
     ChildProcess child(program, args, options);

@@ -28,6 +28,7 @@ public:
     // Waits for the end; answers the exit status, -1 when it did not exit.
     int wait();
     int terminate();  // SIGTERM, then wait
+    void signal(int number);
 
     // Everything the program wrote, read once it has ended.
     std::string out;

@@ -93,7 +93,7 @@ TEST_F(DialogSeam, TheCloseRefusalShowsInTheProgressBarsPlaceForAMoment) {
     EXPECT_FALSE(rig.dialog.isVisible(kProgress));
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Wait until finished uploading");
 
-    rig.window.m_hex_lines.assign(1000, ":00000000FF");  // a long queue of empty records
+    rig.window.m_hex_lines.assign(1000, ":00100000F0");  // a long queue of empty records
     rig.dialog.runFor(kCloseNoticeMs - 10);
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     rig.dialog.runFor(10);

@@ -102,17 +102,22 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         const char* status;
         const char* connection;
     };
+    // A failure found by the end says that the restarted controller's
+    // firmware may be damaged, and what to do.
     const Case cases[] = {
         {"wrong checksum", [](WindowRig& r) { r.model.faults().wrong_checksum = true; },
-         "Error: 1 block is not matching, the first at 0x001000",
+         "Error: 1 block is not matching, the first at 0x001000; the firmware may be damaged: "
+         "Load again",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09"},
         {"settings block refused",
          [](WindowRig& r) { r.model.faults().refuse_eeprom_writes = true; },
-         "Error: the controller refused 1 packet, the first at 0xF00010",
+         "Error: the controller refused 1 packet, the first at 0xF00010; the firmware may be "
+         "damaged: Load again",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
         {"silent after the first packet",
          [](WindowRig& r) { r.model.faults().silent_after_packets = 1; },
-         "Error: Checksum is not matching!", "Could not find COM port connection with device"},
+         "Error: Checksum is not matching!; the firmware may be damaged: Load again",
+         "Could not find COM port connection with device"},
         {"no controller after the restart",
          [](WindowRig& r) { r.device.script->present_paths = {"/dev/ttyUSB0-gone"}; },
          "Upload finished, device was restarted but could not be reconnected",
@@ -147,6 +152,18 @@ TEST_F(FirmwareUpdate, EraseFailureShowsTheMessageBoxAndChangesNothing) {
     EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     EXPECT_EQ(rig.window.m_hex_lines.size(), 1u);
+    // The command went out: the controller may be erased, and the window says so.
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "No reply to the erase: the controller may be erased, Load again");
+
+    // An erase that could not even be sent changed nothing, and claims nothing.
+    WindowRig unsent({}, files());
+    unsent.connect();
+    unsent.device.script->fail_write = true;
+    unsent.dialog.click(kLoad);
+    EXPECT_EQ(unsent.dialog.message_boxes,
+              std::vector<std::string>{"Failed to send Erase command"});
+    EXPECT_EQ(unsent.dialog.text(kStatusLine), "Update file Software version: 09");
 }
 
 TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
@@ -160,16 +177,18 @@ TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
 }
 
 TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
-    const std::string bad =
-        ":0110000001EE\n:0400000500001000E7\n:0110010002EC\n:0110020003EA\n"
-        ":0100000007F8\n:00000001FF\n";
-    WindowRig rig({}, {{"bad.hex", folder.write("bad.hex", bad)}});
+    const std::string file =
+        ":0110000001EE\n:0110010002EC\n:0110020003EA\n:0100000007F8\n:00000001FF\n";
+    WindowRig rig({}, {{"f.hex", folder.write("f.hex", file)}});
     rig.connect();
     rig.dialog.click(kLoad);
+    rig.device.script->fail_write = true;  // the erase went out; the first packet does not
     rig.runUpload();
     HeadlessDialog& d = rig.dialog;
-    EXPECT_EQ(d.text(kStatusLine), "Unexpected data");
-    EXPECT_EQ(rig.window.m_hex_lines.size(), 2u);
+    EXPECT_EQ(d.text(kStatusLine),
+              "Error: Failed to send data record; the firmware is incomplete: Disconnect, "
+              "Connect and Load again");
+    EXPECT_EQ(rig.window.m_hex_lines.size(), 3u);
     EXPECT_NE(rig.window.m_data_port, nullptr);
     EXPECT_EQ(rig.model.restarts(), 0u);
     EXPECT_TRUE(d.isVisible(kStatusLine));
@@ -177,11 +196,9 @@ TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
     EXPECT_TRUE(d.isEnabled(kClose));
     EXPECT_FALSE(d.isEnabled(kLoad));
     EXPECT_FALSE(d.isEnabled(kSpeedEdit));
-    EXPECT_EQ(rig.device.diagnostics.debug_lines,
-              std::vector<std::string>{"Error 7: Unexpected line header reading line 2\n"});
 }
 
-TEST_F(FirmwareUpdate, DamagedFilesAndDataBeyondTheEraseAreNeverStarted) {
+TEST_F(FirmwareUpdate, FilesThatCannotBeWrittenWholeAreNeverStarted) {
     const std::pair<const char*, const char*> cases[] = {
         {":0410000001020304E2\n:0410040001020304E0\n:0100100009E6\n",
          "Bad checksum on line 2: the update file is damaged, nothing was erased"},
@@ -190,6 +207,15 @@ TEST_F(FirmwareUpdate, DamagedFilesAndDataBeyondTheEraseAreNeverStarted) {
         {":107FF800000102030405060708090A0B0C0D0E0F01\n:0290000001026B\n:0100100009E6\n",
          "Not started: program data at 0x8000-0x9001 lies beyond the erased memory "
          "(0x1000-0x7FFF), nothing was erased"},
+        {":0110000001EE\n:0400000500001000E7\n:0100100009E6\n",
+         "Not started: line 2 is a record of type 05, which the upload cannot send; nothing was "
+         "erased"},
+        {":020000021000EC\n:0100100009E6\n",
+         "Not started: line 1 sets the segment address 0x1000, which the upload does not apply; "
+         "nothing was erased"},
+        {":100FF800000102030405060708090A0B0C0D0E0F71\n:0100100009E6\n",
+         "Not started: line 1 runs from 0x0FF8 across 0x1000 into the application; nothing was "
+         "erased"},
     };
     for (const auto& [content, status] : cases) {
         WindowRig rig({},
@@ -222,7 +248,9 @@ TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen
         rig.model.faults().silent = !after_first;  // the erase was answered
         rig.runUpload();
         HeadlessDialog& d = rig.dialog;
-        EXPECT_EQ(d.text(kStatusLine), "Upload stopped: the controller stopped answering");
+        EXPECT_EQ(d.text(kStatusLine),
+                  "Upload stopped: the controller stopped answering; the firmware is incomplete: "
+                  "Disconnect, Connect and Load again");
         EXPECT_NE(rig.window.m_data_port, nullptr);
         EXPECT_EQ(rig.window.m_hex_lines.size(), 3u);
         EXPECT_EQ(rig.model.restarts(), 0u);
@@ -232,7 +260,7 @@ TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen
     }
 }
 
-TEST_F(FirmwareUpdate, VectorsBelowTheBootloaderAreAWarningAtTheEnd) {
+TEST_F(FirmwareUpdate, VectorsAreTheBootloadersAndASoundUploadEndsWithoutAWarning) {
     const std::string file =
         ":02000000EF0807\n:0410000001020304E2\n:0200000400F00A\n:0100100009E6\n:00000001FF\n";
     WindowRig rig({}, {{"f.hex", folder.write("f.hex", file)}});
@@ -240,10 +268,10 @@ TEST_F(FirmwareUpdate, VectorsBelowTheBootloaderAreAWarningAtTheEnd) {
     rig.dialog.click(kLoad);
     rig.runUpload();
     EXPECT_EQ(rig.dialog.text(kStatusLine),
-              "Warning: 1 packet below 0x1000 not written: the bootloader keeps its own area");
+              "Upload finished, device was restarted and reconnected");
     EXPECT_EQ(rig.device.diagnostics.debug_lines,
-              std::vector<std::string>{"Upload: Warning: 1 packet below 0x1000 not written: the "
-                                       "bootloader keeps its own area\n"});
+              std::vector<std::string>{"Upload: 1 record of the reset and interrupt vectors not "
+                                       "sent: the bootloader keeps its own\n"});
     EXPECT_EQ(rig.model.flash()[0x1000], 0x01);
     EXPECT_NE(rig.window.m_data_port, nullptr) << "restarted and reconnected";
 }

@@ -242,16 +242,27 @@ TEST_F(UploadEngineTest, RefusedPacketsAndMismatchedBlocksAreCountedWithTheFirst
                   "Upload: Error: the final checksum is not matching\n"}));
 }
 
-TEST_F(UploadEngineTest, PacketsBelow0x1000AreAWarningNeverAMatchingUpload) {
+TEST_F(UploadEngineTest, VectorRecordsAreNotSentAndNoFailure) {
     run({":02000000EF0807", ":0100080004F3", ":0410000001020304E2"});
-    EXPECT_TRUE(engine.finalCheck(*port, observer)) << "the last block is written";
-    EXPECT_EQ(engine.report().bootloader_area.count, 2u);
-    EXPECT_EQ(engine.report().refused.count, 0u);
-    EXPECT_EQ(engine.report().mismatched.count, 0u) << "a refused packet is not also a mismatch";
-    EXPECT_EQ(engine.severity(), UploadSeverity::Warning);
-    EXPECT_EQ(engine.failure(),
-              "Warning: 2 packets below 0x1000 not written: the bootloader keeps its own area");
-    EXPECT_EQ(model.flash()[0x0000], sim::kErased);
+    EXPECT_EQ(sent(),
+              (std::vector<Bytes>{
+                  header({0x55, 0x02, 0x04, 0x00, 0x55, 0xAA, 0x00, 0x10, 0x00, 0x00, 1, 2, 3, 4}),
+                  header({0x55, 0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00})}));
+    EXPECT_EQ(ticks, 1) << "the vectors cost no tick";
+    EXPECT_EQ(observer.positions, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(engine.finalCheck(*port, observer));
+    EXPECT_EQ(engine.report().vectors.count, 2u);
+    EXPECT_EQ(engine.severity(), UploadSeverity::None);
+    EXPECT_TRUE(engine.failure().empty());
+    EXPECT_EQ(device.diagnostics.debug_lines,
+              std::vector<std::string>{"Upload: 2 records of the reset and interrupt vectors not "
+                                       "sent: the bootloader keeps its own\n"});
+    // A record that reaches past 0x001F is no vector record: the engine sends
+    // it (the plan refuses such files before the erase).
+    engine.start();
+    run({":0200200000FFDF"});
+    EXPECT_EQ(engine.report().vectors.count, 0u);
+    EXPECT_EQ(engine.report().refused.count, 1u) << "the bootloader refuses its own area";
 }
 
 TEST_F(UploadEngineTest, AnOddLastBlockIsCheckedAsTheControllerAddsIt) {
@@ -317,7 +328,7 @@ TEST_F(UploadEngineTest, GarbageShortOrOversizedRepliesAreNeverTakenForAcknowled
         }
         upload.finalCheck(*line, observer);
         EXPECT_FALSE(upload.failure().empty());
-        EXPECT_NE(upload.severity(), UploadSeverity::Warning);
+        EXPECT_NE(upload.severity(), UploadSeverity::None);
     }
 }
 
@@ -330,13 +341,62 @@ TEST_F(UploadEngineTest, StartResetsTheAddressAndTheChecksumFrame) {
 }
 
 TEST_F(UploadEngineTest, EraseAndRestartFrames) {
-    EXPECT_TRUE(engine.erase(*port));
+    EXPECT_EQ(engine.erase(*port), UploadEngine::EraseOutcome::Done);
     engine.sendRestart(*port);
     EXPECT_EQ(sent(), (std::vector<Bytes>{headerBytes(CommandData::EraseFlash),
                                           header({0x55, 0x09, 0, 0, 0, 0, 0, 0, 0, 0})}));
     EXPECT_EQ(model.restarts(), 1u);
-    model.faults().silent = true;
-    EXPECT_FALSE(engine.erase(*port));
+}
+
+TEST_F(UploadEngineTest, OnlyTheEraseAcknowledgementConfirmsTheErase) {
+    using Erase = UploadEngine::EraseOutcome;
+    const Bytes erase = headerBytes(CommandData::EraseFlash);
+    Bytes other_address = erase;
+    other_address[6] = 0x01;
+    struct Case {
+        const char* what;
+        std::function<Bytes(const Bytes&)> reply;
+        bool fail_write;
+        UploadEngine::EraseOutcome outcome;
+    };
+    const Case cases[] = {
+        {"acknowledged", [&](const Bytes&) { return concat(erase, {0x01}); }, false, Erase::Done},
+        {"the command not written", [&](const Bytes&) { return concat(erase, {0x01}); }, true,
+         Erase::NotSent},
+        {"no reply", [](const Bytes&) { return Bytes{}; }, false, Erase::Unconfirmed},
+        {"refused", [&](const Bytes&) { return concat(erase, {0xFE}); }, false,
+         Erase::Unconfirmed},
+        {"another command's echo", [&](const Bytes&) { return concat(other_address, {0x01}); },
+         false, Erase::Unconfirmed},
+    };
+    for (const auto& c : cases) {
+        DeviceRig rig;
+        rig.script->responder = c.reply;
+        rig.script->fail_write = c.fail_write;
+        auto line = rig.openPort();
+        UploadEngine upload(rig.diagnostics);
+        EXPECT_EQ(upload.erase(*line), c.outcome) << c.what;
+    }
+}
+
+TEST_F(UploadEngineTest, TheEraseIsAwaitedAsLongAsAskedOnly) {
+    // 10 ms, then the polls: about 1.5 s for the window, about 9 s (448 rows
+    // of up to 20 ms) and never more than 10 s for lumo-cli.
+    const std::pair<SerialPort::PollPlan, std::uint64_t> cases[] = {
+        {UploadEngine::kEraseWait, 1510},
+        {UploadEngine::kSlowEraseWait, 8965},
+    };
+    for (const auto& [wait, ms] : cases) {
+        DeviceRig rig;
+        rig.script->responder = [](const Bytes&) { return Bytes{}; };
+        auto line = rig.openPort();
+        UploadEngine upload(rig.diagnostics);
+        const std::uint64_t before = rig.clock.nowMs();
+        EXPECT_EQ(upload.erase(*line, wait), UploadEngine::EraseOutcome::Unconfirmed);
+        EXPECT_EQ(rig.clock.nowMs() - before, ms);
+    }
+    EXPECT_LE(10 + UploadEngine::kSlowEraseWait.polls * UploadEngine::kSlowEraseWait.pause_ms,
+              10000u);
 }
 
 }  // namespace

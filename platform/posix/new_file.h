@@ -1,0 +1,15 @@
+// A new file created whole under its final name, or not at all: the text
+// goes to a temporary file beside it, is synced to the disk, and is then
+// linked under the final name, which fails if that name exists. Two
+// processes racing for one name give one file and one refusal; nothing is
+// ever overwritten and no half-written file is ever seen under the name.
+#pragma once
+
+#include <string>
+
+namespace lumo {
+
+// False with the reason (path and the system's word) in `error`.
+bool createNewFile(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace lumo

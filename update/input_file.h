@@ -1,0 +1,19 @@
+// Files the tool reads are regular files of a sensible size: a FIFO or a
+// device (or a link to one) could block a read for ever or never end.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace lumo {
+
+inline constexpr std::uintmax_t kMaxUpdateFileBytes = 16u << 20;  // 16 MiB
+inline constexpr std::uintmax_t kMaxBackupFileBytes = 1u << 20;   // 1 MiB
+
+// Why `path` is not to be read, in a few words ("not a regular file",
+// "larger than 16 MiB", "not found"), or empty when it may be read. A link
+// is followed: a link to a regular file is read.
+std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes);
+
+}  // namespace lumo
