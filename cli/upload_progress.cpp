@@ -62,8 +62,10 @@ void UploadProgress::lineConsumed(int line_counter) {
         const int percent = lines == 0 ? 100 : line_counter * 100 / lines;
         if (percent / 10 > m_last_tenth) {
             m_last_tenth = percent / 10;
+            // Flushed: a script reading the pipe sees each line as it comes.
             m_out << "Progress: " << percent << "% (" << line_counter << "/" << lines
-                  << " lines)\n";
+                  << " lines)\n"
+                  << std::flush;
         }
     }
 }

@@ -1,6 +1,7 @@
 // lumo-cli in the workshop: backup and restore, keeping the customer's
 // settings across an update, dry runs, the progress line and JSON results.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,15 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
          "speed_limit.kmh does not match speed_limit.mph"},
         {"another device id", changed("\"device_id\": \"0A55\"", "\"device_id\": \"0A56\""),
          "was made on a controller with device id 0A56, this one has 0A55"},
+        {"a key twice", changed("\"identity\"", "\"device_id\": \"0A55\",\n  \"identity\""),
+         "the key 'device_id' stands twice"},
+        {"a byte of 256", changed("\"value\": 2", "\"value\": 256"),
+         "fob1.value must be a number from 0 to 255"},
+        {"a device id of five digits",
+         changed("\"device_id\": \"0A55\"", "\"device_id\": \"0A550\""),
+         "device_id must be 4 hex digits"},
+        {"raw bytes cut short", changed("00 00 00 00 33\"", "00\""), "raw must hold 12 hex bytes"},
+        {"more than 1 MiB", text + std::string(1 << 20, ' '), "is larger than 1 MiB, not a backup"},
     };
     ASSERT_EQ(cli({"set", "PORT", "speed=10"}).status, 0);
     const Block before = settings();
@@ -100,6 +110,45 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
     const std::string other = folder.write("other.json", std::get<1>(cases[7])).string();
     EXPECT_EQ(cli({"restore", "PORT", other, "--force"}).status, 0);
     EXPECT_EQ(settings(), kInitial);
+
+    // A FIFO is no backup: refused at once, never waited on.
+    const std::string fifo = (folder.path() / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const RunResult r = cli({"restore", "PORT", fifo});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "lumo-cli: " + fifo + " is not a regular file, not a backup; nothing was "
+                     "written\n");
+}
+
+TEST_F(Workshop, RestoreConfirmsEveryFieldInTheReadBack) {
+    sim::ControllerOptions options;
+    options.faults.stores_other_speed = true;  // 25 mph written, 26 stored
+    start(options);
+    TempFolder folder;
+    const std::string file = (folder.path() / "customer.json").string();
+    ASSERT_EQ(cli({"backup", "PORT", file}).status, 0);
+    const RunResult r = cli({"restore", "PORT", file});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err,
+              "lumo-cli: the controller holds other settings than were written: try again\n");
+}
+
+TEST_F(Workshop, RestoreTakesHeldValuesAsTheyAreAndChangedOnesByTheRulesOfSet) {
+    start();
+    TempFolder folder;
+    const std::string good = (folder.path() / "good.json").string();
+    ASSERT_EQ(cli({"backup", "PORT", good}).status, 0);
+    std::string text = readText(good);
+    // fob1 2 -> 4 and 25 -> 20 mph, changed by a person; fob2 3 stays as held.
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\"value\": 2", "\"value\": 4"},
+          {"\"mph\": 25,\n      \"kmh\": 40", "\"mph\": 20"}}) {
+        text.replace(text.find(from), from.size(), to);
+    }
+    ASSERT_EQ(cli({"set", "PORT", "fob2=1", "speed=5"}).status, 0);
+    const RunResult r = cli({"restore", "PORT", folder.write("edited.json", text).string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(settings(), (Block{5, 4, 3, 0x21, 20, 0x11, 0x22, 0, 0, 0, 0, 0x33}));
 }
 
 TEST_F(Workshop, UploadKeepsTheCustomersSettingsWhateverTheyAreAndTakesTheNewVersion) {

@@ -121,5 +121,18 @@ TEST_F(UploadEndToEnd, ControllerFallingSilentMidUpload) {
     EXPECT_TRUE(dialog->isEnabled(kClose));
 }
 
+TEST_F(UploadEndToEnd, AnEraseLongerThanTheWaitSaysTheControllerMayBeErased) {
+    sim::ControllerOptions options;
+    options.erase_row_ms = 5;  // 448 rows: 2.24 s, past the window's 1.5 s
+    start(options, "sample_v5.hex");
+    dialog->click(kLoad);
+    EXPECT_EQ(dialog->message_boxes, std::vector<std::string>{"Failed to send Erase command"});
+    EXPECT_EQ(dialog->text(kStatusLine),
+              "No reply to the erase: the controller may be erased, Load again");
+    EXPECT_EQ(controller->withModel([](auto& m) { return m.erases(); }), 1u);
+    EXPECT_EQ(window->m_upload_timer, 0u);
+    EXPECT_TRUE(dialog->isEnabled(kLoad));
+}
+
 }  // namespace
 }  // namespace lumo::test

@@ -54,6 +54,9 @@ TEST(RecordPacking, PacketsEndAtTheRunOrAtWholeBlocks) {
         {concat(concat(records(0x1000, 2), {kEeprom, kEepromData, kEepromData}),
                 {":020000040000FA"}),
          {{0x1000, 32}, {-1, 4}, {0x0010, 1}, {0x0010, 1}, {-1, 4}}},
+        // Address bits 24-31 set: 0x01001020 is no program memory, left as it is.
+        {concat(concat(records(0x1000, 2), {":020000040100F9"}), records(0x1020, 2)),
+         {{0x1000, 32}, {-1, 4}, {0x1020, 16}, {0x1030, 16}}},
     };
     for (const auto& [lines, expected] : cases) {
         EXPECT_EQ(shape(packRecords(lines, kGeometry)), expected) << lines.front();

@@ -192,6 +192,7 @@ TEST_F(UploadEngineTest, MissingRepliesAreToleratedUntilThreeInARow) {
     const Case cases[] = {
         {"one acknowledgement missing", {1}, Outcome::QueueEmpty, 0, 1510},
         {"two in a row, then replies", {2, 3}, Outcome::QueueEmpty, 0, 2 * 1510},
+        {"three, with answers between", {1, 3, 5}, Outcome::QueueEmpty, 0, 3 * 1510},
         {"three in a row", {2, 3, 4}, Outcome::ErrorStop, 2, 3 * 1510},
         {"silent from the start", {1, 2, 3, 4, 5, 6, 7, 8}, Outcome::ErrorStop, 2, 3 * 1510},
     };
@@ -219,6 +220,45 @@ TEST_F(UploadEngineTest, MissingRepliesAreToleratedUntilThreeInARow) {
         } else {
             EXPECT_TRUE(upload.failure().empty()) << c.what;
         }
+    }
+}
+
+TEST_F(UploadEngineTest, ANewUploadStartsWithNoMissingReplyCounted) {
+    // Two replies missed at the end of one upload and one at the start of
+    // the next, on the same engine, are not three in a row.
+    device.script->responder = droppingReplies(model, device.clock, {7, 8, 9});
+    EXPECT_EQ(run(kFourPackets), Outcome::QueueEmpty);
+    engine.start();
+    EXPECT_EQ(run(kFourPackets), Outcome::QueueEmpty);
+    EXPECT_TRUE(engine.failure().empty()) << engine.failure();
+}
+
+TEST_F(UploadEngineTest, AnAcknowledgementMustEchoThePacketItAcknowledges) {
+    // The right command echoed with status 0x01, but another address or count.
+    const std::pair<const char*, std::size_t> changes[] = {
+        {"address low byte", 6}, {"address high byte", 7}, {"address bits 16-23", 8},
+        {"count", 2},            {"guard", 4},
+    };
+    for (const auto& [what, byte] : changes) {
+        DeviceRig rig;
+        sim::ControllerModel controller({});
+        rig.script->responder = [&controller, &rig, at = byte](const Bytes& frame) {
+            Bytes reply = modelReplies(controller, frame, rig.clock.nowMs());
+            if (frame[1] == 0x02 && reply.size() == 11) {
+                reply[at] ^= 0x01;
+            }
+            return reply;
+        };
+        auto line = rig.openPort();
+        UploadEngine upload(rig.diagnostics);
+        upload.start();
+        std::deque<std::string> queue(kFourPackets.begin(), kFourPackets.end());
+        int counter = 0;
+        while (upload.uploadTick(*line, queue, counter, observer) == Outcome::Continue) {
+        }
+        upload.finalCheck(*line, observer);
+        EXPECT_EQ(upload.report().refused.count, 4u) << what;
+        EXPECT_EQ(upload.severity(), UploadSeverity::Refused) << what;
     }
 }
 
@@ -278,10 +318,24 @@ TEST_F(UploadEngineTest, AnOddLastBlockIsCheckedAsTheControllerAddsIt) {
         EXPECT_TRUE(engine.finalCheck(*port, observer)) << file.back();
         EXPECT_EQ(engine.report().mismatched.count, 0u) << file.back();
     }
-    model.faults().wrong_checksum = true;
+    // The byte after the block written twice: the flash holds 0x0F AND 0xF0,
+    // as the controller's does (the second write's own block differs from
+    // its record, and shows as such).
     engine.start();
-    run(files[0]);
-    EXPECT_FALSE(engine.finalCheck(*port, observer)) << "a real mismatch still shows";
+    run({":011003000FDD", ":01100300F0FC", ":03100000010203E7"});
+    EXPECT_TRUE(engine.finalCheck(*port, observer));
+    EXPECT_EQ(engine.report().final_check, UploadReport::Final::Matching);
+
+    // A real mismatch still shows, in the low byte or in the high byte alone.
+    for (bool sim::Faults::*fault : {&sim::Faults::wrong_checksum,
+                                     &sim::Faults::wrong_checksum_high}) {
+        model.faults() = {};
+        model.faults().*fault = true;
+        engine.start();
+        run({":0410000001020304E2"});
+        EXPECT_EQ(engine.report().mismatched.count, 1u);
+        EXPECT_FALSE(engine.finalCheck(*port, observer));
+    }
 }
 
 TEST_F(UploadEngineTest, AMissingFinalReplyIsNoMatchAlsoForASumOfZero) {

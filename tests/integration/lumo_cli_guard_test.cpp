@@ -1,0 +1,176 @@
+// What guards an upload from outside: inputs that are files and not devices,
+// a port that one lumo-cli holds for its whole run, Ctrl-C and SIGTERM that
+// stop an upload between two packets, a slow erase awaited, and new files
+// that two processes cannot both create.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/posix/new_file.h"
+#include "platform/posix/port_reservation.h"
+#include "support/cli_fixture.h"
+#include "support/temp_folder.h"
+#include "update/update_catalogue.h"
+
+namespace lumo::test {
+namespace {
+
+using Guards = CliTest;
+
+const std::string kSampleV5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+const std::string kTable = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+
+// A folder with a FIFO, a link to it and a sparse file of 17 MiB, all named *.hex.
+struct NoFiles {
+    NoFiles() {
+        fifo = folder.path() / "fifo.hex";
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        link = folder.path() / "link.hex";
+        std::filesystem::create_symlink(fifo, link);
+        huge = folder.path() / "huge.hex";
+        std::ofstream(huge).close();
+        std::filesystem::resize_file(huge, (16u << 20) + 1);
+    }
+    TempFolder folder;
+    std::filesystem::path fifo;
+    std::filesystem::path link;
+    std::filesystem::path huge;
+};
+
+TEST(InputFiles, TheCatalogueSkipsWhatIsNoRegularFileWithoutWaitingOnIt) {
+    NoFiles inputs;
+    inputs.folder.write("good.hex", ":0100000007F8\n:00000001FF\n");
+    std::vector<std::string> accepted;
+    for (const FoundFile& found : FolderUpdateFiles(inputs.folder.path()).find()) {
+        if (loadUpdateFile(found.path)) {
+            accepted.push_back(found.name);
+        }
+    }
+    EXPECT_EQ(accepted, std::vector<std::string>{"good.hex"});
+}
+
+TEST_F(Guards, UploadAndDryRunRefuseWhatIsNoRegularFileInOneLine) {
+    start();
+    NoFiles inputs;
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {inputs.fifo, "is not a regular file"},
+        {inputs.link, "is not a regular file"},
+        {inputs.huge, "is larger than 16 MiB"},
+    };
+    for (const auto& [path, reason] : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"upload", "PORT", path.string()},
+              std::vector<std::string>{"upload", "--dry-run", path.string()}}) {
+            const RunResult r = cli(args);
+            EXPECT_EQ(r.status, 2) << path;
+            EXPECT_EQ(r.err, "lumo-cli: " + path.string() + " " + reason +
+                                 ", not an update file; nothing was sent\n");
+        }
+    }
+    EXPECT_EQ(packets(), 0u);
+}
+
+TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, status] : signals) {
+        start();
+        TempFolder folder;
+        ChildProcess child(LUMO_CLI_PATH,
+                           {"upload", sim->slaveName(), kTable, "--record-by-record",
+                            "--keep-settings"},
+                           {folder.path()});
+        for (std::string line = child.readLine(); line.rfind("Progress: ", 0) != 0;
+             line = child.readLine()) {
+            ASSERT_FALSE(line.empty()) << "the upload ended before its progress showed";
+        }
+        child.signal(signal);
+        EXPECT_EQ(child.wait(), status) << child.err;
+        EXPECT_NE(child.err.find("lumo-cli: upload interrupted at line "), std::string::npos)
+            << child.err;
+        EXPECT_NE(child.err.find("the controller was not restarted and its firmware is "
+                                 "incomplete: run the same upload again to repair it; the "
+                                 "customer's settings are in lumo-settings-0A55-"),
+                  std::string::npos)
+            << child.err;
+        EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 0u);
+        EXPECT_EQ(settings(), kInitial) << "nothing written back over an unfinished upload";
+        const unsigned sent = packets();
+        EXPECT_GT(sent, 0u);
+        EXPECT_LT(sent, 512u);
+    }
+}
+
+TEST_F(Guards, ASecondSignalEndsTheProgramAtOnce) {
+    start();
+    ChildProcess child(LUMO_CLI_PATH, {"upload", sim->slaveName(), kTable, "--record-by-record"});
+    while (child.readLine().rfind("Progress: ", 0) != 0) {
+    }
+    // A silent controller keeps the packet in flight waiting for its reply.
+    sim->withModel([](auto& m) { m.faults().silent = true; });
+    child.signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(), -1) << "ended by the signal, not by an exit";
+}
+
+TEST_F(Guards, APortReservedByOneRunIsRefusedToAnother) {
+    start();
+    PortReservation held;
+    std::string error;
+    ASSERT_TRUE(held.take(sim->slavePath(), error)) << error;
+    const RunResult r = cli({"info", "PORT"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "lumo-cli: " + sim->slaveName() +
+                         " is in use by another lumo-cli (an upload may be running): try again "
+                         "when it has finished\n");
+    EXPECT_EQ(cli({"upload", "PORT", kSampleV5}).status, 3);
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.erases(); }), 0u);
+}
+
+TEST_F(Guards, AnEraseSlowerThanTheWindowsWaitIsAwaited) {
+    sim::ControllerOptions options;
+    options.erase_row_ms = 5;  // 448 rows: 2.24 s
+    start(options);
+    const RunResult r = cli({"upload", "PORT", kSampleV5});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(NewFiles, TwoProcessesRacingForOneNameGiveOneFileAndOneRefusal) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "customer.json").string();
+    for (int round = 0; round < 20; ++round) {
+        std::filesystem::remove(path);
+        std::array<bool, 2> made{};
+        std::array<std::string, 2> errors;
+        std::array<std::string, 2> texts{std::string(4096, 'a'), std::string(4096, 'b')};
+        std::thread other([&] { made[1] = createNewFile(path, texts[1], errors[1]); });
+        made[0] = createNewFile(path, texts[0], errors[0]);
+        other.join();
+        ASSERT_NE(made[0], made[1]) << round;
+        const int loser = made[0] ? 1 : 0;
+        EXPECT_EQ(errors[loser],
+                  path + " exists already: choose another name, nothing is overwritten");
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, texts[1 - loser]) << "the winner's text, whole";
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"customer.json"}) << "no temporary file stays";
+}
+
+TEST(NewFiles, AFileThatCannotBeMadeSaysWhy) {
+    std::string error;
+    EXPECT_FALSE(createNewFile("/proc/lumo-settings.json", "{}", error));
+    EXPECT_EQ(error.rfind("cannot write /proc/lumo-settings.json: ", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace lumo::test
