@@ -126,8 +126,7 @@ void uploadBenchmark(benchmark::State& state, bool packed) {
     }
     const std::vector<std::string> records = program(record_size);
     const std::vector<std::string> sent =
-        packed ? packRecords(records, {port->m_info.payload[3], port->m_info.payload[4]})
-               : records;
+        packed ? packRecords(records, writeGeometry(port->m_info)) : records;
     const Traffic traffic = trafficOf(sent);
     const double record_wire_s =
         static_cast<double>(trafficOf(records).wire_bytes) / kLineBytesPerSecond;

@@ -103,10 +103,10 @@ const std::map<std::string, ValueSetter>& valueOptions() {
         {"--max-packet",
          [](SimOptions& o, const std::string& t) {
              unsigned long bytes = 0;
-             if (!parseNumber(t, 245, bytes) || bytes == 0) {
+             if (!parseNumber(t, 0xFFFF, bytes)) {
                  return false;
              }
-             o.controller.max_packet = static_cast<std::uint8_t>(bytes);
+             o.controller.max_packet = static_cast<std::uint16_t>(bytes);
              return true;
          }},
         {"--write-ms", milliseconds(&ControllerOptions::write_ms)},
@@ -188,8 +188,9 @@ output is the terminal's path: open it as the serial port.
   --write-ms N             a flash write takes N ms before its reply (2)
   --eeprom-byte-ms N       each EEPROM byte written takes N ms (4)
   --restart-ms N           input is ignored for N ms after Restart (150)
-  --max-packet N           data bytes a WriteFlash may carry, told in ReadInfo
-                           with the 64-byte write block (192)
+  --max-packet N           the longest packet taken, its 10-byte header counted,
+                           told in ReadInfo with the 64-byte write block; longer
+                           writes are refused; 0 tells nothing (256)
   --flash-kib N            program memory size in KiB (by device id: 64 for
                            0A56, 32 for the others)
 
