@@ -33,6 +33,10 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     EXPECT_FALSE(options.controller.overwrite_flash);
     EXPECT_EQ(options.dump_path, "d.txt");
     EXPECT_EQ(options.link_path, "l");
+
+    SimOptions adapter;
+    ASSERT_TRUE(parseSimOptions({"--latency-ms", "16"}, adapter, error)) << error;
+    EXPECT_EQ(adapter.serve.latency_ms, 16u);
 }
 
 TEST(SimOptions, MistakesAreNamed) {
