@@ -3,12 +3,16 @@
 // 19200 baud line rate, next to the time its bytes alone need on the wire
 // (plus the controller's own write time, when it has one). The window's
 // 10 ms timer is modelled as it is: a tick starts 10 ms after the last one
-// started, or at once when that one took longer. It measures; it asserts
-// nothing.
+// started, or at once when that one took longer. A USB adapter's latency
+// timer is modelled as the adapter holding each reply until it runs out.
+// It measures; it asserts nothing. With --quick it uploads 2 KiB instead,
+// to see that every variant runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <string_view>
 #include <thread>
 
 #include "device/connect.h"
@@ -26,6 +30,8 @@ using Seconds = std::chrono::duration<double>;
 using Steady = std::chrono::steady_clock;
 
 constexpr std::size_t kProgramBytes = 28 * 1024;
+constexpr std::size_t kQuickProgramBytes = 2 * 1024;
+std::size_t g_program_bytes = kProgramBytes;
 constexpr std::uint16_t kProgramStart = 0x1000;
 constexpr double kLineBytesPerSecond = 19200.0 / 10.0;  // 8N1: 10 bits a byte
 constexpr auto kTick = std::chrono::milliseconds(10);
@@ -35,7 +41,7 @@ constexpr std::uint32_t kRealisticEepromByteMs = 4;
 // The program in records of `record_size` bytes, then the settings block.
 std::vector<std::string> program(std::size_t record_size) {
     std::vector<std::string> lines;
-    for (std::size_t offset = 0; offset < kProgramBytes; offset += record_size) {
+    for (std::size_t offset = 0; offset < g_program_bytes; offset += record_size) {
         std::vector<std::uint8_t> data(record_size);
         for (std::size_t i = 0; i < record_size; ++i) {
             data[i] = static_cast<std::uint8_t>((offset + i) * 7);
@@ -114,7 +120,10 @@ void uploadBenchmark(benchmark::State& state, bool packed) {
     sim::ControllerOptions options;
     options.write_ms = realistic ? kRealisticFlashWriteMs : 0;
     options.eeprom_byte_ms = realistic ? kRealisticEepromByteMs : 0;
-    sim::SimulatedController controller(options, sim::ServeOptions{true, ""});
+    sim::ServeOptions serve;
+    serve.pace = true;
+    serve.latency_ms = static_cast<std::uint32_t>(state.range(2));
+    sim::SimulatedController controller(options, serve);
     PosixSerialLineFactory lines;
     SteadyClock clock;
     StreamDiagnostics diagnostics;
@@ -126,8 +135,7 @@ void uploadBenchmark(benchmark::State& state, bool packed) {
     }
     const std::vector<std::string> records = program(record_size);
     const std::vector<std::string> sent =
-        packed ? packRecords(records, {port->m_info.payload[3], port->m_info.payload[4]})
-               : records;
+        packed ? packRecords(records, writeGeometry(port->m_info)) : records;
     const Traffic traffic = trafficOf(sent);
     const double record_wire_s =
         static_cast<double>(trafficOf(records).wire_bytes) / kLineBytesPerSecond;
@@ -162,21 +170,46 @@ void BM_PackedUpload(benchmark::State& state) {
     uploadBenchmark(state, true);
 }
 
+// Record sizes and write times without latency, then 16-byte records behind
+// an adapter whose latency timer is 1 ms (low latency) and 16 ms (the usual
+// default).
 BENCHMARK(BM_WindowUpload)
-    ->ArgNames({"record", "write_time"})
-    ->ArgsProduct({{16, 64}, {0, 1}})
+    ->ArgNames({"record", "write_time", "latency_ms"})
+    ->ArgsProduct({{16, 64}, {0, 1}, {0}})
+    ->Args({16, 0, 1})
+    ->Args({16, 0, 16})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_PackedUpload)
-    ->ArgNames({"record", "write_time"})
-    ->Args({16, 0})
+    ->ArgNames({"record", "write_time", "latency_ms"})
+    ->ArgsProduct({{16}, {0}, {0, 1, 16}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
+// Takes --quick out of the arguments; true when it was there.
+bool takeQuick(int& argc, char** argv) {
+    char** end = std::remove_if(argv + 1, argv + argc,
+                                [](const char* arg) { return std::string_view(arg) == "--quick"; });
+    const bool quick = end != argv + argc;
+    argc = static_cast<int>(end - argv);
+    return quick;
+}
+
 }  // namespace
 }  // namespace lumo
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (lumo::takeQuick(argc, argv)) {
+        lumo::g_program_bytes = lumo::kQuickProgramBytes;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

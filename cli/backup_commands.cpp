@@ -30,8 +30,9 @@ bool readBackupText(const std::string& path, std::string& text, std::string& err
 }  // namespace
 
 Backup backupOf(const SerialPort& port) {
-    const auto& info = port.m_info.payload;
-    return {hexPair(info[0], info[1]), hexPair(info[6], info[7]), port.m_identity,
+    const auto version = port.m_info.bootloaderVersion();
+    const auto device_id = port.m_info.deviceId();
+    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]), port.m_identity,
             port.m_settings.block, port.m_settings.block};
 }
 

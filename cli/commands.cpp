@@ -55,6 +55,9 @@ int info(const std::vector<std::string>& given, CliContext& c) {
             {"software_version", port->m_settings_read
                                      ? nlohmann::ordered_json(identity.block.version)
                                      : nlohmann::ordered_json()},
+            {"largest_packet", port->m_info.largestPacket()},
+            {"erase_row", port->m_info.eraseRow()},
+            {"write_block", port->m_info.writeBlock()},
             {"identity", port->m_identity}};
         c.out << out.dump() << '\n';
     } else {
@@ -113,7 +116,10 @@ const std::map<std::string, Command>& commands() {
          {"ports", "Lists the serial ports with the name of the device behind each.", ports}},
         {"info",
          {"info PORT [--json]",
-          "Shows the controller's bootloader, device id and software version.", info}},
+          "Shows the controller's bootloader, device id and software version; --json\n"
+          "adds what its bootloader takes: the largest packet (its 10-byte header\n"
+          "counted), the erase row and the write block, in bytes.",
+          info}},
         {"get",
          {"get PORT [--json]",
           "Shows the controller's settings; --json prints them as one JSON object.", get}},
@@ -149,7 +155,8 @@ const std::map<std::string, Command>& commands() {
           "--keep-settings saves the settings to a new file first and writes all of\n"
           "them back after the update, the software version excepted. --dry-run tells\n"
           "what an upload would do without touching the controller. Program data goes in\n"
-          "packets of whole write blocks, as large as the controller takes;\n"
+          "packets of whole write blocks, as large as the controller says it takes\n"
+          "(record by record when it says nothing usable);\n"
           "--record-by-record sends one record a packet, as the window does.",
           upload}},
     };

@@ -194,8 +194,23 @@ int closingStatus(UploadRun& run, CliContext& c) {
     return status;
 }
 
-WriteGeometry writeGeometry(const SerialPort& port) {
-    return {port.m_info.payload[3], port.m_info.payload[4]};  // reply bytes 13 and 14
+// The lines as they go out: program data in packets of whole write blocks,
+// as large as the controller said it takes; record by record, as the window
+// sends them, when asked so or when the controller said nothing to pack by.
+std::vector<std::string> linesToSend(const std::vector<std::string>& lines, const SerialPort& port,
+                                     bool record_by_record, CliContext& c) {
+    if (record_by_record) {
+        return lines;
+    }
+    const WriteGeometry geometry = writeGeometry(port.m_info);
+    if (!geometry.allowsPacking()) {
+        c.err << "lumo-cli: the controller tells no packet size that holds whole write blocks "
+                 "(largest packet "
+              << geometry.largest_packet << " bytes, write block " << geometry.block
+              << " bytes): the upload goes record by record\n";
+        return lines;
+    }
+    return packRecords(lines, geometry);
 }
 
 enum class TicksEnd { Finished, Stopped, Interrupted };
@@ -328,11 +343,8 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         case UploadEngine::EraseOutcome::Done:
             break;
     }
-    // Program data goes in packets of whole write blocks, as large as the
-    // controller said it takes; the window sends one record per packet.
-    const UpdateFile sent{file.caption, flags.record_by_record
-                                            ? file.lines
-                                            : packRecords(file.lines, writeGeometry(*port))};
+    const UpdateFile sent{file.caption,
+                          linesToSend(file.lines, *port, flags.record_by_record, c)};
     runUpload(port, sent, flags.json, engine, run, c);
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);

@@ -7,9 +7,11 @@ namespace lumo {
 namespace {
 
 std::string identityText(const InfoReply& info) {
+    const auto version = info.bootloaderVersion();
+    const auto device_id = info.deviceId();
     char text[64];
-    std::snprintf(text, sizeof text, "Bootloader: %02X%02X, Device ID: %02X%02X", info.payload[0],
-                  info.payload[1], info.payload[6], info.payload[7]);
+    std::snprintf(text, sizeof text, "Bootloader: %02X%02X, Device ID: %02X%02X", version[0],
+                  version[1], device_id[0], device_id[1]);
     return text;
 }
 

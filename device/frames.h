@@ -12,14 +12,36 @@
 
 namespace lumo {
 
-// The ReadInfo reply: header, then bootloader version (bytes 10-11) and
-// device id (bytes 16-17) among 16 payload bytes. A new record holds the
+// The ReadInfo reply: the echoed header, then 16 bytes in which the
+// bootloader tells what it is and what it takes. A new record holds the
 // ReadInfo command, which the probe sends from it.
 struct InfoReply {
     static constexpr std::size_t kSize = 26;
 
     CommandData header = CommandData::ReadInfo;
     std::array<std::uint8_t, 16> payload{};
+
+    // The payload as the bootloader lays it out, named by reply byte. Bytes
+    // 14-15 and 18-19 are unused.
+
+    // Bytes 10-11, shown in this order.
+    std::array<std::uint8_t, 2> bootloaderVersion() const { return {at(10), at(11)}; }
+    // Bytes 12-13, little-endian: the longest packet the bootloader takes, in
+    // bytes, its 10-byte header counted (256 on the Lumo Controller).
+    std::uint16_t largestPacket() const { return static_cast<std::uint16_t>(at(12) | at(13) << 8); }
+    // Bytes 16-17, shown in this order.
+    std::array<std::uint8_t, 2> deviceId() const { return {at(16), at(17)}; }
+    // Byte 20: the bytes one erase row clears.
+    std::uint8_t eraseRow() const { return at(20); }
+    // Byte 21: the write latch, the bytes programmed at once: the write block.
+    std::uint8_t writeBlock() const { return at(21); }
+    // Bytes 22-25.
+    std::array<std::uint8_t, 4> userId() const { return {at(22), at(23), at(24), at(25)}; }
+
+private:
+    std::uint8_t at(std::size_t reply_byte) const {
+        return payload[reply_byte - CommandData::kSize];
+    }
 };
 
 // The acknowledgement of a write: header and one status byte.

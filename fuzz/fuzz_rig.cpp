@@ -31,7 +31,7 @@ std::unique_ptr<SerialPort> FuzzRig::openPort() {
 
 void uploadFile(SerialPort& port, const UpdateFile& file, Diagnostics& diagnostics) {
     UploadEngine engine(diagnostics);
-    if (!engine.erase(port)) {
+    if (engine.erase(port) != UploadEngine::EraseOutcome::Done) {
         return;
     }
     SilentObserver observer;

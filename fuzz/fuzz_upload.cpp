@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file) {
         return 0;
     }
-    // As the window sends it, then packed as lumo-cli sends it.
-    const lumo::UpdateFile packed{file->caption, lumo::packRecords(file->lines, {64, 192})};
+    // As the window sends it, then packed as lumo-cli sends it to a controller
+    // that tells 64-byte write blocks and packets of up to 256 bytes.
+    const lumo::UpdateFile packed{file->caption, lumo::packRecords(file->lines, {64, 256})};
     for (const lumo::UpdateFile* sent : {&*file, &packed}) {
         lumo::fuzz::FuzzRig rig;
         lumo::sim::ControllerModel model{lumo::sim::ControllerOptions{}};

@@ -88,15 +88,25 @@ Response ControllerModel::readInfo(const Frame& frame) const {
     if (m_options.faults.wrong_info_header) {
         reply[2] ^= 0x01;
     }
-    reply.resize(26, 0x00);
+    // Bytes 14-15 and 18-19 are unused.
+    reply.resize(kInfoReplySize, 0x00);
     reply[10] = m_options.bootloader[0];
     reply[11] = m_options.bootloader[1];
-    reply[12] = static_cast<std::uint8_t>(m_flash.size() >> 10);  // memory size in KiB
-    reply[13] = m_options.write_block;
-    reply[14] = m_options.max_packet;
+    reply[12] = static_cast<std::uint8_t>(m_options.max_packet & 0xFF);
+    reply[13] = static_cast<std::uint8_t>(m_options.max_packet >> 8);
     reply[16] = m_options.device_id[0];
     reply[17] = m_options.device_id[1];
+    reply[20] = static_cast<std::uint8_t>(kEraseBlockSize);
+    reply[21] = m_options.write_block;
+    std::copy(m_options.user_id.begin(), m_options.user_id.end(), reply.begin() + 22);
     return {reply, 0};
+}
+
+// A packet no longer than the bootloader told in ReadInfo, whole.
+bool ControllerModel::takesPacket(const Frame& frame) const {
+    const bool fits =
+        m_options.max_packet == 0 || kHeaderSize + frame.count() <= m_options.max_packet;
+    return fits && frame.data.size() == frame.count();
 }
 
 bool ControllerModel::inFlash(std::uint32_t address, std::uint32_t count) const {
@@ -119,8 +129,7 @@ bool ControllerModel::writable(std::uint32_t address, std::uint32_t count) const
 }
 
 Response ControllerModel::writeFlash(const Frame& frame) {
-    if (!frame.unlocked() || frame.data.size() != frame.count() ||
-        frame.count() > m_options.max_packet) {
+    if (!frame.unlocked() || !takesPacket(frame)) {
         return withStatus(frame, kStatusRefused);
     }
     if (!writable(frame.address(), frame.count())) {
@@ -175,8 +184,8 @@ Response ControllerModel::readEeprom(const Frame& frame) const {
 }
 
 Response ControllerModel::writeEeprom(const Frame& frame) {
-    if (!frame.unlocked() || frame.data.size() != frame.count() ||
-        !inEeprom(frame.address(), frame.count()) || m_options.faults.refuse_eeprom_writes) {
+    if (!frame.unlocked() || !takesPacket(frame) || !inEeprom(frame.address(), frame.count()) ||
+        m_options.faults.refuse_eeprom_writes) {
         return withStatus(frame, kStatusRefused);
     }
     const std::uint32_t offset = frame.address() - kEepromBase;

@@ -16,7 +16,8 @@ namespace lumo::sim {
 inline constexpr std::uint32_t kEepromBase = 0xF00000;
 inline constexpr std::uint32_t kEepromSize = 256;
 inline constexpr std::uint32_t kSettingsOffset = 0x10;
-inline constexpr std::uint32_t kEraseBlockSize = 64;
+inline constexpr std::uint32_t kEraseBlockSize = 64;  // one erase row
+inline constexpr std::size_t kInfoReplySize = 26;
 inline constexpr std::uint8_t kErased = 0xFF;
 
 inline constexpr std::uint32_t kBootloaderEnd = 0x1000;  // the bootloader's own area lies below
@@ -45,15 +46,19 @@ struct Faults {
 };
 
 struct ControllerOptions {
-    std::array<std::uint8_t, 2> bootloader{0x01, 0x02};  // reply bytes 10-11
-    std::array<std::uint8_t, 2> device_id{0x0A, 0x55};   // reply bytes 16-17
+    std::array<std::uint8_t, 2> bootloader{0x01, 0x02};  // ReadInfo reply bytes 10-11
+    std::array<std::uint8_t, 2> device_id{0x0A, 0x55};   // ReadInfo reply bytes 16-17
+    std::array<std::uint8_t, 4> user_id{};               // ReadInfo reply bytes 22-25
     std::array<std::uint8_t, 12> settings{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
     std::optional<std::uint32_t> flash_size;  // when not given, the device id's
     std::uint32_t restart_ms = 150;           // input ignored for this long after Restart
-    std::uint8_t write_block = 64;            // bytes written at once, told in ReadInfo byte 13
-    std::uint8_t max_packet = 192;            // data bytes one WriteFlash may carry, byte 14
-    std::uint32_t write_ms = 2;               // time a WriteFlash takes before its reply
-    std::uint32_t eeprom_byte_ms = 4;         // time each byte of a WriteEPROM takes
+    // The longest packet taken, its 10-byte header counted, told in ReadInfo
+    // bytes 12-13; a longer WriteFlash or WriteEPROM is refused. 0 tells
+    // nothing, and any packet a frame holds is taken.
+    std::uint16_t max_packet = 256;
+    std::uint8_t write_block = 64;     // the write latch, told in ReadInfo byte 21
+    std::uint32_t write_ms = 2;        // time a WriteFlash takes before its reply
+    std::uint32_t eeprom_byte_ms = 4;  // time each byte of a WriteEPROM takes
     // Leniencies no real controller has, for tests that need them: flash
     // written without an erase, writes anywhere in memory, and a checksum
     // whose odd last byte counts alone as a low byte.
@@ -107,6 +112,7 @@ private:
     Response writeEeprom(const Frame& frame);
     Response checksum(const Frame& frame) const;
 
+    bool takesPacket(const Frame& frame) const;
     bool inFlash(std::uint32_t address, std::uint32_t count) const;
     bool writable(std::uint32_t address, std::uint32_t count) const;
     std::uint8_t flashByte(std::uint32_t address) const;

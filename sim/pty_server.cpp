@@ -131,6 +131,10 @@ void SimulatedController::send(const std::vector<std::uint8_t>& reply) {
     if (m_serve.pace) {
         std::this_thread::sleep_for(kByteTime * static_cast<long>(reply.size()));
     }
+    if (m_serve.latency_ms > 0) {
+        // The adapter hands the reply on once its latency timer runs out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_serve.latency_ms));
+    }
     std::size_t done = 0;
     while (done < reply.size() && !m_stop) {
         const ssize_t n = ::write(m_master, reply.data() + done, reply.size() - done);

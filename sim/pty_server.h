@@ -17,6 +17,9 @@ namespace lumo::sim {
 struct ServeOptions {
     bool pace = false;     // bytes move no faster than a 19200 baud 8N1 line
     std::string log_path;  // one line per frame received and the reply sent
+    // A USB adapter's latency timer: the adapter holds each reply this long
+    // before the tool sees it.
+    std::uint32_t latency_ms = 0;
 };
 
 class SimulatedController {

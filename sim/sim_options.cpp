@@ -45,13 +45,15 @@ ValueSetter byteAt(std::size_t settings_index) {
     };
 }
 
-ValueSetter milliseconds(std::uint32_t ControllerOptions::*field) {
-    return [field](SimOptions& o, const std::string& text) {
+// A time in milliseconds, into a field of the controller's or the server's options.
+template <typename Part>
+ValueSetter milliseconds(Part SimOptions::*part, std::uint32_t Part::*field) {
+    return [part, field](SimOptions& o, const std::string& text) {
         unsigned long value = 0;
         if (!parseNumber(text, 600000, value)) {
             return false;
         }
-        o.controller.*field = static_cast<std::uint32_t>(value);
+        (o.*part).*field = static_cast<std::uint32_t>(value);
         return true;
     };
 }
@@ -99,18 +101,20 @@ const std::map<std::string, ValueSetter>& valueOptions() {
              o.controller.flash_size = static_cast<std::uint32_t>(kib * 1024);
              return true;
          }},
-        {"--restart-ms", milliseconds(&ControllerOptions::restart_ms)},
+        {"--restart-ms", milliseconds(&SimOptions::controller, &ControllerOptions::restart_ms)},
         {"--max-packet",
          [](SimOptions& o, const std::string& t) {
              unsigned long bytes = 0;
-             if (!parseNumber(t, 245, bytes) || bytes == 0) {
+             if (!parseNumber(t, 0xFFFF, bytes)) {
                  return false;
              }
-             o.controller.max_packet = static_cast<std::uint8_t>(bytes);
+             o.controller.max_packet = static_cast<std::uint16_t>(bytes);
              return true;
          }},
-        {"--write-ms", milliseconds(&ControllerOptions::write_ms)},
-        {"--eeprom-byte-ms", milliseconds(&ControllerOptions::eeprom_byte_ms)},
+        {"--write-ms", milliseconds(&SimOptions::controller, &ControllerOptions::write_ms)},
+        {"--latency-ms", milliseconds(&SimOptions::serve, &ServeOptions::latency_ms)},
+        {"--eeprom-byte-ms",
+         milliseconds(&SimOptions::controller, &ControllerOptions::eeprom_byte_ms)},
         {"--silent-after",
          [](SimOptions& o, const std::string& t) {
              unsigned long packets = 0;
@@ -192,8 +196,11 @@ output is the terminal's path: open it as the serial port.
   --write-ms N             a flash write takes N ms before its reply (2)
   --eeprom-byte-ms N       each EEPROM byte written takes N ms (4)
   --restart-ms N           input is ignored for N ms after Restart (150)
-  --max-packet N           data bytes a WriteFlash may carry, told in ReadInfo
-                           with the 64-byte write block (192)
+  --max-packet N           the longest packet taken, its 10-byte header counted,
+                           told in ReadInfo with the 64-byte write block; longer
+                           writes are refused; 0 tells nothing (256)
+  --latency-ms N           a USB adapter's latency timer: each reply reaches
+                           the tool N ms late (0)
   --flash-kib N            program memory size in KiB (by device id: 64 for
                            0A56, 32 for the others)
 

@@ -1,8 +1,8 @@
 #include "update/record_packing.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "device/frames.h"
 #include "update/hex_record.h"
 #include "update/upload_check.h"
 
@@ -54,11 +54,18 @@ private:
 }  // namespace
 
 unsigned WriteGeometry::packetLimit() const {
-    if (block == 0) {
+    constexpr unsigned kHeader = CommandData::kSize;
+    constexpr unsigned kLargestBlock = 256;
+    const bool block_usable = std::has_single_bit(block) && block <= kLargestBlock;
+    if (!block_usable || largest_packet <= kHeader + block) {
         return 0;
     }
-    const unsigned most = std::min<unsigned>(max_packet, FlashPacket::kMaxData);
+    const unsigned most = std::min<unsigned>(largest_packet - kHeader, FlashPacket::kMaxData);
     return most / block * block;
+}
+
+WriteGeometry writeGeometry(const InfoReply& info) {
+    return {info.writeBlock(), info.largestPacket()};
 }
 
 std::vector<std::string> packRecords(const std::vector<std::string>& lines,

@@ -7,17 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "device/frames.h"
+
 namespace lumo {
 
-// What the controller's ReadInfo reply says about its writes.
+// What the bootloader tells in its ReadInfo reply about the writes it takes.
 struct WriteGeometry {
-    unsigned block = 0;       // bytes the controller writes at once (byte 13 of the reply)
-    unsigned max_packet = 0;  // data bytes it takes in one packet (byte 14)
+    unsigned block = 0;           // the write block: bytes programmed at once
+    unsigned largest_packet = 0;  // the longest packet taken, its 10-byte header counted
 
-    // Whole blocks that fit a packet and the 245 data bytes a packet holds.
+    // Data bytes of one packet: whole blocks within both the largest packet
+    // and the 245 data bytes a packet holds. 0 when the controller tells
+    // nothing to pack by: no largest packet, none longer than a header and
+    // one block, or a block that is no power of two up to 256.
     unsigned packetLimit() const;
     bool allowsPacking() const { return packetLimit() > 0; }
 };
+
+// The write block and the largest packet of the controller's ReadInfo reply.
+WriteGeometry writeGeometry(const InfoReply& info);
 
 // The record lines with every run of contiguous program data (address bits
 // 16-31 zero) rewritten as data records that each end at the run's end or

@@ -117,6 +117,8 @@ bool PosixSerialLine::open(const std::string& device_path) {
         m_open_failure = OpenFailure::Busy;
         return false;
     }
+    // Best effort: a driver that refuses (a pseudo-terminal) leaves the line as it is.
+    m_low_latency = m_request_low_latency && m_request_low_latency(fd);
     m_fd = fd;
     m_have_termios = false;
     return true;
@@ -279,10 +281,11 @@ void PosixSerialLine::close() {
         m_fd = -1;
     }
     m_have_termios = false;
+    m_low_latency = false;
 }
 
 std::unique_ptr<SerialLine> PosixSerialLineFactory::makeLine() {
-    return std::make_unique<PosixSerialLine>();
+    return std::make_unique<PosixSerialLine>(m_request_low_latency);
 }
 
 }  // namespace lumo

@@ -3,13 +3,22 @@
 
 #include <termios.h>
 
+#include <functional>
+#include <utility>
+
+#include "platform/posix/low_latency.h"
 #include "platform/serial_line.h"
 
 namespace lumo {
 
+// What an opened line asks of its driver for low latency, given the tty's
+// file descriptor; true when the driver took it.
+using LowLatencyRequest = std::function<bool(int fd)>;
+
 class PosixSerialLine final : public SerialLine {
 public:
-    PosixSerialLine() = default;
+    explicit PosixSerialLine(LowLatencyRequest request_low_latency = requestLowLatency)
+        : m_request_low_latency(std::move(request_low_latency)) {}
     ~PosixSerialLine() override;
     PosixSerialLine(const PosixSerialLine&) = delete;
     PosixSerialLine& operator=(const PosixSerialLine&) = delete;
@@ -26,21 +35,34 @@ public:
     bool write(const std::uint8_t* from, std::size_t count, std::size_t& written) override;
     void close() override;
 
+    // Whether the driver took the request for low latency when the line
+    // opened. A line it refused works all the same, only its replies may
+    // come later.
+    bool lowLatency() const { return m_low_latency; }
+
     // How long a write may wait for room in the output queue, in total.
     static constexpr int kWriteTimeoutMs = 2000;
 
 private:
     bool setDtr(bool on);
 
+    LowLatencyRequest m_request_low_latency;
     int m_fd = -1;
     OpenFailure m_open_failure = OpenFailure::None;
+    bool m_low_latency = false;
     termios m_termios{};  // as read by getSettings; setSettings starts from it
     bool m_have_termios = false;
 };
 
 class PosixSerialLineFactory final : public SerialLineFactory {
 public:
+    explicit PosixSerialLineFactory(LowLatencyRequest request_low_latency = requestLowLatency)
+        : m_request_low_latency(std::move(request_low_latency)) {}
+
     std::unique_ptr<SerialLine> makeLine() override;
+
+private:
+    LowLatencyRequest m_request_low_latency;
 };
 
 }  // namespace lumo

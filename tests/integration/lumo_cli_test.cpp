@@ -150,12 +150,28 @@ TEST_F(LumoCli, PackedUploadsWriteTheSameInFewerPackets) {
     text += ":0200000400F00A\n:0C0010000502032119112200000000333A\n:00000001FF\n";
     TempFolder folder;
     const std::string file = folder.write("packed.hex", text).string();
+    const auto record_by_record_note = [](int largest_packet) {
+        return "lumo-cli: the controller tells no packet size that holds whole write blocks "
+               "(largest packet " +
+               std::to_string(largest_packet) +
+               " bytes, write block 64 bytes): the upload goes record by record\n";
+    };
     struct Case {
-        std::uint8_t max_packet;
+        std::uint16_t max_packet;  // told in ReadInfo, header counted
         bool record_by_record;
         unsigned packets;
+        std::string err;
     };
-    for (const Case& c : {Case{192, false, 4 + 1}, Case{64, false, 12 + 1}, Case{192, true, 49}}) {
+    const Case cases[] = {
+        {256, false, 4 + 1, ""},
+        {138, false, 6 + 1, ""},
+        {75, false, 12 + 1, ""},
+        {74, false, 48 + 1, record_by_record_note(74)},
+        {0, false, 48 + 1, record_by_record_note(0)},
+        {256, true, 48 + 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.max_packet);
         sim::ControllerOptions options;
         options.max_packet = c.max_packet;
         start(options);
@@ -165,10 +181,20 @@ TEST_F(LumoCli, PackedUploadsWriteTheSameInFewerPackets) {
         }
         const RunResult r = cli(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(packets(), c.packets) << int{c.max_packet};
+        EXPECT_EQ(packets(), c.packets);
         const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
         EXPECT_EQ(actual.flash, expectedImage(file).flash);
+        EXPECT_EQ(r.err, c.err) << "said once, on the error stream";
     }
+
+    sim::ControllerOptions told_nothing;
+    told_nothing.max_packet = 0;
+    start(told_nothing);
+    const RunResult json = cli({"upload", "PORT", file, "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.err, record_by_record_note(0));
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << "only the result";
+    EXPECT_EQ(json.out.find("record by record"), std::string::npos) << json.out;
 }
 
 TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {

@@ -304,7 +304,8 @@ TEST_F(Workshop, JsonResultsAreOneObject) {
     EXPECT_EQ(info.out,
               "{\"port\":\"" + sim->slaveName() +
                   "\",\"bootloader\":\"0102\",\"device_id\":\"0A55\",\"software_version\":"
-                  "5,\"identity\":\"Bootloader: 0102, Device ID: 0A55 Soft: 05\"}\n");
+                  "5,\"largest_packet\":256,\"erase_row\":64,\"write_block\":64,\"identity\":"
+                  "\"Bootloader: 0102, Device ID: 0A55 Soft: 05\"}\n");
     const RunResult upload = cli({"upload", "PORT", kSampleV5, "--json"});
     EXPECT_EQ(upload.status, 0);
     EXPECT_EQ(std::count(upload.out.begin(), upload.out.end(), '\n'), 1) << upload.out;

@@ -1,6 +1,8 @@
 // The POSIX serial line on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -90,6 +92,34 @@ TEST_F(PosixLineTest, AWaitEndsWhenTheAwaitedBytesAreThereAndNotBefore) {
     EXPECT_EQ(waiting, 5u);
     EXPECT_GE(waited, 40ms);
     EXPECT_LT(waited, 30s);
+}
+
+TEST_F(PosixLineTest, OpeningAsksForLowLatencyAndAPortThatRefusesWorksAllTheSame) {
+    // The system's own request: a pseudo-terminal has no serial driver to take it.
+    PosixSerialLine line;
+    ASSERT_TRUE(line.open("/dev/" + pty.slaveName()));
+    EXPECT_FALSE(line.lowLatency());
+    line.close();
+
+    for (const bool taken : {false, true}) {
+        std::vector<int> asked;
+        PosixSerialLineFactory requesting([&](int fd) {
+            asked.push_back(fd);
+            return taken;
+        });
+        DeviceContext requesting_context{requesting, clock, diagnostics};
+        SerialPort port(PortId::deviceName(pty.slaveName()), requesting_context);
+        ASSERT_TRUE(port.m_ready) << taken;
+        ASSERT_EQ(asked.size(), 1u) << "asked once, on the open line";
+        EXPECT_EQ(::isatty(asked[0]), 1);
+        EXPECT_EQ(dynamic_cast<PosixSerialLine&>(*port.m_line).lowLatency(), taken);
+
+        const std::vector<std::uint8_t> frame = {0x55, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(port.WriteSerialPort(frame.data(), frame.size()));
+        EXPECT_EQ(pty.read(frame.size(), 2s), frame);
+    }
+    EXPECT_TRUE(diagnostics.debug_lines.empty());
+    EXPECT_TRUE(diagnostics.console_text.empty());
 }
 
 TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {

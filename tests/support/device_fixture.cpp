@@ -13,13 +13,10 @@ Bytes headerBytes(const CommandData& header) {
 
 Bytes infoReply(std::uint8_t boot_hi, std::uint8_t boot_lo, std::uint8_t id_hi, std::uint8_t id_lo,
                 const CommandData& header) {
-    Bytes payload(16, 0x00);
-    payload[0] = boot_hi;
-    payload[1] = boot_lo;
-    payload[2] = 0x5A;  // bytes the tool does not read
-    payload[6] = id_hi;
-    payload[7] = id_lo;
-    payload[15] = 0xC3;
+    // Bytes 10-25: the version, packets of up to 256 bytes, unused, the
+    // device id, unused, erase rows and write blocks of 64 bytes, the user id.
+    const Bytes payload = {boot_hi, boot_lo, 0x00, 0x01, 0,    0,    id_hi, id_lo,
+                           0,       0,       64,   64,   0x5A, 0x00, 0x00,  0xC3};
     return concat(headerBytes(header), payload);
 }
 

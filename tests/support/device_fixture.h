@@ -27,7 +27,9 @@ struct DeviceRig {
 Bytes concat(Bytes a, const Bytes& b);
 Bytes headerBytes(const CommandData& header);
 
-// A ReadInfo reply: bootloader version in bytes 10-11, device id in 16-17.
+// A ReadInfo reply as the Lumo Controller's bootloader gives it: bootloader
+// version in bytes 10-11, device id in 16-17, packets of up to 256 bytes,
+// 64-byte erase rows and write blocks.
 Bytes infoReply(std::uint8_t boot_hi, std::uint8_t boot_lo, std::uint8_t id_hi, std::uint8_t id_lo,
                 const CommandData& header = CommandData::ReadInfo);
 Bytes settingsReply(const SettingsBlock& block, const CommandData& header = CommandData::ReadEPROM);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "device/command_data.h"
@@ -71,6 +75,58 @@ TEST(Frames, NewRecordsHoldTheCommandTheyAreSentAs) {
     EXPECT_EQ(frame.header, CommandData::ReadEPROM);
     const std::uint8_t* wire = wireBytes(frame);
     EXPECT_EQ(Bytes(wire + 10, wire + 22), Bytes(12, 0));
+}
+
+// Bytes written as hex pairs apart, as a line monitor shows them.
+Bytes lineBytes(const std::string& text) {
+    std::istringstream in(text);
+    Bytes bytes;
+    unsigned value = 0;
+    while (in >> std::hex >> value) {
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return bytes;
+}
+
+// The fields of a ReadInfo reply as one line.
+std::string fieldsOf(const InfoReply& info) {
+    const auto version = info.bootloaderVersion();
+    const auto device_id = info.deviceId();
+    const auto user_id = info.userId();
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "bootloader %02X%02X, largest packet %u, device id %02X%02X, erase row %u, "
+                  "write block %u, user id %02X%02X%02X%02X",
+                  version[0], version[1], unsigned{info.largestPacket()}, device_id[0],
+                  device_id[1], unsigned{info.eraseRow()}, unsigned{info.writeBlock()}, user_id[0],
+                  user_id[1], user_id[2], user_id[3]);
+    return text;
+}
+
+TEST(Frames, InfoReplyReadsAsTheBootloaderLaysItOut) {
+    struct Case {
+        const char* reply;  // as recorded on the line
+        const char* fields;
+    };
+    const Case cases[] = {
+        // The Lumo Controller: 00 01 is a largest packet of 256 bytes.
+        {"55 00 00 00 00 00 00 00 00 00 01 02 00 01 00 00 0A 55 00 00 40 40 00 00 00 00",
+         "bootloader 0102, largest packet 256, device id 0A55, erase row 64, write block 64, "
+         "user id 00000000"},
+        {"55 00 00 00 00 00 00 00 00 00 01 05 8A 00 00 00 0A 56 00 00 40 20 12 34 56 78",
+         "bootloader 0105, largest packet 138, device id 0A56, erase row 64, write block 32, "
+         "user id 12345678"},
+        {"55 00 00 00 00 00 00 00 00 00 00 03 00 00 00 00 0A 55 00 00 40 40 00 00 00 00",
+         "bootloader 0003, largest packet 0, device id 0A55, erase row 64, write block 64, "
+         "user id 00000000"},
+    };
+    for (const Case& c : cases) {
+        const Bytes reply = lineBytes(c.reply);
+        ASSERT_EQ(reply.size(), InfoReply::kSize) << c.reply;
+        InfoReply info;
+        std::memcpy(&info, reply.data(), InfoReply::kSize);
+        EXPECT_EQ(fieldsOf(info), c.fields);
+    }
 }
 
 TEST(Frames, SettingsFrameCarriesTheBlockFieldsInOrder) {

@@ -1,8 +1,16 @@
-// Packing contiguous program records into packets of whole write blocks.
+// Packing contiguous program records into packets of whole write blocks,
+// as large as the controller tells in its ReadInfo reply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+
+#include "device/connect.h"
+#include "fakes/model_line.h"
+#include "support/device_fixture.h"
 #include "update/hex_record.h"
 #include "update/record_packing.h"
+#include "update/upload_engine.h"
 
 namespace lumo::test {
 namespace {
@@ -36,7 +44,7 @@ std::vector<std::pair<int, int>> shape(const std::vector<std::string>& lines) {
     return out;
 }
 
-const WriteGeometry kGeometry{64, 192};
+const WriteGeometry kGeometry{64, 256};  // the Lumo Controller: 192-byte packets
 const std::string kEeprom = ":0200000400F00A";
 const std::string kEepromData = ":0100100009E6";
 
@@ -63,23 +71,152 @@ TEST(RecordPacking, PacketsEndAtTheRunOrAtWholeBlocks) {
     }
 }
 
-TEST(RecordPacking, TheBytesStayTheFilesAndTheLimitsHold) {
-    const auto lines = records(0x1000, 30);
+TEST(RecordPacking, TheBytesStayTheFiles) {
+    const auto lines = records(0x1030, 30);
     std::vector<std::uint8_t> before;
     std::vector<std::uint8_t> after;
     for (const auto& line : lines) {
         const auto r = decodeRecordLine(line);
         before.insert(before.end(), r.begin() + 4, r.end() - 1);
     }
-    for (const auto& line : packRecords(lines, {64, 245})) {
+    for (const auto& line : packRecords(lines, kGeometry)) {
         const auto r = decodeRecordLine(line);
-        EXPECT_LE(r[0], 192) << "whole blocks within 245 bytes";
         after.insert(after.end(), r.begin() + 4, r.end() - 1);
     }
     EXPECT_EQ(after, before);
-    EXPECT_EQ(packRecords(lines, {0, 0}), lines) << "a controller that tells nothing";
-    EXPECT_EQ(packRecords(lines, {64, 32}), lines) << "less than a block: record by record";
-    EXPECT_EQ(WriteGeometry({16, 255}).packetLimit(), 240u);
+    EXPECT_EQ(packRecords(lines, {64, 0}), lines) << "a controller that tells nothing";
+}
+
+TEST(RecordPacking, PacketsHoldWholeBlocksWithinWhatTheControllerTakes) {
+    struct Case {
+        const char* what;
+        WriteGeometry geometry;
+        unsigned limit;  // data bytes a packet holds; 0 for record by record
+    };
+    const Case cases[] = {
+        {"the Lumo Controller", {64, 256}, 192},
+        {"a header and three blocks", {64, 202}, 192},
+        {"a byte short of a header and three blocks", {64, 201}, 128},
+        {"a header and two blocks", {64, 138}, 128},
+        {"the smallest that packs", {64, 75}, 64},
+        {"no longer than a header and one block", {64, 74}, 0},
+        {"no largest packet told", {64, 0}, 0},
+        {"more than a frame holds", {64, 0xFFFF}, 192},
+        {"small blocks", {16, 255}, 240},
+        {"single bytes", {1, 256}, 245},
+        {"128-byte blocks", {128, 256}, 128},
+        {"a block larger than a frame holds", {256, 1000}, 0},
+        {"a block that is no power of two", {48, 256}, 0},
+        {"no write block told", {0, 256}, 0},
+        {"a block beyond 256 bytes", {512, 0xFFFF}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.geometry.packetLimit(), c.limit) << c.what;
+        EXPECT_EQ(c.geometry.allowsPacking(), c.limit > 0) << c.what;
+    }
+    InfoReply ours;
+    const Bytes reply = infoReply(0x01, 0x02, 0x0A, 0x55);
+    std::copy(reply.begin() + 10, reply.end(), ours.payload.begin());
+    const WriteGeometry told = writeGeometry(ours);
+    EXPECT_EQ(told.block, 64u);
+    EXPECT_EQ(told.largest_packet, 256u);
+}
+
+class QuietObserver final : public UploadObserver {
+public:
+    void lineConsumed(int) override {}
+    void showStatus(std::string_view) override {}
+};
+
+// Program memory as the records leave it after an erase.
+std::vector<std::uint8_t> imageOf(const std::vector<std::string>& lines, std::size_t size) {
+    std::vector<std::uint8_t> flash(size, sim::kErased);
+    for (const auto& line : lines) {
+        const auto r = decodeRecordLine(line);
+        const std::size_t address = static_cast<std::size_t>(r[1] << 8 | r[2]);
+        std::copy(r.begin() + 4, r.end() - 1, flash.begin() + static_cast<long>(address));
+    }
+    return flash;
+}
+
+// Every data packet of an upload, as (command, address, data count).
+struct SentPacket {
+    std::uint8_t code;
+    std::uint32_t start;
+    std::uint32_t count;
+    std::size_t length;  // on the line, header counted
+};
+
+std::vector<SentPacket> dataPackets(const std::vector<Bytes>& written) {
+    std::vector<SentPacket> packets;
+    for (const Bytes& frame : written) {
+        if (frame[1] == command_code::kWriteFlash || frame[1] == command_code::kWriteEPROM) {
+            packets.push_back({frame[1], static_cast<std::uint32_t>(frame[6] | frame[7] << 8),
+                               frame[2], frame.size()});
+        }
+    }
+    return packets;
+}
+
+TEST(RecordPacking, PackedUploadsKeepToWhatTheSimulatedControllerTells) {
+    // Two contiguous runs, neither on a block boundary, then the settings block.
+    const std::vector<std::string> program = concat(records(0x1010, 100), records(0x2008, 7));
+    const std::vector<std::uint8_t> settings{6, 1, 1, 0x12, 30, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::string> file =
+        concat(program, {kEeprom, dataRecordLine(0x0010, settings)});
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> runs = {{0x1010, 0x1650},
+                                                                       {0x2008, 0x2078}};
+    struct Case {
+        std::uint16_t told;    // the largest packet, header counted
+        std::uint32_t packet;  // the most data bytes one packet carried
+    };
+    for (const Case& c :
+         {Case{256, 192}, Case{201, 128}, Case{75, 64}, Case{74, 16}, Case{0, 16}}) {
+        SCOPED_TRACE(c.told);
+        DeviceRig device;
+        sim::ControllerOptions options;
+        options.max_packet = c.told;
+        sim::ControllerModel model(options);
+        device.script->responder = answerFromModel(model, *device.script, device.clock);
+        auto port = device.openPort();
+        ASSERT_TRUE(probeDevice(*port));
+
+        const WriteGeometry geometry = writeGeometry(port->m_info);
+        const auto lines = packRecords(file, geometry);
+        UploadEngine engine(device.diagnostics);
+        QuietObserver observer;
+        ASSERT_EQ(engine.erase(*port), UploadEngine::EraseOutcome::Done);
+        engine.start();
+        std::deque<std::string> queue(lines.begin(), lines.end());
+        int line_counter = 0;
+        while (engine.uploadTick(*port, queue, line_counter, observer) ==
+               UploadEngine::TickOutcome::Continue) {
+        }
+        EXPECT_TRUE(engine.finalCheck(*port, observer));
+        EXPECT_EQ(engine.failure(), "");
+
+        std::uint32_t largest = 0;
+        for (const SentPacket& p : dataPackets(device.script->written())) {
+            EXPECT_TRUE(c.told == 0 || p.length <= c.told) << "longer than told at " << p.start;
+            if (p.code != command_code::kWriteFlash) {
+                continue;
+            }
+            largest = std::max(largest, p.count);
+            const std::uint32_t end = p.start + p.count;
+            // Packed, a packet begins and ends on a block boundary or at its run's ends.
+            const bool whole_blocks = std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
+                return p.start >= run.first && end <= run.second &&
+                       (p.start == run.first || p.start % geometry.block == 0) &&
+                       (end == run.second || end % geometry.block == 0);
+            });
+            EXPECT_TRUE(whole_blocks || !geometry.allowsPacking())
+                << "a packet from " << p.start << " to " << end;
+        }
+        EXPECT_EQ(largest, c.packet);
+        EXPECT_EQ(model.flash(), imageOf(program, model.flash().size()));
+        const auto held = model.settings();
+        EXPECT_EQ(std::vector<std::uint8_t>(held.begin(), held.end()), settings);
+    }
 }
 
 }  // namespace

@@ -129,9 +129,60 @@ TEST(SimModel, ProgramMemorySizeFollowsTheDeviceId) {
         options.flash_size = c.told;
         ControllerModel model(options);
         EXPECT_EQ(model.flash().size(), c.size);
-        const Bytes info = send(model, kReadInfo)[0];
-        EXPECT_EQ(info[12], c.size >> 10) << "memory size in KiB";
-        EXPECT_EQ((Bytes{info[13], info[14]}), (Bytes{64, 192})) << "write block, largest packet";
+    }
+}
+
+TEST(SimModel, ReadInfoIsLaidOutAsTheBootloaderTellsItself) {
+    struct Case {
+        const char* what;
+        std::uint16_t max_packet;
+        Bytes payload;  // reply bytes 10-25
+    };
+    const Case cases[] = {
+        {"the Lumo Controller",
+         256,
+         {0x01, 0x02, 0x00, 0x01, 0, 0, 0x0A, 0x55, 0, 0, 64, 64, 0xC0, 0xFF, 0xEE, 0x11}},
+        {"a smaller buffer",
+         138,
+         {0x01, 0x02, 0x8A, 0x00, 0, 0, 0x0A, 0x55, 0, 0, 64, 64, 0xC0, 0xFF, 0xEE, 0x11}},
+        {"nothing told",
+         0,
+         {0x01, 0x02, 0x00, 0x00, 0, 0, 0x0A, 0x55, 0, 0, 64, 64, 0xC0, 0xFF, 0xEE, 0x11}},
+    };
+    for (const Case& c : cases) {
+        ControllerOptions options;
+        options.max_packet = c.max_packet;
+        options.user_id = {0xC0, 0xFF, 0xEE, 0x11};
+        ControllerModel model(options);
+        const auto replies = send(model, kReadInfo);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0], withData(kReadInfo, c.payload)) << c.what;
+    }
+}
+
+TEST(SimModel, PacketsLongerThanToldAreRefused) {
+    struct Case {
+        std::uint16_t max_packet;
+        std::uint16_t count;
+        std::uint8_t status;
+    };
+    // The told length counts the 10-byte header; 0 tells nothing and takes any frame.
+    const Case cases[] = {
+        {256, 245, kStatusDone}, {138, 128, kStatusDone},  {138, 129, kStatusRefused},
+        {74, 64, kStatusDone},   {74, 65, kStatusRefused}, {0, 245, kStatusDone},
+    };
+    for (const Case& c : cases) {
+        ControllerOptions options;
+        options.max_packet = c.max_packet;
+        ControllerModel model(options);
+        for (const auto& [code, address] : {std::pair{command::kWriteFlash, 0x1000u},
+                                            std::pair{command::kWriteEeprom, 0xF00000u}}) {
+            const Bytes frame = header(code, c.count, true, address);
+            const auto replies = send(model, withData(frame, Bytes(c.count, 0x5A)));
+            ASSERT_EQ(replies.size(), 1u);
+            EXPECT_EQ(replies[0], withStatus(frame, c.status))
+                << c.max_packet << " told, " << c.count << " data bytes to " << address;
+        }
     }
 }
 
@@ -143,8 +194,8 @@ TEST(SimModel, RefusesWhatLiesOutsideItsMemoryOrLacksTheUnlock) {
         {header(command::kEraseFlash, 1, true, 0x0FC0), kStatusAddressRefused},
         {header(command::kEraseFlash, 2, true, 0x7FC0), kStatusAddressRefused},
         {withData(header(command::kWriteFlash, 2, false, 0x1000), {1, 2}), kStatusRefused},
-        {withData(header(command::kWriteFlash, 193, true, 0x1000), Bytes(193, 0)),
-         kStatusRefused},  // larger than the 192 bytes it tells in ReadInfo
+        {withData(header(command::kWriteFlash, 247, true, 0x1000), Bytes(247, 0)),
+         kStatusRefused},  // longer than the 256 bytes it tells in ReadInfo
         {header(command::kEraseFlash, 0x01C0, false, 0x1000), kStatusRefused},
         {withData(header(command::kWriteEeprom, 2, true, 0xF000FF), {1, 2}), kStatusRefused},
         {withData(header(command::kWriteEeprom, 2, true, 0x001000), {1, 2}), kStatusRefused},

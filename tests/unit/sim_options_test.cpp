@@ -14,6 +14,7 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
                                  "--silent-after",  "3",    "--wrong-checksum", "--pace",
                                  "--write-ms",      "20",   "--dump",           "d.txt",
                                  "--link",          "l",    "--eeprom-byte-ms", "0",
+                                 "--max-packet",    "0x8A", "--restart-ms",     "200",
                                  "--write-anywhere"},
                                 options, error))
         << error;
@@ -26,10 +27,16 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     EXPECT_TRUE(options.serve.pace);
     EXPECT_EQ(options.controller.write_ms, 20u);
     EXPECT_EQ(options.controller.eeprom_byte_ms, 0u);
+    EXPECT_EQ(options.controller.max_packet, 138u);
+    EXPECT_EQ(options.controller.restart_ms, 200u);
     EXPECT_TRUE(options.controller.write_anywhere);
     EXPECT_FALSE(options.controller.overwrite_flash);
     EXPECT_EQ(options.dump_path, "d.txt");
     EXPECT_EQ(options.link_path, "l");
+
+    SimOptions adapter;
+    ASSERT_TRUE(parseSimOptions({"--latency-ms", "16"}, adapter, error)) << error;
+    EXPECT_EQ(adapter.serve.latency_ms, 16u);
 }
 
 TEST(SimOptions, MistakesAreNamed) {
@@ -41,6 +48,7 @@ TEST(SimOptions, MistakesAreNamed) {
         {{"--bootloader", "12"}, "bad value for --bootloader: '12'"},
         {{"--reserved", "0102030405060G"}, "bad value for --reserved: '0102030405060G'"},
         {{"--flash-kib", "0"}, "bad value for --flash-kib: '0'"},
+        {{"--max-packet", "65536"}, "bad value for --max-packet: '65536'"},
     };
     for (const auto& [args, message] : cases) {
         SimOptions options;
