@@ -202,8 +202,8 @@ bool restoredBlock(const Backup& backup, SettingsBlock& block, std::string& erro
     };
     // Each changed field as the edit of "set" that would make it.
     std::vector<std::string> edits;
-    for (auto [name, field] : {std::pair{"fob1", &SettingsBlock::fob1},
-                               std::pair{"fob2", &SettingsBlock::fob2}}) {
+    for (auto [name, field] :
+         {std::pair{"fob1", &SettingsBlock::fob1}, std::pair{"fob2", &SettingsBlock::fob2}}) {
         if (changed(field)) {
             edits.push_back(std::string(name) + "=" + std::to_string(fields.*field));
         }

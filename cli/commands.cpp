@@ -182,8 +182,8 @@ std::string errorText(const std::string& err) {
 int runForJson(const Command& command, const std::vector<std::string>& args, CliContext& c) {
     std::ostringstream out;
     std::ostringstream err;
-    CliContext captured{c.device, c.ports,        c.naming,       out,
-                        err,      false,          c.stop_signal, c.reserve_port};
+    CliContext captured{c.device, c.ports, c.naming,      out,
+                        err,      false,   c.stop_signal, c.reserve_port};
     const int status = command.run(args, captured);
     c.err << err.str();
     if (out.str().empty()) {
@@ -233,8 +233,8 @@ int runCli(const std::vector<std::string>& args, CliContext& context) {
         return usageError(context, "ports takes no arguments");
     }
     const bool json = std::find(rest.begin(), rest.end(), "--json") != rest.end();
-    const int status = json ? runForJson(command->second, rest, context)
-                            : command->second.run(rest, context);
+    const int status =
+        json ? runForJson(command->second, rest, context) : command->second.run(rest, context);
     // A signal waits until the command has left the controller whole (a
     // settings block written and read back, an upload stopped between
     // packets); then the run ends as the signal asked.

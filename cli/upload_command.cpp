@@ -71,9 +71,10 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
         for (const auto& refusal : refusals) {
             c.out << refusal << '\n';
         }
-        c.out << (would_start ? "Dry run: the upload would start; nothing was sent to the controller\n"
-                              : "Dry run: the upload would not start; nothing was sent to the "
-                                "controller\n");
+        c.out << (would_start
+                      ? "Dry run: the upload would start; nothing was sent to the controller\n"
+                      : "Dry run: the upload would not start; nothing was sent to the "
+                        "controller\n");
     }
     return would_start ? exit_code::kOk : exit_code::kUsage;
 }
@@ -136,25 +137,25 @@ std::string settingsHint(const UploadRun& run, bool updated) {
 
 Json runJson(const UploadRun& run) {
     const UploadReport& report = run.engine->report();
-    return Json{{"file", run.path},
-                {"caption", run.file->caption},
-                {"lines", run.file->lines.size()},
-                {"stopped_at_line",
-                 run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
-                {"signal", run.signal != 0 ? Json(run.signal) : Json()},
-                {"checksum", checksumText(report.final_check)},
-                {"refused", tally(report.refused)},
-                {"mismatched_blocks", tally(report.mismatched)},
-                {"vectors_not_sent", report.vectors.count},
-                {"missing_replies", report.missing_replies},
-                {"failure", run.engine->failure()},
-                {"findings", describeReport(report)},
-                {"reconnected", run.reconnected},
-                {"identity", run.reconnected ? Json(run.identity) : Json()},
-                {"settings_file", run.settings_file.empty() ? Json() : Json(run.settings_file)},
-                {"settings_kept", run.settings_kept ? Json(*run.settings_kept) : Json()},
-                {"state", run.state},
-                {"exit_status", run.status}};
+    return Json{
+        {"file", run.path},
+        {"caption", run.file->caption},
+        {"lines", run.file->lines.size()},
+        {"stopped_at_line", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
+        {"signal", run.signal != 0 ? Json(run.signal) : Json()},
+        {"checksum", checksumText(report.final_check)},
+        {"refused", tally(report.refused)},
+        {"mismatched_blocks", tally(report.mismatched)},
+        {"vectors_not_sent", report.vectors.count},
+        {"missing_replies", report.missing_replies},
+        {"failure", run.engine->failure()},
+        {"findings", describeReport(report)},
+        {"reconnected", run.reconnected},
+        {"identity", run.reconnected ? Json(run.identity) : Json()},
+        {"settings_file", run.settings_file.empty() ? Json() : Json(run.settings_file)},
+        {"settings_kept", run.settings_kept ? Json(*run.settings_kept) : Json()},
+        {"state", run.state},
+        {"exit_status", run.status}};
 }
 
 // The line that tells the run: what happened, the state the controller is
@@ -179,8 +180,10 @@ int closingStatus(UploadRun& run, CliContext& c) {
                     "upload again";
         status = exit_code::kUploadFailed;
     } else if (!run.reconnected) {
-        run.state = "the controller was restarted but did not answer again: check its cable "
-                    "and power, then lumo-cli info " + run.port_name;
+        run.state =
+            "the controller was restarted but did not answer again: check its cable "
+            "and power, then lumo-cli info " +
+            run.port_name;
         status = exit_code::kNoController;
     } else if (run.settings_kept && !*run.settings_kept) {
         run.state = "the update is complete, but the customer's settings were not written back";
@@ -225,7 +228,7 @@ TicksEnd runTicks(UploadEngine& engine, SerialPort& port, std::deque<std::string
         const auto outcome = engine.uploadTick(port, queue, line_counter, progress);
         if (outcome != UploadEngine::TickOutcome::Continue || c.stopSignal() != 0) {
             progress.endLine();
-            return outcome == UploadEngine::TickOutcome::QueueEmpty ? TicksEnd::Finished
+            return outcome == UploadEngine::TickOutcome::QueueEmpty  ? TicksEnd::Finished
                    : outcome == UploadEngine::TickOutcome::ErrorStop ? TicksEnd::Stopped
                                                                      : TicksEnd::Interrupted;
         }
@@ -310,8 +313,7 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool j
     run.identity = port ? port->m_identity : "";
     if (!json) {
         c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
-              << (port ? "Reconnected: " + port->m_identity : std::string(kNoDeviceText))
-              << '\n';
+              << (port ? "Reconnected: " + port->m_identity : std::string(kNoDeviceText)) << '\n';
     }
 }
 
@@ -335,16 +337,16 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
             c.err << "lumo-cli: " << upload_text::kEraseFailed << ": nothing was changed\n";
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
-            run.state = std::string("the controller did not confirm the erase: it may be erased, "
-                                    "run the upload again") +
+            run.state = std::string(
+                            "the controller did not confirm the erase: it may be erased, "
+                            "run the upload again") +
                         settingsHint(run, false);
             c.err << "lumo-cli: " << run.state << '\n';
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Done:
             break;
     }
-    const UpdateFile sent{file.caption,
-                          linesToSend(file.lines, *port, flags.record_by_record, c)};
+    const UpdateFile sent{file.caption, linesToSend(file.lines, *port, flags.record_by_record, c)};
     runUpload(port, sent, flags.json, engine, run, c);
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
@@ -371,9 +373,9 @@ int upload(const Args& given, CliContext& c) {
                                  : "upload takes a port and an update file");
     }
     const std::string path = args.back();
-    if (const std::string problem = inputFileProblem(path, kMaxUpdateFileBytes);
-        !problem.empty()) {
-        c.err << "lumo-cli: " << path << " is " << problem << ", not an update file; nothing was sent\n";
+    if (const std::string problem = inputFileProblem(path, kMaxUpdateFileBytes); !problem.empty()) {
+        c.err << "lumo-cli: " << path << " is " << problem
+              << ", not an update file; nothing was sent\n";
         return exit_code::kUsage;
     }
     const auto file = loadUpdateFile(path);

@@ -41,7 +41,7 @@ struct Faults {
     bool wrong_checksum_high = false;   // the Checksum reply's high byte is off by one
     bool silent_erase = false;          // EraseFlash erases but never acknowledges
     bool no_eeprom_reply_after_restart = false;  // ReadEPROM unanswered once restarted
-    bool stores_other_speed = false;    // a written speed limit byte is stored one higher
+    bool stores_other_speed = false;             // a written speed limit byte is stored one higher
     std::optional<unsigned> silent_after_packets;  // silence once this many data packets came
 };
 

@@ -53,7 +53,8 @@ std::string lineText(const LineProblem& problem) {
 void planData(const std::vector<std::uint8_t>& record, std::uint32_t upper, std::size_t line,
               UploadPlan& plan) {
     const std::uint8_t count = record[0];
-    const std::uint32_t start = upper << 16 | static_cast<std::uint32_t>(record[1] << 8 | record[2]);
+    const std::uint32_t start =
+        upper << 16 | static_cast<std::uint32_t>(record[1] << 8 | record[2]);
     const std::uint32_t last = count == 0 ? start : start + count - 1u;
     plan.data_bytes.back() = count;
     switch (placeOf(start, count)) {
@@ -84,7 +85,8 @@ void planData(const std::vector<std::uint8_t>& record, std::uint32_t upper, std:
     if (start >= kEepromStart) {
         ++plan.eeprom_packets;
         plan.eeprom_bytes += count;
-        plan.writes_settings = plan.writes_settings || (start < kSettingsEnd && last >= kSettingsStart && count > 0);
+        plan.writes_settings =
+            plan.writes_settings || (start < kSettingsEnd && last >= kSettingsStart && count > 0);
         return;
     }
     ++plan.flash_packets;
@@ -152,8 +154,9 @@ UploadPlan planUpload(const UpdateFile& file) {
             case RecordKind::Ignored:
                 if (record[3] == record_type::kSegmentAddress && record.size() >= 6 &&
                     (record[4] != 0 || record[5] != 0)) {
-                    plan.line_problems.push_back({number, LineProblem::Kind::SegmentAddress,
-                                                  static_cast<std::uint32_t>(record[4] << 8 | record[5])});
+                    plan.line_problems.push_back(
+                        {number, LineProblem::Kind::SegmentAddress,
+                         static_cast<std::uint32_t>(record[4] << 8 | record[5])});
                 }
                 break;
             case RecordKind::Unexpected:
@@ -182,7 +185,8 @@ std::vector<std::string> uploadRefusals(const UploadPlan& plan) {
     if (plan.bootloader_area.count > 0) {
         reasons.push_back("Not started: program data at " + range(plan.bootloader_area) +
                           " lies in the bootloader's area below 0x1000: the file is not built "
-                          "for the bootloader, " + kNothingErased);
+                          "for the bootloader, " +
+                          kNothingErased);
     }
     if (plan.beyond_erase.count > 0) {
         reasons.push_back("Not started: program data at " + range(plan.beyond_erase) +
@@ -209,8 +213,8 @@ std::string vectorsNote(const AddressTally& vectors) {
     if (vectors.count == 0) {
         return {};
     }
-    return std::to_string(vectors.count) + (vectors.count == 1 ? " record" : " records") +
-           " at " + range(vectors) +
+    return std::to_string(vectors.count) + (vectors.count == 1 ? " record" : " records") + " at " +
+           range(vectors) +
            " hold the reset and interrupt vectors, which the bootloader keeps: not sent";
 }
 

@@ -32,22 +32,22 @@ inline constexpr std::uint32_t kSettingsEnd = kSettingsStart + 12;
 // Where the bytes of one data record land, told by its first address and
 // its data count.
 enum class DataPlace {
-    Vectors,          // within the vector area: the bootloader's, not sent
-    BootloaderArea,   // other program data below 0x1000: the file is not built for the bootloader
-    CrossesErase,     // starts below 0x1000 and runs into the application
-    Application,      // within the erased 0x1000-0x7FFF
-    BeyondErase,      // program data the erase does not reach
-    Eeprom,           // within the controller's 256 bytes of EEPROM
-    BeyondEeprom,     // past the EEPROM's end: the controller would wrap it onto its start
-    Elsewhere,        // user id, configuration and the rest: not sent
+    Vectors,         // within the vector area: the bootloader's, not sent
+    BootloaderArea,  // other program data below 0x1000: the file is not built for the bootloader
+    CrossesErase,    // starts below 0x1000 and runs into the application
+    Application,     // within the erased 0x1000-0x7FFF
+    BeyondErase,     // program data the erase does not reach
+    Eeprom,          // within the controller's 256 bytes of EEPROM
+    BeyondEeprom,    // past the EEPROM's end: the controller would wrap it onto its start
+    Elsewhere,       // user id, configuration and the rest: not sent
 };
 
 DataPlace placeOf(std::uint32_t start, std::uint32_t count);
 
 struct AddressTally {
     unsigned count = 0;
-    std::uint32_t first = 0;  // lowest address
-    std::uint32_t last = 0;   // highest address
+    std::uint32_t first = 0;                         // lowest address
+    std::uint32_t last = 0;                          // highest address
     void add(std::uint32_t from, std::uint32_t to);  // to: the last byte
 };
 

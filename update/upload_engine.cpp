@@ -90,11 +90,10 @@ UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPor
     // Once the command went out, only its acknowledgement tells that the
     // erase is whole; without one the controller may be erased.
     const std::uint8_t* reply = port.readData(kAckSize, wait);
-    const bool done =
-        reply != nullptr &&
-        std::equal(CommandData::EraseFlash.bytes.begin(), CommandData::EraseFlash.bytes.end(),
-                   reply) &&
-        reply[CommandData::kSize] == kAckAccepted;
+    const bool done = reply != nullptr &&
+                      std::equal(CommandData::EraseFlash.bytes.begin(),
+                                 CommandData::EraseFlash.bytes.end(), reply) &&
+                      reply[CommandData::kSize] == kAckAccepted;
     return done ? EraseOutcome::Done : EraseOutcome::Unconfirmed;
 }
 

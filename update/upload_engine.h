@@ -58,9 +58,9 @@ struct UploadReport {
     };
     enum class Final { NotAsked, Matching, NotMatching, NoReply, Skipped };
 
-    Tally refused;     // packets not acknowledged with status 0x01
-    Tally vectors;     // vector records not sent: the bootloader keeps its own
-    Tally mismatched;      // blocks whose checksum differs from what was written
+    Tally refused;                 // packets not acknowledged with status 0x01
+    Tally vectors;                 // vector records not sent: the bootloader keeps its own
+    Tally mismatched;              // blocks whose checksum differs from what was written
     unsigned missing_replies = 0;  // acknowledgements and checksum replies that never came
     Final final_check = Final::NotAsked;
 };

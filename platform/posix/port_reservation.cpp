@@ -51,8 +51,9 @@ bool PortReservation::take(const std::string& device_path, std::string& error) {
         const int reason = errno;
         ::close(fd);
         if (reason == EWOULDBLOCK) {
-            error = "in use by another lumo-cli (an upload may be running): try again when it "
-                    "has finished";
+            error =
+                "in use by another lumo-cli (an upload may be running): try again when it "
+                "has finished";
             return false;
         }
         return true;

@@ -80,10 +80,10 @@ TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
     for (const auto& [signal, status] : signals) {
         start();
         TempFolder folder;
-        ChildProcess child(LUMO_CLI_PATH,
-                           {"upload", sim->slaveName(), kTable, "--record-by-record",
-                            "--keep-settings"},
-                           {folder.path()});
+        ChildProcess child(
+            LUMO_CLI_PATH,
+            {"upload", sim->slaveName(), kTable, "--record-by-record", "--keep-settings"},
+            {folder.path()});
         for (std::string line = child.readLine(); line.rfind("Progress: ", 0) != 0;
              line = child.readLine()) {
             ASSERT_FALSE(line.empty()) << "the upload ended before its progress showed";

@@ -116,8 +116,9 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const RunResult r = cli({"restore", "PORT", fifo});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "lumo-cli: " + fifo + " is not a regular file, not a backup; nothing was "
-                     "written\n");
+    EXPECT_EQ(r.err, "lumo-cli: " + fifo +
+                         " is not a regular file, not a backup; nothing was "
+                         "written\n");
 }
 
 TEST_F(Workshop, RestoreConfirmsEveryFieldInTheReadBack) {
@@ -209,18 +210,27 @@ TEST_F(Workshop, AControllerLostAtAnyStepLeavesTheSettingsFileAndSaysWhatToDo) {
         bool file_settings;  // the update file's settings are left in the controller
     };
     const Case cases[] = {
-        {"the erase unacknowledged", [](auto& o) { o.faults.silent_erase = true; }, 5,
+        {"the erase unacknowledged",
+         [](auto& o) { o.faults.silent_erase = true; },
+         5,
          {"the controller did not confirm the erase: it may be erased, run the upload again"},
          false},
-        {"silent during the upload", [](auto& o) { o.faults.silent_after_packets = 2; }, 5,
+        {"silent during the upload",
+         [](auto& o) { o.faults.silent_after_packets = 2; },
+         5,
          {"the controller stopped answering",
           "its firmware is incomplete: run the same upload again to repair it"},
          false},
         {"settings unread after the restart",
-         [](auto& o) { o.faults.no_eeprom_reply_after_restart = true; }, 4,
-         {"the update is complete, but the customer's settings were not written back"}, true},
-        {"another speed stored", [](auto& o) { o.faults.stores_other_speed = true; }, 4,
-         {"the controller holds other settings than were written"}, false},
+         [](auto& o) { o.faults.no_eeprom_reply_after_restart = true; },
+         4,
+         {"the update is complete, but the customer's settings were not written back"},
+         true},
+        {"another speed stored",
+         [](auto& o) { o.faults.stores_other_speed = true; },
+         4,
+         {"the controller holds other settings than were written"},
+         false},
     };
     for (const auto& c : cases) {
         sim::ControllerOptions options;
@@ -235,9 +245,9 @@ TEST_F(Workshop, AControllerLostAtAnyStepLeavesTheSettingsFileAndSaysWhatToDo) {
         for (const char* text : c.said) {
             EXPECT_NE(r.err.find(text), std::string::npos) << c.what << ": " << r.err;
         }
-        EXPECT_NE(r.err.find("lumo-cli restore " + sim->slaveName() + " " +
-                             kept.filename().string()),
-                  std::string::npos)
+        EXPECT_NE(
+            r.err.find("lumo-cli restore " + sim->slaveName() + " " + kept.filename().string()),
+            std::string::npos)
             << c.what << ": " << r.err;
         if (c.file_settings) {
             EXPECT_EQ(settings(), kInitial) << c.what << ": nothing written over what was unread";
@@ -318,7 +328,8 @@ TEST_F(Workshop, JsonResultsAreOneObject) {
     }
     // A failure is one JSON object too: the error and the exit status.
     TempFolder folder;
-    const std::string damaged = folder.write("d.hex", ":0410000001020304E3\n:00000001FF\n").string();
+    const std::string damaged =
+        folder.write("d.hex", ":0410000001020304E3\n:00000001FF\n").string();
     const std::pair<std::vector<std::string>, std::string> failures[] = {
         {{"info", "/dev/lumo-no-such-port", "--json"}, "\"exit_status\":3}\n"},
         {{"upload", "PORT", damaged, "--json"},

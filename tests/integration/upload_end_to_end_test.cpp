@@ -2,6 +2,9 @@
 // real pseudo-terminal, checked against the controller's memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "fakes/captured_diagnostics.h"
 #include "platform/posix/posix_serial_line.h"
 #include "sim/memory_dump.h"
@@ -132,6 +135,13 @@ TEST_F(UploadEndToEnd, AnEraseLongerThanTheWaitSaysTheControllerMayBeErased) {
     EXPECT_EQ(controller->withModel([](auto& m) { return m.erases(); }), 1u);
     EXPECT_EQ(window->m_upload_timer, 0u);
     EXPECT_TRUE(dialog->isEnabled(kLoad));
+
+    // The late acknowledgement of that erase is no acknowledgement of the next.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    dialog->click(kLoad);
+    EXPECT_EQ(dialog->message_boxes.size(), 2u);
+    EXPECT_EQ(window->m_upload_timer, 0u);
+    EXPECT_EQ(controller->withModel([](auto& m) { return m.packetsReceived(); }), 0u);
 }
 
 }  // namespace

@@ -236,29 +236,25 @@ TEST_F(UploadEngineTest, ANewUploadStartsWithNoMissingReplyCounted) {
 TEST_F(UploadEngineTest, AnAcknowledgementMustEchoThePacketItAcknowledges) {
     // The right command echoed with status 0x01, but another address or count.
     const std::pair<const char*, std::size_t> changes[] = {
-        {"address low byte", 6}, {"address high byte", 7}, {"address bits 16-23", 8},
-        {"count", 2},            {"guard", 4},
+        {"address low byte", 6},
+        {"address high byte", 7},
+        {"address bits 16-23", 8},
+        {"count", 2},
+        {"guard", 4},
     };
     for (const auto& [what, byte] : changes) {
-        DeviceRig rig;
-        sim::ControllerModel controller({});
-        rig.script->responder = [&controller, &rig, at = byte](const Bytes& frame) {
-            Bytes reply = modelReplies(controller, frame, rig.clock.nowMs());
+        device.script->responder = [this, at = byte](const Bytes& frame) {
+            Bytes reply = modelReplies(model, frame, device.clock.nowMs());
             if (frame[1] == 0x02 && reply.size() == 11) {
                 reply[at] ^= 0x01;
             }
             return reply;
         };
-        auto line = rig.openPort();
-        UploadEngine upload(rig.diagnostics);
-        upload.start();
-        std::deque<std::string> queue(kFourPackets.begin(), kFourPackets.end());
-        int counter = 0;
-        while (upload.uploadTick(*line, queue, counter, observer) == Outcome::Continue) {
-        }
-        upload.finalCheck(*line, observer);
-        EXPECT_EQ(upload.report().refused.count, 4u) << what;
-        EXPECT_EQ(upload.severity(), UploadSeverity::Refused) << what;
+        engine.start();
+        run(kFourPackets);
+        engine.finalCheck(*port, observer);
+        EXPECT_EQ(engine.report().refused.count, 4u) << what;
+        EXPECT_EQ(engine.severity(), UploadSeverity::Refused) << what;
     }
 }
 
@@ -327,8 +323,8 @@ TEST_F(UploadEngineTest, AnOddLastBlockIsCheckedAsTheControllerAddsIt) {
     EXPECT_EQ(engine.report().final_check, UploadReport::Final::Matching);
 
     // A real mismatch still shows, in the low byte or in the high byte alone.
-    for (bool sim::Faults::*fault : {&sim::Faults::wrong_checksum,
-                                     &sim::Faults::wrong_checksum_high}) {
+    for (bool sim::Faults::*fault :
+         {&sim::Faults::wrong_checksum, &sim::Faults::wrong_checksum_high}) {
         model.faults() = {};
         model.faults().*fault = true;
         engine.start();
@@ -418,8 +414,7 @@ TEST_F(UploadEngineTest, OnlyTheEraseAcknowledgementConfirmsTheErase) {
         {"the command not written", [&](const Bytes&) { return concat(erase, {0x01}); }, true,
          Erase::NotSent},
         {"no reply", [](const Bytes&) { return Bytes{}; }, false, Erase::Unconfirmed},
-        {"refused", [&](const Bytes&) { return concat(erase, {0xFE}); }, false,
-         Erase::Unconfirmed},
+        {"refused", [&](const Bytes&) { return concat(erase, {0xFE}); }, false, Erase::Unconfirmed},
         {"another command's echo", [&](const Bytes&) { return concat(other_address, {0x01}); },
          false, Erase::Unconfirmed},
     };

@@ -23,32 +23,41 @@ TEST(UploadPlan, EveryFileThatCannotBeWrittenWholeIsRefusedWithItsLineOrAddresse
         const char* refusal;
     };
     const Case cases[] = {
-        {"a damaged record", {kAppRecord, ":0410040001020304E0"},
+        {"a damaged record",
+         {kAppRecord, ":0410040001020304E0"},
          "Bad checksum on line 2: the update file is damaged, nothing was erased"},
-        {"a type the upload stops at", {kAppRecord, ":0400000500001000E7"},
+        {"a type the upload stops at",
+         {kAppRecord, ":0400000500001000E7"},
          "Not started: line 2 is a record of type 05, which the upload cannot send; nothing was "
          "erased"},
-        {"a start segment address", {":0400000300001000E9", kAppRecord},
+        {"a start segment address",
+         {":0400000300001000E9", kAppRecord},
          "Not started: line 1 is a record of type 03, which the upload cannot send; nothing was "
          "erased"},
         {"more data than a packet takes",
          {":F6100000" + std::string(246 * 2, '0') + "FA"},
          "Not started: line 1 holds 246 data bytes, more than a packet takes; nothing was erased"},
-        {"an address record without its address", {":00000004FC"},
+        {"an address record without its address",
+         {":00000004FC"},
          "Not started: line 1 is too short for its record type; nothing was erased"},
-        {"a segment address that moves the data", {":020000021000EC", kAppRecord},
+        {"a segment address that moves the data",
+         {":020000021000EC", kAppRecord},
          "Not started: line 1 sets the segment address 0x1000, which the upload does not apply; "
          "nothing was erased"},
-        {"a record across 0x1000", {":100FF800000102030405060708090A0B0C0D0E0F71"},
+        {"a record across 0x1000",
+         {":100FF800000102030405060708090A0B0C0D0E0F71"},
          "Not started: line 1 runs from 0x0FF8 across 0x1000 into the application; nothing was "
          "erased"},
-        {"program data in the bootloader's area", {":020100000102FA", kAppRecord},
+        {"program data in the bootloader's area",
+         {":020100000102FA", kAppRecord},
          "Not started: program data at 0x0100-0x0101 lies in the bootloader's area below 0x1000: "
          "the file is not built for the bootloader, nothing was erased"},
-        {"a vector record that runs past the vectors", {":08001C000101010101010101D4"},
+        {"a vector record that runs past the vectors",
+         {":08001C000101010101010101D4"},
          "Not started: program data at 0x001C-0x0023 lies in the bootloader's area below 0x1000: "
          "the file is not built for the bootloader, nothing was erased"},
-        {"program data beyond the erase", {":0290000001026B"},
+        {"program data beyond the erase",
+         {":0290000001026B"},
          "Not started: program data at 0x9000-0x9001 lies beyond the erased memory "
          "(0x1000-0x7FFF), nothing was erased"},
         {"program data beyond the erase through a linear address",
@@ -79,8 +88,7 @@ TEST(UploadPlan, VectorsConfigurationAndUserIdAreTheNormalCase) {
               "bootloader keeps: not sent");
     EXPECT_EQ(sound.flash_packets, 1u) << "the vectors are not sent";
     EXPECT_EQ(sound.skipped_records, 2u) << "configuration and user id";
-    EXPECT_EQ(sound.data_bytes,
-              (std::vector<std::size_t>{0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 12}));
+    EXPECT_EQ(sound.data_bytes, (std::vector<std::size_t>{0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 12}));
     EXPECT_TRUE(sound.writes_settings);
     EXPECT_EQ(vectorsNote(plan({kAppRecord}).vectors), "");
 }
@@ -88,10 +96,10 @@ TEST(UploadPlan, VectorsConfigurationAndUserIdAreTheNormalCase) {
 TEST(UploadPlan, TheSettingsBlockIsTouchedOnlyByDataOverIt) {
     const std::pair<const char*, bool> cases[] = {
         {":10000000000102030405060708090A0B0C0D0E0F78", false},  // 0xF00000-0xF0000F: just before
-        {":01000F0000F0", false},                                 // its last byte before
-        {":0100100009E6", true},                                  // its first byte
-        {":01001B0009DB", true},                                  // its last byte
-        {":01001C0009DA", false},                                 // just after
+        {":01000F0000F0", false},                                // its last byte before
+        {":0100100009E6", true},                                 // its first byte
+        {":01001B0009DB", true},                                 // its last byte
+        {":01001C0009DA", false},                                // just after
     };
     for (const auto& [record, touches] : cases) {
         EXPECT_EQ(plan({kEepromAddress, record}).writes_settings, touches) << record;
