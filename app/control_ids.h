@@ -40,7 +40,6 @@ inline constexpr TimerId PORT_REFRESH_TIMER_ID = 11294;
 // Shows a refused close request in the status line's place for a moment
 // during an upload, where the progress bar stands otherwise.
 inline constexpr TimerId CLOSE_NOTICE_TIMER_ID = 11295;
-inline constexpr unsigned kUploadTimerPeriodMs = 10;
 inline constexpr unsigned kPortRefreshDelayMs = 500;
 inline constexpr unsigned kCloseNoticeMs = 2000;
 

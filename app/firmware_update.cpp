@@ -103,7 +103,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     showStatusLine(false);
     surface().setEnabled(kLoad, false);
     surface().setEnabled(kClose, false);
-    m_upload_timer = surface().setTimer(UPLOAD_TIMER_ID, kUploadTimerPeriodMs);
+    m_upload_timer = surface().setTimer(UPLOAD_TIMER_ID, UploadEngine::kTickPeriodMs);
     m_upload.start();
     if (m_upload_timer == 0) {
         // No timer, no upload: never leave Close disabled, and say so.

@@ -34,7 +34,7 @@ constexpr std::size_t kQuickProgramBytes = 2 * 1024;
 std::size_t g_program_bytes = kProgramBytes;
 constexpr std::uint16_t kProgramStart = 0x1000;
 constexpr double kLineBytesPerSecond = 19200.0 / 10.0;  // 8N1: 10 bits a byte
-constexpr auto kTick = std::chrono::milliseconds(10);
+constexpr auto kTick = std::chrono::milliseconds(UploadEngine::kTickPeriodMs);
 constexpr std::uint32_t kRealisticFlashWriteMs = 2;
 constexpr std::uint32_t kRealisticEepromByteMs = 4;
 

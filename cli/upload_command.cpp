@@ -22,7 +22,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::chrono::milliseconds kTick{10};  // the window's upload timer period
+constexpr std::chrono::milliseconds kTick{UploadEngine::kTickPeriodMs};  // as the window's timer
 
 std::string hexAddress(std::uint32_t address) {
     char text[16];

@@ -53,6 +53,9 @@ struct AckReply {
     std::uint8_t status = 0;
 };
 
+// The reply to a Checksum query: the header, then the sum, little-endian.
+inline constexpr std::size_t kChecksumReplySize = CommandData::kSize + 2;
+
 // The settings block behind a header: sent as WriteEPROM, received as the
 // ReadEPROM reply. A new frame holds the ReadEPROM command and zero settings.
 struct SettingsFrame {

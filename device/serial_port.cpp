@@ -12,7 +12,6 @@ constexpr SerialPort::PollPlan kChecksumPolls{5, 15};
 constexpr std::uint32_t kAwaitFirstPauseMs = 10;  // before an awaited or checksum reply
 
 constexpr std::size_t kFixedReplyReadLimit = 255;
-constexpr std::size_t kChecksumReplySize = 12;
 
 }  // namespace
 

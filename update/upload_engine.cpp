@@ -9,12 +9,9 @@
 namespace lumo {
 namespace {
 
-constexpr std::size_t kAckSize = 11;
-constexpr std::size_t kChecksumReplySize = 12;
 constexpr std::uint8_t kEepromRegion = 0xF0;
 constexpr std::uint32_t kAfterRestartMs = 50;
 constexpr std::uint32_t kBeforeReconnectMs = 500;
-constexpr std::uint8_t kAckAccepted = 0x01;
 // Program addresses are 16 bits; a packet reaches at most 245 bytes past the
 // last, and the word checksum one byte further.
 constexpr std::size_t kFlashImageSize = 0x10000 + 256;
@@ -89,11 +86,11 @@ UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPor
     }
     // Once the command went out, only its acknowledgement tells that the
     // erase is whole; without one the controller may be erased.
-    const std::uint8_t* reply = port.readData(kAckSize, wait);
+    const std::uint8_t* reply = port.readData(AckReply::kSize, wait);
     const bool done = reply != nullptr &&
                       std::equal(CommandData::EraseFlash.bytes.begin(),
                                  CommandData::EraseFlash.bytes.end(), reply) &&
-                      reply[CommandData::kSize] == kAckAccepted;
+                      reply[CommandData::kSize] == AckReply::kAccepted;
     return done ? EraseOutcome::Done : EraseOutcome::Unconfirmed;
 }
 
@@ -194,7 +191,7 @@ void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
     }
     const bool accepted =
         std::equal(m_packet.frame.begin(), m_packet.frame.begin() + CommandData::kSize, reply) &&
-        reply[CommandData::kSize] == kAckAccepted;
+        reply[CommandData::kSize] == AckReply::kAccepted;
     if (!accepted) {
         m_report.refused.add(packetAddress());
         m_last_program_refused = program;
@@ -226,7 +223,7 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
         fail(upload_text::kSendFailed, UploadSeverity::SendFailed, observer);
         return false;
     }
-    checkAcknowledgement(port.readData(kAckSize));
+    checkAcknowledgement(port.readData(AckReply::kSize));
     if (m_packet.frame[8] == 0 && m_missing_in_row <= kMissingRepliesTolerated) {
         m_checksum_frame.bytes[2] = static_cast<std::uint8_t>(m_packet.count & 0xFF);
         m_checksum_frame.bytes[3] = static_cast<std::uint8_t>(m_packet.count >> 8);

@@ -85,6 +85,9 @@ public:
         QueueEmpty,  // every line is consumed: finish the upload
     };
 
+    // The period of the window's upload timer: at most one packet a tick.
+    static constexpr unsigned kTickPeriodMs = 10;
+
     explicit UploadEngine(Diagnostics& diagnostics);
 
     enum class EraseOutcome {
