@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Makes the Debian package people install (cpack from the default build,
-# left in build/default) and checks it: lintian finds no error in it, it
-# holds every part, and its programs run from a copy unpacked into a
-# temporary folder, telling the package's version.
+# Makes the packages people install and checks them. The Debian package
+# (cpack from the default build): lintian finds no error in it, it holds every
+# part, and its programs run from a copy unpacked into a temporary folder,
+# telling the package's version. The Windows zip (cpack from the windows
+# preset; skipped, and said so, where mingw-w64 cannot be had): it holds the
+# read-me and the samples, and its lumo_config.exe is stripped, a 32-bit GUI
+# program that needs only system DLLs. With "deb" or "zip", makes that one
+# alone. The packages are left in build/default and build/windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+what=${1:-all}
 
 fail() {
   echo "Packages: $1" >&2
@@ -60,4 +65,43 @@ debian_package() {
   echo "Debian package: $deb, version $version, runs from an unpacked copy"
 }
 
-debian_package
+windows_zip() {
+  if ! scripts/install-deps.sh windows; then
+    echo "Windows zip: skipped (mingw-w64 could not be installed)"
+    return 0
+  fi
+  cmake --preset windows
+  cmake --build --preset windows
+  rm -f build/windows/lumo-config-*-win32.zip
+  cpack --preset windows
+  local zip
+  zip=$(echo "$PWD"/build/windows/lumo-config-*-win32.zip)
+  [ -f "$zip" ] || fail "cpack made no Windows zip"
+
+  local root
+  root=$(mktemp -d)
+  trap 'rm -rf "$root"' RETURN
+  (cd "$root" && cmake -E tar xf "$zip")
+  local top
+  top="$root/$(basename "$zip" .zip)"
+  for file in lumo_config.exe README.txt samples/sample_v5.hex samples/sample_v6_table.hex; do
+    [ -f "$top/$file" ] || fail "$zip lacks $file"
+  done
+  file "$top/lumo_config.exe" | grep -q "PE32 executable (GUI) Intel 80386" ||
+    fail "the zip's lumo_config.exe is not a 32-bit Windows GUI program"
+  if i686-w64-mingw32-objdump -h "$top/lumo_config.exe" | grep -q "\.debug_"; then
+    fail "the zip's lumo_config.exe is not stripped"
+  fi
+  scripts/check-windows-product.sh "$top/lumo_config.exe"
+  echo "Windows zip: $zip"
+}
+
+case $what in
+  deb) debian_package ;;
+  zip) windows_zip ;;
+  all)
+    debian_package
+    windows_zip
+    ;;
+  *) fail "usage: scripts/package.sh [deb|zip]" ;;
+esac
