@@ -10,6 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 fail() {
   echo "Packages: $1" >&2
@@ -48,9 +50,7 @@ debian_package() {
   grep -q "libqt6widgets6" <<<"$(dpkg-deb -f "$deb" Depends)" ||
     fail "$deb does not depend on the Qt libraries lumo_config needs"
 
-  local root
-  root=$(mktemp -d)
-  trap 'rm -rf "$root"' RETURN
+  local root=$scratch/deb
   dpkg-deb -x "$deb" "$root"
   [ "$("$root/usr/bin/lumo-cli" --version)" = "lumo-cli $version" ] ||
     fail "the unpacked lumo-cli does not tell version $version"
@@ -78,9 +78,8 @@ windows_zip() {
   zip=$(echo "$PWD"/build/windows/lumo-config-*-win32.zip)
   [ -f "$zip" ] || fail "cpack made no Windows zip"
 
-  local root
-  root=$(mktemp -d)
-  trap 'rm -rf "$root"' RETURN
+  local root=$scratch/zip
+  mkdir "$root"
   (cd "$root" && cmake -E tar xf "$zip")
   local top
   top="$root/$(basename "$zip" .zip)"
