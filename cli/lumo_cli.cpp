@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     if (is_verbose) {
         args.erase(verbose);
     }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "lumo-cli " << LUMO_VERSION << '\n';
+        return 0;
+    }
     lumo::StreamDiagnostics loud;
     QuietDiagnostics quiet;
     lumo::Diagnostics& diagnostics = is_verbose ? static_cast<lumo::Diagnostics&>(loud) : quiet;

@@ -2,16 +2,22 @@
 # Builds the Windows product, the 32-bit lumo_config.exe, and checks what it
 # is: a PE32 program for the Windows GUI that needs no DLL beyond those every
 # Windows system has. Skipped, and said so, where mingw-w64 cannot be had.
+# Given the path of a lumo_config.exe (the one in the zip), checks that one
+# and builds nothing.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-if ! scripts/install-deps.sh windows; then
-  echo "Windows product: skipped (mingw-w64 could not be installed)"
-  exit 0
+if [ $# -gt 0 ]; then
+  exe=$1
+else
+  cd "$(dirname "$0")/.."
+  if ! scripts/install-deps.sh windows; then
+    echo "Windows product: skipped (mingw-w64 could not be installed)"
+    exit 0
+  fi
+  cmake --preset windows
+  cmake --build --preset windows --target lumo_config
+  exe=build/windows/platform/win32/lumo_config.exe
 fi
-cmake --preset windows
-cmake --build --preset windows --target lumo_config
-exe=build/windows/platform/win32/lumo_config.exe
 headers=$(i686-w64-mingw32-objdump -p "$exe")
 
 fail() {

@@ -3,13 +3,14 @@
 # when any of them is missing. With "windows", installs the mingw-w64
 # compilers and wine64 for the Windows build and its tests instead; those
 # are optional: the exit status tells whether they could be had. With
-# "fuzz", installs clang and its libFuzzer and sanitizer runtimes.
+# "fuzz", installs clang and its libFuzzer and sanitizer runtimes. With
+# "package", the tools that make and check the Debian package.
 set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libudev-dev fonts-dejavu-core nlohmann-json3-dev
+  qt6-base-dev libudev-dev fonts-dejavu-core nlohmann-json3-dev scdoc
 )
 if [ "${1:-}" = "windows" ]; then
   packages=(
@@ -20,6 +21,8 @@ if [ "${1:-}" = "windows" ]; then
 elif [ "${1:-}" = "fuzz" ]; then
   packages=(cmake ninja-build pkg-config libudev-dev libbenchmark-dev nlohmann-json3-dev clang
     libclang-rt-14-dev)
+elif [ "${1:-}" = "package" ]; then
+  packages=(scdoc dpkg-dev lintian appstream file)
 fi
 
 missing=()
