@@ -198,6 +198,7 @@ int runForJson(const Command& command, const std::vector<std::string>& args, Cli
 
 void printHelp(std::ostream& out) {
     out << "Usage: lumo-cli [--verbose] COMMAND ...\n"
+           "       lumo-cli --version\n"
            "Configures a Lumo Controller on a serial port.\n\nCommands:\n";
     for (const auto& [name, command] : commands()) {
         out << "  lumo-cli " << command.usage << '\n';
