@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,14 @@ int dialogUnitsToPixelsY(int units, const DialogBaseUnits& base);
 // A static text control's window style bits (static_style) for its template
 // styles: how it aligns its text.
 std::uint32_t staticStyleOf(const ControlTemplate& control);
+
+// The control an arrow key moves to from the control `from`, as a Windows
+// dialog finds it: the next (or previous) control of the template within
+// the same group, round from the group's end to its start, passing over
+// those `usable` refuses; `from` itself when no other is usable. A group
+// runs from a control that starts one up to the next that does.
+int nextGroupItem(const DialogTemplate& dialog, int from, bool previous,
+                  const std::function<bool(const ControlTemplate&)>& usable);
 
 const DialogTemplate& mainDialogTemplate();   // 102
 const DialogTemplate& aboutDialogTemplate();  // 100

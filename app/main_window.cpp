@@ -37,7 +37,8 @@ const ROviderevidIri::MessageMapEntry ROviderevidIri::kMessageMap[] = {
     {MK::Destroy, 0, 0, 0, &ROviderevidIri::OnDestroy},
     // The dialog keys, Enter and Esc, count as a close request, so that they
     // too are refused while an upload runs.
-    {MK::Command, kIdOk, kIdCancel, n::kClicked, &ROviderevidIri::OnClose},
+    {MK::Command, kIdOk, kIdOk, n::kClicked, &ROviderevidIri::OnEnterKey},
+    {MK::Command, kIdCancel, kIdCancel, n::kClicked, &ROviderevidIri::OnClose},
 };
 
 ROviderevidIri::ROviderevidIri(const WindowServices& services)
@@ -185,6 +186,18 @@ MessageResult ROviderevidIri::OnClose(const Message&) {
     }
     surface().endDialog(kIdCancel);
     return {true, 0};
+}
+
+// Enter ends the window only from a control that has nothing else to do
+// with it: never from the speed edit, whose value is written as it is typed,
+// nor from a button that disabled itself while it works and keeps the focus.
+MessageResult ROviderevidIri::OnEnterKey(const Message& message) {
+    const int focus = surface().focusedControl();
+    const ControlTemplate* control = mainDialogTemplate().control(focus);
+    if (control != nullptr && (control->kind == ControlKind::Edit || !surface().isEnabled(focus))) {
+        return {true, 0};
+    }
+    return OnClose(message);
 }
 
 // The status line shares its place with the progress bar, which an upload

@@ -96,6 +96,7 @@ private:
     MessageResult OnAbout(const Message& message);
     MessageResult OnTimer(const Message& message);
     MessageResult OnClose(const Message& message);
+    MessageResult OnEnterKey(const Message& message);
     MessageResult OnDestroy(const Message& message);
     void openAboutBox();
     void showCloseRefusal();

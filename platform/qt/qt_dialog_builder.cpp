@@ -138,6 +138,7 @@ QWidget* QtDialog::makeControl(const ControlTemplate& c, QWidget* previous) {
             auto* radio = new QRadioButton(qtext(c.caption), this);
             radio->setAutoExclusive(false);
             radio->setFocusPolicy(Qt::ClickFocus);
+            radio->installEventFilter(this);  // the arrow keys
             connect(radio, &QRadioButton::clicked, this, [this, id] { radioClicked(id); });
             widget = radio;
             break;
