@@ -44,10 +44,11 @@ int dialogUnitsToPixelsY(int units, const DialogBaseUnits& base) {
 }
 
 std::uint32_t staticStyleOf(const ControlTemplate& control) {
+    const std::uint32_t ellipsis = control.has(kEndEllipsis) ? static_style::kEndEllipsis : 0;
     if (control.has(kAlignCenter)) {
-        return static_style::kCenter;
+        return static_style::kCenter | ellipsis;
     }
-    return control.has(kAlignRight) ? static_style::kRight : 0;
+    return (control.has(kAlignRight) ? static_style::kRight : 0) | ellipsis;
 }
 
 int nextGroupItem(const DialogTemplate& dialog, int from, bool previous,
@@ -102,7 +103,9 @@ const DialogTemplate& mainDialogTemplate() {
         {
             {S, K::GroupBox, 0, "Device Connection", {7, 7, 437, 42}},
             {1000, K::PushButton, kTabStop, "Connect", {22, 22, 50, 15}},
-            {1001, K::StaticText, 0, "Not connected", {138, 26, 241, 8}},
+            // The connection status and the status line hold one line each: a
+            // text too wide for it shows where it is cut.
+            {1001, K::StaticText, kEndEllipsis, "Not connected", {138, 26, 241, 8}},
             {S, K::GroupBox, 0, "Settings", {7, 55, 437, 189}},
             {S, K::StaticText, kAlignRight, "Speed limit:", {22, 223, 45, 8}},
             {1002,
@@ -132,7 +135,7 @@ const DialogTemplate& mainDialogTemplate() {
             {1015, K::PushButton, kFlat | kTabStop, "Mph", {116, 220, 31, 14}},
             {S, K::GroupBox, 0, "Update.hex", {7, 250, 373, 34}},
             {1016, K::PushButton, kTabStop | kDisabled, "Load", {97, 263, 30, 14}},
-            {1017, K::StaticText, kHidden, "Static", {132, 266, 243, 8}},
+            {1017, K::StaticText, kHidden | kEndEllipsis, "Static", {132, 266, 243, 8}},
             {1018, K::ProgressBar, kBorder, "", {132, 263, 241, 14}},
             {S, K::GroupBox, 0, kRemoteOpenGroup, {22, 152, 143, 57}},
             {1019, K::AutoRadio, first_radio, kRemoteOptionCaptions[0], {32, 166, 39, 10}},

@@ -43,6 +43,8 @@ inline constexpr std::uint32_t kAutoBuddy = 1u << 13;     // the control before 
 inline constexpr std::uint32_t kAtBuddyRight = 1u << 14;  // sits at the buddy's right edge
 inline constexpr std::uint32_t kArrowKeys = 1u << 15;     // the buddy's arrow keys step it
 inline constexpr std::uint32_t kSetBuddyInt = 1u << 16;
+// A static text of one line: a text too wide ends in an ellipsis where it is cut.
+inline constexpr std::uint32_t kEndEllipsis = 1u << 17;
 }  // namespace style
 
 // Styles of a dialog window.

@@ -5,6 +5,7 @@
 #include "app/about_dialog.h"
 #include "app/dialog_templates.h"
 #include "app/resources.h"
+#include "app/window_texts.h"
 
 #include <exception>
 
@@ -101,6 +102,16 @@ void ROviderevidIri::showStatusLine(bool status_line) {
     surface().setVisible(kStatusLine, status_line);
 }
 
+// A text too long for its one line shows its short form; the whole text is
+// the control's tooltip, and goes to the debug output where it is longer.
+void ROviderevidIri::showText(int control, const ShownText& text) {
+    surface().setText(control, text.shown);
+    surface().setToolTip(control, text.full());
+    if (!text.whole.empty()) {
+        m_services.device.diagnostics.debug(text.whole + "\n");
+    }
+}
+
 void ROviderevidIri::enableControls(bool connected) {
     surface().setEnabled(kPortList, !connected);
     if (m_port_refresh_pending && !connected) {
@@ -180,7 +191,7 @@ MessageResult ROviderevidIri::OnTimer(const Message& message) {
 
 MessageResult ROviderevidIri::OnClose(const Message&) {
     if (m_upload_timer != 0) {
-        surface().setText(kStatusLine, "Wait until finished uploading");
+        showText(kStatusLine, {window_text::kCloseRefused, {}});
         showCloseRefusal();
         return {true, 0};
     }

@@ -11,6 +11,7 @@
 
 #include "app/control_ids.h"
 #include "app/controls.h"
+#include "app/window_texts.h"
 #include "device/connect.h"
 #include "device/frames.h"
 #include "platform/dialog_host.h"
@@ -131,6 +132,8 @@ private:
     void showSpeed();
     void takeSettingsFromPort();
 
+    // Shows a text in the connection status or the status line.
+    void showText(int control, const ShownText& text);
     // The status line and the progress bar share one place: one is shown.
     void showStatusLine(bool status_line);
     DialogSurface& surface() { return *m_surface; }

@@ -230,6 +230,12 @@ bool QtDialog::isVisible(int id) const {
     return widget != nullptr && !widget->isHidden();
 }
 
+void QtDialog::setToolTip(int id, std::string_view text) {
+    if (QWidget* widget = control(id)) {
+        widget->setToolTip(qtext(text));
+    }
+}
+
 int QtDialog::focusedControl() const {
     QWidget* focus = QApplication::focusWidget();
     if (m_parked_focus != 0 && focus == this) {

@@ -54,6 +54,7 @@ public:
     bool isEnabled(int id) const override;
     void setVisible(int id, bool visible) override;
     bool isVisible(int id) const override;
+    void setToolTip(int id, std::string_view text) override;
     int focusedControl() const override;
     void setChecked(int id, bool checked) override;
     bool isChecked(int id) const override;

@@ -84,6 +84,7 @@ QWidget* QtDialog::makeControl(const ControlTemplate& c, QWidget* previous) {
             auto* button = new QPushButton(qtext(c.caption), this);
             button->setAutoDefault(false);
             button->setDefault(c.kind == ControlKind::DefaultPushButton);  // its look only
+            button->setFlat(c.has(style::kFlat));
             connect(button, &QPushButton::clicked, this,
                     [this, id] { command(id, notification::kClicked); });
             widget = button;

@@ -35,7 +35,9 @@ using namespace main_ids;
 
 void screenshot(QWidget& window, const char* name) {
     QDir().mkpath(LUMO_SCREENSHOTS);
-    EXPECT_TRUE(window.grab().save(QString(LUMO_SCREENSHOTS) + "/" + name + ".png")) << name;
+    const QString scale = window.devicePixelRatioF() > 1.5 ? "-200" : "-100";
+    EXPECT_TRUE(window.grab().save(QString(LUMO_SCREENSHOTS) + "/" + name + scale + ".png"))
+        << name;
 }
 
 // Program bytes at 0x1000 and software version 9 in the settings block.
