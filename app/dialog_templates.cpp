@@ -160,7 +160,9 @@ const DialogTemplate& aboutDialogTemplate() {
         153,
         "MS Shell Dlg",
         8,
-        dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kModalFrame,
+        // Opened from the main window, the box stands in its middle.
+        dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kModalFrame |
+            dialog_style::kCenterOnOwner,
         {
             {about_ids::kTitle,
              K::StaticText,

@@ -49,12 +49,13 @@ inline constexpr std::uint32_t kEndEllipsis = 1u << 17;
 
 // Styles of a dialog window.
 namespace dialog_style {
-inline constexpr std::uint32_t kCaption = 1u << 0;      // a title bar
-inline constexpr std::uint32_t kSystemMenu = 1u << 1;   // a system menu and close box
-inline constexpr std::uint32_t kMinimizeBox = 1u << 2;  // can be minimised
-inline constexpr std::uint32_t kModalFrame = 1u << 3;   // a dialog frame: no sizing border
-inline constexpr std::uint32_t kCentered = 1u << 4;     // centred on the screen when it opens
-inline constexpr std::uint32_t kAppWindow = 1u << 5;    // a taskbar button of its own
+inline constexpr std::uint32_t kCaption = 1u << 0;        // a title bar
+inline constexpr std::uint32_t kSystemMenu = 1u << 1;     // a system menu and close box
+inline constexpr std::uint32_t kMinimizeBox = 1u << 2;    // can be minimised
+inline constexpr std::uint32_t kModalFrame = 1u << 3;     // a dialog frame: no sizing border
+inline constexpr std::uint32_t kCentered = 1u << 4;       // centred on the screen when it opens
+inline constexpr std::uint32_t kAppWindow = 1u << 5;      // a taskbar button of its own
+inline constexpr std::uint32_t kCenterOnOwner = 1u << 6;  // centred on its owner when it opens
 }  // namespace dialog_style
 
 struct DialogRect {

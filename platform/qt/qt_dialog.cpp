@@ -120,6 +120,10 @@ void QtDialog::open() {
     const bool default_focus = m_window.OnInitDialog();
     if (parentWidget() == nullptr && screen() != nullptr) {
         move(screen()->availableGeometry().center() - rect().center());
+    } else if (parentWidget() != nullptr && m_template.has(dialog_style::kCenterOnOwner)) {
+        const QWidget* owner = parentWidget()->window();
+        // The client area, not the frame, whose size is not known yet.
+        setGeometry(QRect(owner->mapToGlobal(owner->rect().center()) - rect().center(), size()));
     }
     show();
     if (!default_focus) {

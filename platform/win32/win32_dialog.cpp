@@ -91,9 +91,14 @@ INT_PTR Win32Dialog::colours(HDC dc, HWND control) {
 INT_PTR Win32Dialog::handle(UINT message, WPARAM w, LPARAM l) {
     Message m;
     switch (message) {
-        case WM_INITDIALOG:
+        case WM_INITDIALOG: {
             m_window.attach(*this);
-            return m_window.OnInitDialog() ? TRUE : FALSE;
+            const BOOL default_focus = m_window.OnInitDialog() ? TRUE : FALSE;
+            if (m_template.has(dialog_style::kCenterOnOwner)) {
+                centreOnOwner();
+            }
+            return default_focus;
+        }
         case WM_COMMAND:
             return send(Message::controlCommand(LOWORD(w), HIWORD(w))).handled ? TRUE : FALSE;
         case WM_NOTIFY: {
@@ -138,6 +143,20 @@ INT_PTR Win32Dialog::handle(UINT message, WPARAM w, LPARAM l) {
         default:
             return FALSE;
     }
+}
+
+void Win32Dialog::centreOnOwner() {
+    HWND owner = GetWindow(m_hwnd, GW_OWNER);
+    if (owner == nullptr) {
+        return;
+    }
+    RECT around{};
+    RECT box{};
+    GetWindowRect(owner, &around);
+    GetWindowRect(m_hwnd, &box);
+    const int x = (around.left + around.right - (box.right - box.left)) / 2;
+    const int y = (around.top + around.bottom - (box.bottom - box.top)) / 2;
+    SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT Win32Dialog::item(int id, UINT message, WPARAM w, LPARAM l) const {

@@ -78,6 +78,7 @@ private:
     INT_PTR answer(LRESULT value);
     INT_PTR colours(HDC dc, HWND control);
     bool tabFromParkedFocus(bool previous);
+    void centreOnOwner();
     LRESULT item(int id, UINT message, WPARAM w = 0, LPARAM l = 0) const;
 
     const DialogTemplate& m_template;

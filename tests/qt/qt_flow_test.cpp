@@ -274,6 +274,8 @@ TEST_F(QtFlow, TheAboutBoxLinkHoversOpensAndShowsItsVisitedColour) {
         (void)QTest::qWaitForWindowActive(&box);
         EXPECT_EQ(box.windowTitle(), "About Lumo_config");
         EXPECT_EQ(box.parentWidget(), &dialog) << "owned by the main window";
+        const QPoint offset = box.geometry().center() - dialog.geometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << "centred on the main window";
         QWidget* link = box.control(about_ids::kLink);
         auto colour = [&] { return box.window().controlColours(about_ids::kLink)->text; };
         const CHyperLink probe(graphics, opener);
