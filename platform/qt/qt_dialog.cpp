@@ -439,6 +439,18 @@ void QtDialog::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Escape:
             command(kIdCancel, notification::kClicked);
             return;
+        case Qt::Key_Menu:
+        case Qt::Key_F10:
+            // The keyboard's way to the system menu's entries (the About
+            // box): the Menu key and Shift+F10 open them where the focus is.
+            if (!m_menu.empty() &&
+                (event->key() == Qt::Key_Menu || event->modifiers() == Qt::ShiftModifier)) {
+                QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
+                systemMenu()->popup(at->mapToGlobal(at->rect().center()));
+                return;
+            }
+            QDialog::keyPressEvent(event);
+            return;
         default:
             QDialog::keyPressEvent(event);
     }

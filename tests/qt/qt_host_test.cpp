@@ -283,6 +283,28 @@ TEST_F(QtHost, TheSystemMenuEntriesAreOfferedInTheContextMenu) {
     EXPECT_EQ(logic.of(MessageKind::SysCommand)[0].command, IDM_ABOUTBOX);
 }
 
+// The keyboard reaches the About entry as a Windows window's system menu:
+// the context menu opens with the Menu key and with Shift+F10.
+TEST_F(QtHost, TheContextMenuOpensFromTheKeyboard) {
+    dialog.appendSystemMenuSeparator();
+    dialog.appendSystemMenuItem(IDM_ABOUTBOX, "&About Lumo_config...");
+    showActive(dialog);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                              {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 2);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_EQ(logic.of(MessageKind::SysCommand).size(), 1u);
+        EXPECT_EQ(logic.of(MessageKind::SysCommand)[0].command, IDM_ABOUTBOX);
+        logic.messages.clear();
+    }
+}
+
 TEST_F(QtHost, ProgressClampsToItsRangeAsWindowsDoes) {
     auto* bar = widget<QProgressBar>(dialog, kProgress);
     dialog.setProgressRange(kProgress, 0, 4);
