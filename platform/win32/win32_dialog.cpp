@@ -284,6 +284,19 @@ void Win32Dialog::listReset(int id) {
 
 int Win32Dialog::listAdd(int id, std::string_view text) {
     const std::wstring wide = toWide(text);
+    // An item wider than the list (a long file or port name) shows whole
+    // when the list is opened.
+    HWND list = GetDlgItem(m_hwnd, id);
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    const auto needed = static_cast<WPARAM>(size.cx + GetSystemMetrics(SM_CXVSCROLL) + 8);
+    if (needed > static_cast<WPARAM>(item(id, CB_GETDROPPEDWIDTH))) {
+        item(id, CB_SETDROPPEDWIDTH, needed);
+    }
     return static_cast<int>(item(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 

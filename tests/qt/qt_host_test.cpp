@@ -3,6 +3,7 @@
 // must not let them through.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -303,6 +304,18 @@ TEST_F(QtHost, TheContextMenuOpensFromTheKeyboard) {
         EXPECT_EQ(logic.of(MessageKind::SysCommand)[0].command, IDM_ABOUTBOX);
         logic.messages.clear();
     }
+}
+
+TEST_F(QtHost, AnItemWiderThanItsListShowsWholeInTheOpenedList) {
+    const std::string name = "controller_firmware_release_2024_v255.hex";
+    dialog.listAdd(kUpdateList, name);
+    showActive(dialog);
+    auto* list = widget<QComboBox>(dialog, kUpdateList);
+    const int width = list->fontMetrics().horizontalAdvance(QString::fromStdString(name));
+    EXPECT_GT(width, list->width());
+    list->showPopup();
+    EXPECT_GT(list->view()->viewport()->width(), width);
+    list->hidePopup();
 }
 
 TEST_F(QtHost, ProgressClampsToItsRangeAsWindowsDoes) {

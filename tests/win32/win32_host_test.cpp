@@ -240,6 +240,13 @@ TEST_F(Win32Host, TheKeyboardDrivesTheWindowAsADialog) {
     EXPECT_FALSE(IsWindowVisible(hwnd)) << "Esc ends the window when no upload runs";
 }
 
+TEST_F(Win32Host, AnItemWiderThanItsListShowsWholeInTheOpenedList) {
+    dialog.listAdd(kUpdateList, "controller_firmware_release_2024_v255.hex");
+    RECT list{};
+    GetWindowRect(item(kUpdateList), &list);
+    EXPECT_GT(SendMessageW(item(kUpdateList), CB_GETDROPPEDWIDTH, 0, 0), list.right - list.left);
+}
+
 TEST_F(Win32Host, TheStatusTextsCarryTheirWholeTextAsATooltip) {
     rig.device.script->fail_open = true;
     rig.device.script->fail_open_reason = OpenFailure::Busy;
