@@ -255,6 +255,10 @@ TEST_F(Win32Host, TheStatusTextsCarryTheirWholeTextAsATooltip) {
     EXPECT_EQ(dialog.toolTip(kStatusLine),
               "COM10: held by another program. Close that program, then Connect again.");
     EXPECT_EQ(dialog.toolTip(kConnectionStatus), "Could not find COM port connection with device");
+    for (int id : {kStatusLine, kConnectionStatus}) {
+        EXPECT_NE(GetWindowLongW(item(id), GWL_STYLE) & SS_ENDELLIPSIS, 0)
+            << id << ": a text cut at the line's end shows where";
+    }
 }
 
 TEST_F(Win32Host, TheSystemMenuOpensTheAboutBoxAndTheCloseRequestIsTheLogics) {
