@@ -44,10 +44,46 @@ int dialogUnitsToPixelsY(int units, const DialogBaseUnits& base) {
 }
 
 std::uint32_t staticStyleOf(const ControlTemplate& control) {
+    const std::uint32_t ellipsis = control.has(kEndEllipsis) ? static_style::kEndEllipsis : 0;
     if (control.has(kAlignCenter)) {
-        return static_style::kCenter;
+        return static_style::kCenter | ellipsis;
     }
-    return control.has(kAlignRight) ? static_style::kRight : 0;
+    return (control.has(kAlignRight) ? static_style::kRight : 0) | ellipsis;
+}
+
+int nextGroupItem(const DialogTemplate& dialog, int from, bool previous,
+                  const std::function<bool(const ControlTemplate&)>& usable) {
+    const auto& controls = dialog.controls;
+    const auto n = static_cast<int>(controls.size());
+    int at = -1;
+    for (int i = 0; i < n; ++i) {
+        if (controls[static_cast<std::size_t>(i)].id == from) {
+            at = i;
+        }
+    }
+    if (at < 0) {
+        return from;
+    }
+    auto starts = [&](int i) {
+        return i == 0 || controls[static_cast<std::size_t>(i)].has(kGroup);
+    };
+    int first = at;
+    while (!starts(first)) {
+        --first;
+    }
+    int end = at + 1;  // one past the group's last control
+    while (end < n && !starts(end)) {
+        ++end;
+    }
+    const int size = end - first;
+    for (int step = 1; step < size; ++step) {
+        const int offset = previous ? size - step : step;
+        const auto& c = controls[static_cast<std::size_t>(first + (at - first + offset) % size)];
+        if (usable(c)) {
+            return c.id;
+        }
+    }
+    return from;
 }
 
 const DialogTemplate& mainDialogTemplate() {
@@ -67,7 +103,9 @@ const DialogTemplate& mainDialogTemplate() {
         {
             {S, K::GroupBox, 0, "Device Connection", {7, 7, 437, 42}},
             {1000, K::PushButton, kTabStop, "Connect", {22, 22, 50, 15}},
-            {1001, K::StaticText, 0, "Not connected", {138, 26, 241, 8}},
+            // The connection status and the status line hold one line each: a
+            // text too wide for it shows where it is cut.
+            {1001, K::StaticText, kEndEllipsis, "Not connected", {138, 26, 241, 8}},
             {S, K::GroupBox, 0, "Settings", {7, 55, 437, 189}},
             {S, K::StaticText, kAlignRight, "Speed limit:", {22, 223, 45, 8}},
             {1002,
@@ -85,27 +123,29 @@ const DialogTemplate& mainDialogTemplate() {
             {1006, K::AutoRadio, radio, kFobModeCaptions[1], {32, 99, 115, 10}},
             {1007, K::AutoRadio, radio, kFobModeCaptions[2], {32, 112, 84, 10}},
             {1008, K::AutoRadio, radio, kFobModeCaptions[3], {32, 125, 128, 10}},
-            {S, K::GroupBox, 0, kFob2Group, {184, 72, 143, 69}},
+            // The control after each radio group starts a group of its own, so
+            // the arrow keys go round the radio buttons alone.
+            {S, K::GroupBox, kGroup, kFob2Group, {184, 72, 143, 69}},
             {1009, K::AutoRadio, first_radio, kFobModeCaptions[0], {194, 86, 79, 10}},
             {1010, K::AutoRadio, radio, kFobModeCaptions[1], {194, 99, 115, 10}},
             {1011, K::AutoRadio, radio, kFobModeCaptions[2], {194, 112, 84, 10}},
             {1012, K::AutoRadio, radio, kFobModeCaptions[3], {194, 125, 128, 10}},
-            {1013, K::PushButton, kTabStop, "Close", {389, 258, 48, 20}},
+            {1013, K::PushButton, kTabStop | kGroup, "Close", {389, 258, 48, 20}},
             {1014, K::PushButton, kTabStop, "About", {387, 23, 50, 15}},
             {1015, K::PushButton, kFlat | kTabStop, "Mph", {116, 220, 31, 14}},
             {S, K::GroupBox, 0, "Update.hex", {7, 250, 373, 34}},
             {1016, K::PushButton, kTabStop | kDisabled, "Load", {97, 263, 30, 14}},
-            {1017, K::StaticText, kHidden, "Static", {132, 266, 243, 8}},
+            {1017, K::StaticText, kHidden | kEndEllipsis, "Static", {132, 266, 243, 8}},
             {1018, K::ProgressBar, kBorder, "", {132, 263, 241, 14}},
             {S, K::GroupBox, 0, kRemoteOpenGroup, {22, 152, 143, 57}},
             {1019, K::AutoRadio, first_radio, kRemoteOptionCaptions[0], {32, 166, 39, 10}},
             {1020, K::AutoRadio, radio, kRemoteOptionCaptions[1], {32, 179, 39, 10}},
             {1021, K::AutoRadio, radio, kRemoteOptionCaptions[2], {32, 192, 39, 10}},
-            {S, K::GroupBox, 0, kRemoteCloseGroup, {184, 152, 143, 57}},
+            {S, K::GroupBox, kGroup, kRemoteCloseGroup, {184, 152, 143, 57}},
             {1022, K::AutoRadio, first_radio, kRemoteOptionCaptions[0], {194, 166, 39, 10}},
             {1023, K::AutoRadio, radio, kRemoteOptionCaptions[1], {194, 179, 39, 10}},
             {1024, K::AutoRadio, radio, kRemoteOptionCaptions[2], {194, 192, 39, 10}},
-            {1025, K::DropDownList, list, "", {13, 263, 79, 76}},
+            {1025, K::DropDownList, list | kGroup, "", {13, 263, 79, 76}},
             {1026, K::DropDownList, list, "", {77, 23, 51, 135}},
         }};
     return dialog;
@@ -120,7 +160,9 @@ const DialogTemplate& aboutDialogTemplate() {
         153,
         "MS Shell Dlg",
         8,
-        dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kModalFrame,
+        // Opened from the main window, the box stands in its middle.
+        dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kModalFrame |
+            dialog_style::kCenterOnOwner,
         {
             {about_ids::kTitle,
              K::StaticText,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,16 +43,19 @@ inline constexpr std::uint32_t kAutoBuddy = 1u << 13;     // the control before 
 inline constexpr std::uint32_t kAtBuddyRight = 1u << 14;  // sits at the buddy's right edge
 inline constexpr std::uint32_t kArrowKeys = 1u << 15;     // the buddy's arrow keys step it
 inline constexpr std::uint32_t kSetBuddyInt = 1u << 16;
+// A static text of one line: a text too wide ends in an ellipsis where it is cut.
+inline constexpr std::uint32_t kEndEllipsis = 1u << 17;
 }  // namespace style
 
 // Styles of a dialog window.
 namespace dialog_style {
-inline constexpr std::uint32_t kCaption = 1u << 0;      // a title bar
-inline constexpr std::uint32_t kSystemMenu = 1u << 1;   // a system menu and close box
-inline constexpr std::uint32_t kMinimizeBox = 1u << 2;  // can be minimised
-inline constexpr std::uint32_t kModalFrame = 1u << 3;   // a dialog frame: no sizing border
-inline constexpr std::uint32_t kCentered = 1u << 4;     // centred on the screen when it opens
-inline constexpr std::uint32_t kAppWindow = 1u << 5;    // a taskbar button of its own
+inline constexpr std::uint32_t kCaption = 1u << 0;        // a title bar
+inline constexpr std::uint32_t kSystemMenu = 1u << 1;     // a system menu and close box
+inline constexpr std::uint32_t kMinimizeBox = 1u << 2;    // can be minimised
+inline constexpr std::uint32_t kModalFrame = 1u << 3;     // a dialog frame: no sizing border
+inline constexpr std::uint32_t kCentered = 1u << 4;       // centred on the screen when it opens
+inline constexpr std::uint32_t kAppWindow = 1u << 5;      // a taskbar button of its own
+inline constexpr std::uint32_t kCenterOnOwner = 1u << 6;  // centred on its owner when it opens
 }  // namespace dialog_style
 
 struct DialogRect {
@@ -106,6 +110,14 @@ int dialogUnitsToPixelsY(int units, const DialogBaseUnits& base);
 // A static text control's window style bits (static_style) for its template
 // styles: how it aligns its text.
 std::uint32_t staticStyleOf(const ControlTemplate& control);
+
+// The control an arrow key moves to from the control `from`, as a Windows
+// dialog finds it: the next (or previous) control of the template within
+// the same group, round from the group's end to its start, passing over
+// those `usable` refuses; `from` itself when no other is usable. A group
+// runs from a control that starts one up to the next that does.
+int nextGroupItem(const DialogTemplate& dialog, int from, bool previous,
+                  const std::function<bool(const ControlTemplate&)>& usable);
 
 const DialogTemplate& mainDialogTemplate();   // 102
 const DialogTemplate& aboutDialogTemplate();  // 100

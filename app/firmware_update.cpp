@@ -2,16 +2,11 @@
 // the 10 ms timer, each tick hands the engine one step, and the end restarts
 // the controller and connects to it again.
 #include "app/main_window.h"
+#include "app/window_texts.h"
 
 namespace lumo {
 
 using namespace main_ids;
-
-namespace {
-
-constexpr const char* kNoUpdateFiles = "Not found";
-
-}  // namespace
 
 void ROviderevidIri::scanUpdateFiles() {
     for (const FoundFile& found : m_services.update_files.find()) {
@@ -19,13 +14,13 @@ void ROviderevidIri::scanUpdateFiles() {
         if (!file) {
             continue;  // left out without a word
         }
-        surface().setText(kStatusLine, file->caption);
+        showText(kStatusLine, {file->caption, {}});
         const int index = m_update_list.AddString(found.name);
         m_update_list.SetItemData(index, static_cast<std::intptr_t>(m_update_files.size()));
         m_update_files.push_back(std::move(*file));
     }
     if (m_update_list.GetCount() == 0) {
-        m_update_list.AddString(kNoUpdateFiles);
+        m_update_list.AddString(window_text::kNoUpdateFiles);
     }
     m_update_list.SetCurSel(0);
     OnSelchangeUpdateFile();
@@ -67,7 +62,7 @@ void ROviderevidIri::OnSelchangeUpdateFile() {
         return;
     }
     fillQueue(*file);
-    surface().setText(kStatusLine, file->caption);
+    showText(kStatusLine, {file->caption, {}});
 }
 
 MessageResult ROviderevidIri::OnSelchangeUpdateFileMessage(const Message&) {
@@ -83,7 +78,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     // A damaged file, or one with program data the erase does not reach, is
     // never started: the controller keeps the firmware it has.
     if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
-        surface().setText(kStatusLine, refusal);
+        showText(kStatusLine, refusalText(refusal));
         return {true, 0};
     }
     const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
@@ -91,7 +86,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
         surface().messageBox(upload_text::kEraseFailed);
         if (erased == UploadEngine::EraseOutcome::Unconfirmed) {
             // The command went out: the controller may be erased already.
-            surface().setText(kStatusLine, upload_text::kEraseUnconfirmed);
+            showText(kStatusLine, uploadStatusText(upload_text::kEraseUnconfirmed));
         }
         return {true, 0};
     }
@@ -116,8 +111,9 @@ void ROviderevidIri::lineConsumed(int line_counter) {
     m_progress.SetPos(line_counter);
 }
 
+// A failure met on the way: the most serious one so far, named short.
 void ROviderevidIri::showStatus(std::string_view text) {
-    surface().setText(kStatusLine, text);
+    showText(kStatusLine, uploadFailureText(m_upload.severity(), std::string(text)));
 }
 
 void ROviderevidIri::stopUploadTimer() {
@@ -132,7 +128,7 @@ void ROviderevidIri::stopUploadTimer() {
 void ROviderevidIri::abortUpload(const char* reason) {
     stopUploadTimer();
     showStatusLine(true);
-    surface().setText(kStatusLine, reason);
+    showText(kStatusLine, uploadStatusText(reason));
 }
 
 void ROviderevidIri::uploadTick() {
@@ -147,8 +143,7 @@ void ROviderevidIri::uploadTick() {
     if (outcome == UploadEngine::TickOutcome::ErrorStop) {
         // The remaining lines stay queued; the controller is not restarted.
         showStatusLine(true);
-        surface().setText(kStatusLine,
-                          m_upload.failure() + "; " + upload_text::kIncompleteInWindow);
+        showText(kStatusLine, uploadStoppedText(m_upload.severity(), m_upload.failure()));
         return;
     }
     finishUpload();
@@ -165,10 +160,10 @@ void ROviderevidIri::finishUpload() {
     // The most serious failure met on the way stays in view: the end never
     // reads as success.
     if (!m_upload.failure().empty()) {
-        surface().setText(kStatusLine, m_upload.failure() + "; " + upload_text::kDamagedInWindow);
+        showText(kStatusLine, uploadDamagedText(m_upload.severity(), m_upload.failure()));
     } else {
-        surface().setText(kStatusLine,
-                          m_data_port ? upload_text::kFinished : upload_text::kNotReconnected);
+        showText(kStatusLine, uploadStatusText(m_data_port ? upload_text::kFinished
+                                                           : upload_text::kNotReconnected));
     }
     surface().setEnabled(kLoad, false);
 }

@@ -5,6 +5,7 @@
 #include "app/about_dialog.h"
 #include "app/dialog_templates.h"
 #include "app/resources.h"
+#include "app/window_texts.h"
 
 #include <exception>
 
@@ -37,7 +38,8 @@ const ROviderevidIri::MessageMapEntry ROviderevidIri::kMessageMap[] = {
     {MK::Destroy, 0, 0, 0, &ROviderevidIri::OnDestroy},
     // The dialog keys, Enter and Esc, count as a close request, so that they
     // too are refused while an upload runs.
-    {MK::Command, kIdOk, kIdCancel, n::kClicked, &ROviderevidIri::OnClose},
+    {MK::Command, kIdOk, kIdOk, n::kClicked, &ROviderevidIri::OnEnterKey},
+    {MK::Command, kIdCancel, kIdCancel, n::kClicked, &ROviderevidIri::OnClose},
 };
 
 ROviderevidIri::ROviderevidIri(const WindowServices& services)
@@ -98,6 +100,16 @@ MessageResult ROviderevidIri::runHandler(Handler handler, const Message& message
 void ROviderevidIri::showStatusLine(bool status_line) {
     surface().setVisible(kProgress, !status_line);
     surface().setVisible(kStatusLine, status_line);
+}
+
+// A text too long for its one line shows its short form; the whole text is
+// the control's tooltip, and goes to the debug output where it is longer.
+void ROviderevidIri::showText(int control, const ShownText& text) {
+    surface().setText(control, text.shown);
+    surface().setToolTip(control, text.full());
+    if (!text.whole.empty()) {
+        m_services.device.diagnostics.debug(text.whole + "\n");
+    }
 }
 
 void ROviderevidIri::enableControls(bool connected) {
@@ -179,12 +191,24 @@ MessageResult ROviderevidIri::OnTimer(const Message& message) {
 
 MessageResult ROviderevidIri::OnClose(const Message&) {
     if (m_upload_timer != 0) {
-        surface().setText(kStatusLine, "Wait until finished uploading");
+        showText(kStatusLine, {window_text::kCloseRefused, {}});
         showCloseRefusal();
         return {true, 0};
     }
     surface().endDialog(kIdCancel);
     return {true, 0};
+}
+
+// Enter ends the window only from a control that has nothing else to do
+// with it: never from the speed edit, whose value is written as it is typed,
+// nor from a button that disabled itself while it works and keeps the focus.
+MessageResult ROviderevidIri::OnEnterKey(const Message& message) {
+    const int focus = surface().focusedControl();
+    const ControlTemplate* control = mainDialogTemplate().control(focus);
+    if (control != nullptr && (control->kind == ControlKind::Edit || !surface().isEnabled(focus))) {
+        return {true, 0};
+    }
+    return OnClose(message);
 }
 
 // The status line shares its place with the progress bar, which an upload

@@ -11,6 +11,7 @@
 
 #include "app/control_ids.h"
 #include "app/controls.h"
+#include "app/window_texts.h"
 #include "device/connect.h"
 #include "device/frames.h"
 #include "platform/dialog_host.h"
@@ -96,6 +97,7 @@ private:
     MessageResult OnAbout(const Message& message);
     MessageResult OnTimer(const Message& message);
     MessageResult OnClose(const Message& message);
+    MessageResult OnEnterKey(const Message& message);
     MessageResult OnDestroy(const Message& message);
     void openAboutBox();
     void showCloseRefusal();
@@ -130,6 +132,8 @@ private:
     void showSpeed();
     void takeSettingsFromPort();
 
+    // Shows a text in the connection status or the status line.
+    void showText(int control, const ShownText& text);
     // The status line and the progress bar share one place: one is shown.
     void showStatusLine(bool status_line);
     DialogSurface& surface() { return *m_surface; }

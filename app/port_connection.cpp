@@ -1,19 +1,10 @@
 // The port list and the Connect/Disconnect button.
 #include "app/main_window.h"
-#include "device/port_advice.h"
+#include "app/window_texts.h"
 
 namespace lumo {
 
 using namespace main_ids;
-
-namespace {
-
-constexpr const char* kNoPorts = "None";
-constexpr const char* kNotConnected = "Not Connected";
-constexpr const char* kSettingsUnread =
-    "The controller's settings could not be read: Disconnect and Connect again to retry";
-
-}  // namespace
 
 void ROviderevidIri::refreshPortList() {
     m_port_refresh_pending = false;
@@ -33,7 +24,7 @@ void ROviderevidIri::refreshPortList() {
         m_port_list.AddString(port.first);
     }
     if (m_port_list.GetCount() == 0) {
-        m_port_list.AddString(kNoPorts);
+        m_port_list.AddString(window_text::kNoPorts);
     }
     const int found = m_port_list.FindStringExact(0, remembered);
     m_port_list.SetCurSel(found < 0 ? 0 : found);
@@ -76,7 +67,7 @@ void ROviderevidIri::disconnectPort() {
     }
     m_data_port.reset();
     surface().setText(kConnect, "Connect");
-    surface().setText(kConnectionStatus, kNotConnected);
+    showText(kConnectionStatus, {window_text::kNotConnected, {}});
 }
 
 void ROviderevidIri::connectPort() {
@@ -87,20 +78,19 @@ void ROviderevidIri::connectPort() {
     showConnectionResult();
     // A port that would not open says why in the status line, with what to
     // do; the connection status keeps its one failure text.
-    if (const std::string advice = portAdvice(port.displayName(), failure); !advice.empty()) {
-        surface().setText(kStatusLine, advice);
+    if (failure != OpenFailure::None) {
+        showText(kStatusLine, portProblemText(port.displayName(), failure));
     }
 }
 
 void ROviderevidIri::showConnectionResult() {
     if (m_data_port) {
         surface().setText(kConnect, "Disconnect");
-        surface().setText(kConnectionStatus,
-                          "Connected: " + m_data_port->m_port_number.displayName() + ", " +
-                              m_data_port->m_identity);
+        showText(kConnectionStatus,
+                 connectedText(m_data_port->m_port_number.displayName(), m_data_port->m_identity));
     } else {
         surface().setText(kConnect, "Connect");
-        surface().setText(kConnectionStatus, kNoDeviceText);
+        showText(kConnectionStatus, {kNoDeviceText, {}});
     }
 }
 
@@ -110,7 +100,7 @@ void ROviderevidIri::takeSettingsFromPort() {
         // stays connected, but its settings are not edited: a write would
         // store zeros for every field not edited.
         enableSettingsControls(false);
-        surface().setText(kStatusLine, kSettingsUnread);
+        showText(kStatusLine, settingsUnreadText());
         return;
     }
     m_settings_frame = m_data_port->m_settings;

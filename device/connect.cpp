@@ -4,7 +4,6 @@
 #include <system_error>
 
 namespace lumo {
-namespace {
 
 std::string identityText(const InfoReply& info) {
     const auto version = info.bootloaderVersion();
@@ -20,8 +19,6 @@ std::string softwareVersionText(std::uint8_t version) {
     std::snprintf(text, sizeof text, " Soft: %02d", version);
     return text;
 }
-
-}  // namespace
 
 bool probeDevice(SerialPort& port) {
     port.m_device_present = false;

@@ -14,6 +14,11 @@ inline constexpr std::uint32_t kProbeDecisionMs = 500;
 // What the window and lumo-cli say when no controller answers on a port.
 inline constexpr const char* kNoDeviceText = "Could not find COM port connection with device";
 
+// The identity a controller gives: "Bootloader: %02X%02X, Device ID:
+// %02X%02X", to which the software version of its settings adds " Soft: %02d".
+std::string identityText(const InfoReply& info);
+std::string softwareVersionText(std::uint8_t version);
+
 // A connected port with a controller behind it, or null. Blocks for 500 ms
 // once the port has opened; a port that cannot be opened gives null at once,
 // and tells why in `open_failure` when given.

@@ -10,5 +10,7 @@ namespace lumo {
 
 // Empty when there is nothing the user can act on (the port opened).
 std::string portAdvice(const std::string& port_name, OpenFailure failure);
+// The same without what to do: the port and the reason alone.
+std::string portProblem(const std::string& port_name, OpenFailure failure);
 
 }  // namespace lumo

@@ -17,10 +17,11 @@ namespace lumo {
 
 // Static control styles, with the values Windows gives them.
 namespace static_style {
-inline constexpr std::uint32_t kCenter = 0x1;         // SS_CENTER
-inline constexpr std::uint32_t kRight = 0x2;          // SS_RIGHT
-inline constexpr std::uint32_t kNotify = 0x100;       // SS_NOTIFY: clicks are reported
-inline constexpr std::uint32_t kCenterImage = 0x200;  // SS_CENTERIMAGE
+inline constexpr std::uint32_t kCenter = 0x1;          // SS_CENTER
+inline constexpr std::uint32_t kRight = 0x2;           // SS_RIGHT
+inline constexpr std::uint32_t kNotify = 0x100;        // SS_NOTIFY: clicks are reported
+inline constexpr std::uint32_t kCenterImage = 0x200;   // SS_CENTERIMAGE
+inline constexpr std::uint32_t kEndEllipsis = 0x4000;  // SS_ENDELLIPSIS: one line, cut with "..."
 }  // namespace static_style
 
 class ControlWindow {

@@ -101,6 +101,8 @@ public:
     virtual bool isEnabled(int id) const = 0;
     virtual void setVisible(int id, bool visible) = 0;
     virtual bool isVisible(int id) const = 0;
+    // The text shown when the pointer rests on the control; empty: none.
+    virtual void setToolTip(int id, std::string_view text) = 0;
     // Id of the control that has the keyboard focus, 0 when none has.
     virtual int focusedControl() const = 0;
 

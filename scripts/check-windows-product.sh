@@ -30,4 +30,8 @@ system_dlls="ADVAPI32.dll COMCTL32.dll GDI32.dll KERNEL32.dll msvcrt.dll SHELL32
 while read -r dll; do
   grep -qiw -- "$dll" <<<"$system_dlls" || fail "$exe needs $dll, which Windows does not bring"
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
-echo "Windows product: $exe is a PE32 GUI program needing only system DLLs"
+sections=$(i686-w64-mingw32-objdump -h "$exe")
+! grep -q " \.debug_" <<<"$sections" || fail "$exe carries debug information"
+grep -q "\.gnu_debuglink" <<<"$sections" || fail "$exe does not name its debug file"
+[ -s "$exe.debug" ] || fail "$exe.debug, its symbols, is missing"
+echo "Windows product: $exe is a stripped PE32 GUI program needing only system DLLs ($(stat -c %s "$exe") bytes; symbols in $exe.debug)"

@@ -18,7 +18,7 @@ struct DesktopOptions {
 DesktopOptions parseDesktopOptions(const std::vector<std::string>& args);
 
 // The name under which a device given with --port is listed: its name under
-// /dev, or the path as given.
+// /dev (for a link to a device, the device's), or the path as given.
 std::string listedPortName(const std::string& path);
 
 extern const char* const kDesktopUsage;

@@ -120,6 +120,10 @@ void QtDialog::open() {
     const bool default_focus = m_window.OnInitDialog();
     if (parentWidget() == nullptr && screen() != nullptr) {
         move(screen()->availableGeometry().center() - rect().center());
+    } else if (parentWidget() != nullptr && m_template.has(dialog_style::kCenterOnOwner)) {
+        const QWidget* owner = parentWidget()->window();
+        // The client area, not the frame, whose size is not known yet.
+        setGeometry(QRect(owner->mapToGlobal(owner->rect().center()) - rect().center(), size()));
     }
     show();
     if (!default_focus) {
@@ -192,9 +196,25 @@ std::string QtDialog::text(int id) const {
     return {};
 }
 
+// Windows leaves the focus on a control that disables itself (Connect and
+// Load while they work); Qt hands it to the next control that takes it,
+// which can be Close, so that the next Space would end the program. The
+// dialog holds the focus meanwhile and gives it back on enabling.
 void QtDialog::setEnabled(int id, bool enabled) {
-    if (QWidget* widget = control(id)) {
-        widget->setEnabled(enabled);
+    QWidget* widget = control(id);
+    if (widget == nullptr) {
+        return;
+    }
+    if (!enabled && focusWidget() == widget) {
+        setFocus(Qt::OtherFocusReason);
+        m_parked_focus = id;
+    }
+    widget->setEnabled(enabled);
+    if (enabled && id == m_parked_focus) {
+        m_parked_focus = 0;
+        if (focusWidget() == this) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -214,8 +234,17 @@ bool QtDialog::isVisible(int id) const {
     return widget != nullptr && !widget->isHidden();
 }
 
+void QtDialog::setToolTip(int id, std::string_view text) {
+    if (QWidget* widget = control(id)) {
+        widget->setToolTip(qtext(text));
+    }
+}
+
 int QtDialog::focusedControl() const {
     QWidget* focus = QApplication::focusWidget();
+    if (m_parked_focus != 0 && focus == this) {
+        return m_parked_focus;
+    }
     for (const auto& [id, c] : m_controls) {
         if (c.widget == focus) {
             return id;
@@ -410,9 +439,75 @@ void QtDialog::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Escape:
             command(kIdCancel, notification::kClicked);
             return;
+        case Qt::Key_Menu:
+        case Qt::Key_F10:
+            // The keyboard's way to the system menu's entries (the About
+            // box): the Menu key and Shift+F10 open them where the focus is.
+            if (!m_menu.empty() &&
+                (event->key() == Qt::Key_Menu || event->modifiers() == Qt::ShiftModifier)) {
+                QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
+                systemMenu()->popup(at->mapToGlobal(at->rect().center()));
+                return;
+            }
+            QDialog::keyPressEvent(event);
+            return;
         default:
             QDialog::keyPressEvent(event);
     }
+}
+
+// Tab goes on from a control that holds the focus while disabled, as from
+// any other.
+bool QtDialog::focusNextPrevChild(bool next) {
+    QWidget* from =
+        m_parked_focus != 0 && focusWidget() == this ? control(m_parked_focus) : nullptr;
+    if (from == nullptr) {
+        return QDialog::focusNextPrevChild(next);
+    }
+    for (QWidget* w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == from) {
+            return false;
+        }
+        if (isAncestorOf(w) && w->isEnabled() && w->isVisible() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
+// Qt's buttons move the focus to the nearest button in the arrow's
+// direction, anywhere in the dialog; a Windows dialog goes round the radio
+// group in template order and selects the button it lands on.
+bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        for (const auto& [id, c] : m_controls) {
+            if (c.widget == watched && c.from->kind == ControlKind::AutoRadio) {
+                return arrowInRadioGroup(id, static_cast<QKeyEvent*>(event)->key());
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool QtDialog::arrowInRadioGroup(int id, int key) {
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right) {
+        return false;
+    }
+    const bool previous = key == Qt::Key_Up || key == Qt::Key_Left;
+    const int next = nextGroupItem(m_template, id, previous, [this](const ControlTemplate& c) {
+        QWidget* w = control(c.id);
+        return c.kind == ControlKind::AutoRadio && w != nullptr && w->isEnabled() && w->isVisible();
+    });
+    auto* radio = qobject_cast<QRadioButton*>(control(next));
+    if (radio != nullptr && next != id) {
+        radio->setFocus(Qt::TabFocusReason);
+        if (!radio->isChecked()) {
+            radio->click();
+        }
+    }
+    return true;
 }
 
 void QtDialog::closeEvent(QCloseEvent* event) {

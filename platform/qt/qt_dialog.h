@@ -5,7 +5,8 @@
 // its change notification; a list's selection change comes from the user
 // only; lists start with no selection; a radio click clears its group first;
 // no push button is a default; Enter, Esc and the title bar's close button
-// are requests the logic may refuse; timer ids are Qt's own.
+// are requests the logic may refuse; timer ids are Qt's own; a control that
+// disables itself keeps the focus; the arrow keys go round a radio group.
 #pragma once
 
 #include <QDialog>
@@ -53,6 +54,7 @@ public:
     bool isEnabled(int id) const override;
     void setVisible(int id, bool visible) override;
     bool isVisible(int id) const override;
+    void setToolTip(int id, std::string_view text) override;
     int focusedControl() const override;
     void setChecked(int id, bool checked) override;
     bool isChecked(int id) const override;
@@ -94,6 +96,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Control {
@@ -107,6 +111,7 @@ private:
     QWidget* makeControl(const ControlTemplate& c, QWidget* previous);
     void describe(QWidget* widget, const ControlTemplate& c, const ControlTemplate* previous);
     void radioClicked(int id);
+    bool arrowInRadioGroup(int id, int key);
     void command(int id, int code);
     Control& at(int id);
     const Control& at(int id) const;
@@ -121,6 +126,9 @@ private:
     std::vector<std::pair<unsigned, QString>> m_menu;
     QPainter* m_painter = nullptr;  // while painting
     bool m_finished = false;
+    // A control that disabled itself while it had the focus: the dialog
+    // holds the focus for it until it is enabled again.
+    int m_parked_focus = 0;
 };
 
 }  // namespace lumo

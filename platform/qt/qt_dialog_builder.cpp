@@ -84,6 +84,7 @@ QWidget* QtDialog::makeControl(const ControlTemplate& c, QWidget* previous) {
             auto* button = new QPushButton(qtext(c.caption), this);
             button->setAutoDefault(false);
             button->setDefault(c.kind == ControlKind::DefaultPushButton);  // its look only
+            button->setFlat(c.has(style::kFlat));
             connect(button, &QPushButton::clicked, this,
                     [this, id] { command(id, notification::kClicked); });
             widget = button;
@@ -138,6 +139,7 @@ QWidget* QtDialog::makeControl(const ControlTemplate& c, QWidget* previous) {
             auto* radio = new QRadioButton(qtext(c.caption), this);
             radio->setAutoExclusive(false);
             radio->setFocusPolicy(Qt::ClickFocus);
+            radio->installEventFilter(this);  // the arrow keys
             connect(radio, &QRadioButton::clicked, this, [this, id] { radioClicked(id); });
             widget = radio;
             break;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTimerEvent>
 
 #include "platform/qt/qt_dialog.h"
@@ -14,7 +15,6 @@ namespace lumo {
 StaticControl::StaticControl(QtDialog& dialog, QtGraphics& graphics, int id, std::uint32_t style)
     : QLabel(&dialog), m_dialog(dialog), m_graphics(graphics), m_id(id), m_style(0) {
     setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setStyle(style);
 }
 
@@ -29,6 +29,7 @@ void StaticControl::setStyle(std::uint32_t style) {
     setAlignment(horizontal |
                  ((style & static_style::kCenterImage) != 0 ? Qt::AlignVCenter : Qt::AlignTop));
     setMouseTracking((style & static_style::kNotify) != 0);
+    setWordWrap((style & static_style::kEndEllipsis) == 0);
 }
 
 void StaticControl::setText(std::string_view text) {
@@ -146,6 +147,15 @@ void StaticControl::timerEvent(QTimerEvent* event) {
 
 void StaticControl::paintEvent(QPaintEvent* event) {
     const std::optional<ControlColours> colours = m_dialog.window().controlColours(m_id);
+    if (!colours && (m_style & static_style::kEndEllipsis) != 0) {
+        // QLabel clips a line that is too wide; Windows ends it in "...".
+        QPainter painter(this);
+        const QString shown =
+            fontMetrics().elidedText(QLabel::text(), Qt::ElideRight, contentsRect().width());
+        QWidget::style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()),
+                                       palette(), isEnabled(), shown, foregroundRole());
+        return;
+    }
     if (!colours) {
         QLabel::paintEvent(event);
         return;

@@ -91,9 +91,14 @@ INT_PTR Win32Dialog::colours(HDC dc, HWND control) {
 INT_PTR Win32Dialog::handle(UINT message, WPARAM w, LPARAM l) {
     Message m;
     switch (message) {
-        case WM_INITDIALOG:
+        case WM_INITDIALOG: {
             m_window.attach(*this);
-            return m_window.OnInitDialog() ? TRUE : FALSE;
+            const BOOL default_focus = m_window.OnInitDialog() ? TRUE : FALSE;
+            if (m_template.has(dialog_style::kCenterOnOwner)) {
+                centreOnOwner();
+            }
+            return default_focus;
+        }
         case WM_COMMAND:
             return send(Message::controlCommand(LOWORD(w), HIWORD(w))).handled ? TRUE : FALSE;
         case WM_NOTIFY: {
@@ -123,6 +128,9 @@ INT_PTR Win32Dialog::handle(UINT message, WPARAM w, LPARAM l) {
             const MessageResult r = send(Message{MessageKind::QueryDragIcon});
             return r.handled ? reinterpret_cast<INT_PTR>(programIcon(SM_CXICON, SM_CYICON)) : FALSE;
         }
+        case WM_NEXTDLGCTL:
+            // Tab and Shift+Tab while a disabled control holds the focus.
+            return l == 0 && tabFromParkedFocus(w != 0) ? answer(0) : FALSE;
         case WM_DEVICECHANGE:
             send(Message{MessageKind::DeviceChange});
             return answer(0);
@@ -135,6 +143,20 @@ INT_PTR Win32Dialog::handle(UINT message, WPARAM w, LPARAM l) {
         default:
             return FALSE;
     }
+}
+
+void Win32Dialog::centreOnOwner() {
+    HWND owner = GetWindow(m_hwnd, GW_OWNER);
+    if (owner == nullptr) {
+        return;
+    }
+    RECT around{};
+    RECT box{};
+    GetWindowRect(owner, &around);
+    GetWindowRect(m_hwnd, &box);
+    const int x = (around.left + around.right - (box.right - box.left)) / 2;
+    const int y = (around.top + around.bottom - (box.bottom - box.top)) / 2;
+    SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT Win32Dialog::item(int id, UINT message, WPARAM w, LPARAM l) const {
@@ -151,8 +173,37 @@ std::string Win32Dialog::text(int id) const {
     return windowText(GetDlgItem(m_hwnd, id));
 }
 
+// A control that disables itself (Connect and Load while they work) keeps
+// the focus, as the dialog manager of Windows leaves it. Wine takes the
+// focus away from a disabled window instead, so the dialog remembers the
+// control, Tab goes on from it and enabling gives the focus back.
 void Win32Dialog::setEnabled(int id, bool enabled) {
-    EnableWindow(GetDlgItem(m_hwnd, id), enabled ? TRUE : FALSE);
+    HWND control = GetDlgItem(m_hwnd, id);
+    if (!enabled && control != nullptr && GetFocus() == control) {
+        m_parked_focus = id;
+    }
+    EnableWindow(control, enabled ? TRUE : FALSE);
+    if (enabled && id == m_parked_focus) {
+        m_parked_focus = 0;
+        HWND focus = GetFocus();
+        if (focus == nullptr || focus == m_hwnd) {
+            SetFocus(control);
+        }
+    }
+}
+
+bool Win32Dialog::tabFromParkedFocus(bool previous) {
+    HWND focus = GetFocus();
+    if (m_parked_focus == 0 || (focus != nullptr && focus != m_hwnd)) {
+        return false;
+    }
+    HWND next = GetNextDlgTabItem(m_hwnd, GetDlgItem(m_hwnd, m_parked_focus), previous);
+    if (next == nullptr) {
+        return false;
+    }
+    m_parked_focus = 0;
+    SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+    return true;
 }
 
 bool Win32Dialog::isEnabled(int id) const {
@@ -167,8 +218,55 @@ bool Win32Dialog::isVisible(int id) const {
     return (GetWindowLongW(GetDlgItem(m_hwnd, id), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+// A static text lets the pointer's messages through to the dialog, so the
+// tool is the control's place in the dialog, not the control's window.
+void Win32Dialog::setToolTip(int id, std::string_view text) {
+    HWND control = GetDlgItem(m_hwnd, id);
+    if (control == nullptr) {
+        return;
+    }
+    if (m_tooltip == nullptr) {
+        m_tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 480);  // a long text wraps
+    }
+    std::wstring wide = toWide(text);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = m_hwnd;
+    tool.uId = static_cast<UINT_PTR>(id);
+    SendMessageW(m_tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (wide.empty()) {
+        return;
+    }
+    GetWindowRect(control, &tool.rect);
+    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&tool.rect), 2);
+    tool.lpszText = wide.data();
+    SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::string Win32Dialog::toolTip(int id) const {
+    if (m_tooltip == nullptr) {
+        return {};
+    }
+    wchar_t text[1024] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_hwnd;
+    tool.uId = static_cast<UINT_PTR>(id);
+    tool.lpszText = text;
+    SendMessageW(m_tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    return fromWide(text);
+}
+
 int Win32Dialog::focusedControl() const {
     HWND focus = GetFocus();
+    if (m_parked_focus != 0 && (focus == nullptr || focus == m_hwnd)) {
+        return m_parked_focus;
+    }
     return focus != nullptr && IsChild(m_hwnd, focus) ? GetDlgCtrlID(focus) : 0;
 }
 
@@ -186,6 +284,19 @@ void Win32Dialog::listReset(int id) {
 
 int Win32Dialog::listAdd(int id, std::string_view text) {
     const std::wstring wide = toWide(text);
+    // An item wider than the list (a long file or port name) shows whole
+    // when the list is opened.
+    HWND list = GetDlgItem(m_hwnd, id);
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    const auto needed = static_cast<WPARAM>(size.cx + GetSystemMetrics(SM_CXVSCROLL) + 8);
+    if (needed > static_cast<WPARAM>(item(id, CB_GETDROPPEDWIDTH))) {
+        item(id, CB_SETDROPPEDWIDTH, needed);
+    }
     return static_cast<int>(item(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 

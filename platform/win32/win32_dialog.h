@@ -40,6 +40,9 @@ public:
     bool isEnabled(int id) const override;
     void setVisible(int id, bool visible) override;
     bool isVisible(int id) const override;
+    void setToolTip(int id, std::string_view text) override;
+    // The tooltip text of a control, as its tooltip control holds it.
+    std::string toolTip(int id) const;
     int focusedControl() const override;
     void setChecked(int id, bool checked) override;
     bool isChecked(int id) const override;
@@ -74,6 +77,8 @@ private:
     INT_PTR handle(UINT message, WPARAM w, LPARAM l);
     INT_PTR answer(LRESULT value);
     INT_PTR colours(HDC dc, HWND control);
+    bool tabFromParkedFocus(bool previous);
+    void centreOnOwner();
     LRESULT item(int id, UINT message, WPARAM w = 0, LPARAM l = 0) const;
 
     const DialogTemplate& m_template;
@@ -81,6 +86,9 @@ private:
     std::vector<std::uint16_t> m_bytes;
     HWND m_hwnd = nullptr;
     bool m_destroyed = false;
+    // A control that disabled itself while it had the focus (see setEnabled).
+    int m_parked_focus = 0;
+    HWND m_tooltip = nullptr;  // the tooltips of the dialog's controls, made when first asked
     std::map<int, std::unique_ptr<Win32ControlWindow>> m_control_windows;
 };
 

@@ -88,7 +88,9 @@ public:
     bool isEnabled(int id) const override { return state(id).enabled; }
     void setVisible(int id, bool visible) override { control(id).visible = visible; }
     bool isVisible(int id) const override { return state(id).visible; }
+    void setToolTip(int id, std::string_view text) override { control(id).tooltip = text; }
     int focusedControl() const override { return m_focus; }
+    std::string toolTip(int id) const { return state(id).tooltip; }
     void setChecked(int id, bool checked) override { control(id).checked = checked; }
     bool isChecked(int id) const override { return state(id).checked; }
     void listReset(int id) override;
@@ -125,6 +127,7 @@ public:
         const ControlTemplate* from = nullptr;
         int group = 0;
         std::string text;
+        std::string tooltip;
         bool enabled = true;
         bool visible = true;
         bool checked = false;

@@ -104,7 +104,7 @@ TEST_F(UploadEndToEnd, WrongChecksumIsShownAfterTheRestart) {
     options.faults.wrong_checksum = true;
     start(options, "sample_v5.hex");
     upload();
-    EXPECT_EQ(dialog->text(kStatusLine),
+    EXPECT_EQ(dialog->toolTip(kStatusLine),
               "Error: 6 blocks are not matching, the first at 0x001000; the firmware may be "
               "damaged: Load again");
     EXPECT_EQ(dialog->text(kConnect), "Disconnect");
@@ -116,7 +116,7 @@ TEST_F(UploadEndToEnd, ControllerFallingSilentMidUpload) {
     start(options, "sample_v5.hex");
     upload();
     // Three replies missed in a row: the upload stops, the port stays open.
-    EXPECT_EQ(dialog->text(kStatusLine),
+    EXPECT_EQ(dialog->toolTip(kStatusLine),
               "Upload stopped: the controller stopped answering; the firmware is incomplete: "
               "Disconnect, Connect and Load again");
     EXPECT_EQ(dialog->text(kConnect), "Disconnect");
@@ -130,7 +130,7 @@ TEST_F(UploadEndToEnd, AnEraseLongerThanTheWaitSaysTheControllerMayBeErased) {
     start(options, "sample_v5.hex");
     dialog->click(kLoad);
     EXPECT_EQ(dialog->message_boxes, std::vector<std::string>{"Failed to send Erase command"});
-    EXPECT_EQ(dialog->text(kStatusLine),
+    EXPECT_EQ(dialog->toolTip(kStatusLine),
               "No reply to the erase: the controller may be erased, Load again");
     EXPECT_EQ(controller->withModel([](auto& m) { return m.erases(); }), 1u);
     EXPECT_EQ(window->m_upload_timer, 0u);

@@ -9,6 +9,7 @@
 
 #include "platform/qt/desktop_options.h"
 #include "support/child_process.h"
+#include "support/temp_folder.h"
 
 namespace lumo::test {
 namespace {
@@ -39,6 +40,12 @@ TEST(DesktopOptions, ReadsTheDemoThePortsAndTheUsualOptions) {
     }
     EXPECT_EQ(listedPortName("/dev/rfcomm0"), "rfcomm0");
     EXPECT_EQ(listedPortName("/tmp/ttyV0"), "/tmp/ttyV0");
+    // A stable name listed by the device it links to.
+    TempFolder folder;
+    const std::filesystem::path link =
+        folder.path() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    std::filesystem::create_symlink("/dev/null", link);
+    EXPECT_EQ(listedPortName(link.string()), "null");
 }
 
 // Runs the program with the environment of a machine without a display.

@@ -4,6 +4,8 @@
 // link. Screenshots of each view go to the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -33,7 +35,9 @@ using namespace main_ids;
 
 void screenshot(QWidget& window, const char* name) {
     QDir().mkpath(LUMO_SCREENSHOTS);
-    EXPECT_TRUE(window.grab().save(QString(LUMO_SCREENSHOTS) + "/" + name + ".png")) << name;
+    const QString scale = window.devicePixelRatioF() > 1.5 ? "-200" : "-100";
+    EXPECT_TRUE(window.grab().save(QString(LUMO_SCREENSHOTS) + "/" + name + scale + ".png"))
+        << name;
 }
 
 // Program bytes at 0x1000 and software version 9 in the settings block.
@@ -172,6 +176,96 @@ TEST_F(QtFlow, AControllerThatVanishesDuringAnUploadLeavesAWindowThatCloses) {
     EXPECT_EQ(dialog.result(), kIdCancel);
 }
 
+// The enabled tab stops of the template, in its order, that Tab visits
+// from the control `from` on, round to `from` when it is one of them.
+std::vector<int> tabStopsAfter(const QtDialog& dialog, int from) {
+    std::vector<int> stops;
+    for (const ControlTemplate& c : mainDialogTemplate().controls) {
+        if (c.id == from ||
+            (c.has(style::kTabStop) && dialog.isEnabled(c.id) && dialog.isVisible(c.id))) {
+            stops.push_back(c.id);
+        }
+    }
+    const auto at = std::find(stops.begin(), stops.end(), from);
+    std::rotate(stops.begin(), at + 1, stops.end());
+    if (!dialog.isEnabled(from)) {
+        stops.pop_back();
+    }
+    return stops;
+}
+
+std::vector<int> focusWalk(QtDialog& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                           std::size_t steps) {
+    std::vector<int> walked;
+    for (std::size_t i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        walked.push_back(dialog.focusedControl());
+    }
+    return walked;
+}
+
+TEST_F(QtFlow, TheKeyboardDrivesTheWindowAsAWindowsDialog) {
+    showActive(dialog);
+    auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    // Tab and Shift+Tab follow the template's order.
+    std::vector<int> order = tabStopsAfter(dialog, kConnect);
+    EXPECT_EQ(focusWalk(dialog, Qt::Key_Tab, Qt::NoModifier, order.size()), order);
+    std::vector<int> back(order.rbegin() + 1, order.rend());
+    back.push_back(kConnect);
+    EXPECT_EQ(focusWalk(dialog, Qt::Key_Backtab, Qt::ShiftModifier, back.size()), back);
+
+    // Connect disables itself while it works and keeps the focus.
+    ASSERT_EQ(dialog.focusedControl(), kConnect);
+    press(Qt::Key_Space);
+    ASSERT_EQ(dialog.text(kConnect), "Disconnect");
+    EXPECT_EQ(QApplication::focusWidget(), dialog.control(kConnect));
+
+    // The arrow keys go round a radio group and select, each choice written.
+    click(kFob1First);
+    const std::uint8_t fob2 = controllerSettings()[2];
+    const std::pair<Qt::Key, int> arrows[] = {{Qt::Key_Down, 2}, {Qt::Key_Right, 3},
+                                              {Qt::Key_Down, 4}, {Qt::Key_Down, 1},
+                                              {Qt::Key_Up, 4},   {Qt::Key_Left, 3}};
+    for (const auto& [key, mode] : arrows) {
+        press(key);
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(dialog.focusedControl(), kFob1First + mode - 1);
+        EXPECT_TRUE(dialog.isChecked(kFob1First + mode - 1));
+        EXPECT_EQ(controllerSettings()[1], mode);
+    }
+    EXPECT_EQ(controllerSettings()[2], fob2) << "key fob #2 untouched";
+
+    // Enter in the speed edit keeps the window: the value is written as typed.
+    auto* edit = widget<QLineEdit>(dialog, kSpeedEdit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "25");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.QDialog::isVisible());
+    EXPECT_EQ(controllerSettings()[4], 25);
+
+    // Load keeps the focus through the upload and after it; Esc is refused
+    // meanwhile, and neither Space nor Enter reaches Close.
+    dialog.control(kLoad)->setFocus();
+    press(Qt::Key_Space);
+    ASSERT_NE(window.m_upload_timer, 0u);
+    EXPECT_EQ(dialog.focusedControl(), kLoad);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(dialog.QDialog::isVisible());
+    EXPECT_TRUE(waitFor([&] { return window.m_upload_timer == 0; }));
+    EXPECT_EQ(dialog.focusedControl(), kLoad);
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(dialog.QDialog::isVisible());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusedControl(), tabStopsAfter(dialog, kLoad).front());
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(dialog.QDialog::isVisible());
+    EXPECT_EQ(dialog.result(), kIdCancel);
+}
+
 TEST_F(QtFlow, TheAboutBoxLinkHoversOpensAndShowsItsVisitedColour) {
     showActive(dialog);
     bool opened = false;
@@ -180,6 +274,8 @@ TEST_F(QtFlow, TheAboutBoxLinkHoversOpensAndShowsItsVisitedColour) {
         (void)QTest::qWaitForWindowActive(&box);
         EXPECT_EQ(box.windowTitle(), "About Lumo_config");
         EXPECT_EQ(box.parentWidget(), &dialog) << "owned by the main window";
+        const QPoint offset = box.geometry().center() - dialog.geometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << "centred on the main window";
         QWidget* link = box.control(about_ids::kLink);
         auto colour = [&] { return box.window().controlColours(about_ids::kLink)->text; };
         const CHyperLink probe(graphics, opener);

@@ -3,6 +3,7 @@
 // must not let them through.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -281,6 +282,40 @@ TEST_F(QtHost, TheSystemMenuEntriesAreOfferedInTheContextMenu) {
     menu->actions()[1]->trigger();
     ASSERT_EQ(logic.of(MessageKind::SysCommand).size(), 1u);
     EXPECT_EQ(logic.of(MessageKind::SysCommand)[0].command, IDM_ABOUTBOX);
+}
+
+// The keyboard reaches the About entry as a Windows window's system menu:
+// the context menu opens with the Menu key and with Shift+F10.
+TEST_F(QtHost, TheContextMenuOpensFromTheKeyboard) {
+    dialog.appendSystemMenuSeparator();
+    dialog.appendSystemMenuItem(IDM_ABOUTBOX, "&About Lumo_config...");
+    showActive(dialog);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                              {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 2);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_EQ(logic.of(MessageKind::SysCommand).size(), 1u);
+        EXPECT_EQ(logic.of(MessageKind::SysCommand)[0].command, IDM_ABOUTBOX);
+        logic.messages.clear();
+    }
+}
+
+TEST_F(QtHost, AnItemWiderThanItsListShowsWholeInTheOpenedList) {
+    const std::string name = "controller_firmware_release_2024_v255.hex";
+    dialog.listAdd(kUpdateList, name);
+    showActive(dialog);
+    auto* list = widget<QComboBox>(dialog, kUpdateList);
+    const int width = list->fontMetrics().horizontalAdvance(QString::fromStdString(name));
+    EXPECT_GT(width, list->width());
+    list->showPopup();
+    EXPECT_GT(list->view()->viewport()->width(), width);
+    list->hidePopup();
 }
 
 TEST_F(QtHost, ProgressClampsToItsRangeAsWindowsDoes) {

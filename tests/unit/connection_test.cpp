@@ -115,7 +115,7 @@ TEST(Connection, APortThatWillNotOpenSaysWhyInTheStatusLine) {
         rig.device.script->fail_open_reason = c.reason;
         rig.dialog.click(kConnect);
         EXPECT_EQ(rig.dialog.text(kConnectionStatus), kNoDevice);
-        EXPECT_EQ(rig.dialog.text(kStatusLine), c.status);
+        EXPECT_EQ(rig.dialog.toolTip(kStatusLine), c.status);
     }
     // A port that opened but had no controller behind it leaves the status line alone.
     WindowRig rig;
@@ -131,7 +131,7 @@ TEST(Connection, SettingsThatDidNotArriveAreNeverEdited) {
     rig.connect();
     ASSERT_NE(rig.window.m_data_port, nullptr) << "identified: still connected";
     EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect");
-    EXPECT_EQ(rig.dialog.text(kStatusLine),
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
               "The controller's settings could not be read: Disconnect and Connect again to retry");
     for (int id : {1002, 1003, 1005, 1009, 1012, 1019, 1024}) {
         EXPECT_FALSE(rig.dialog.isEnabled(id)) << id;

@@ -72,7 +72,7 @@ TEST_F(DialogSeam, ATimerThatCannotStartLeavesTheWindowUsable) {
     EXPECT_EQ(rig.window.m_upload_timer, 0u);
     EXPECT_TRUE(rig.dialog.isEnabled(kClose));
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
-    EXPECT_EQ(rig.dialog.text(kStatusLine),
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
               "Error: could not start the upload after the erase: Disconnect, Connect and Load "
               "again");
     rig.dialog.deviceChange();

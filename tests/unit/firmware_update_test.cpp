@@ -129,7 +129,7 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         c.arrange(rig);
         rig.dialog.click(kLoad);
         rig.runUpload();
-        EXPECT_EQ(rig.dialog.text(kStatusLine), c.status) << c.what;
+        EXPECT_EQ(rig.dialog.toolTip(kStatusLine), c.status) << c.what;
         EXPECT_EQ(rig.dialog.text(kConnectionStatus), c.connection) << c.what;
         EXPECT_TRUE(rig.dialog.isEnabled(kClose)) << c.what;
         EXPECT_FALSE(rig.dialog.isEnabled(kLoad)) << c.what;
@@ -153,7 +153,7 @@ TEST_F(FirmwareUpdate, EraseFailureShowsTheMessageBoxAndChangesNothing) {
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     EXPECT_EQ(rig.window.m_hex_lines.size(), 1u);
     // The command went out: the controller may be erased, and the window says so.
-    EXPECT_EQ(rig.dialog.text(kStatusLine),
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
               "No reply to the erase: the controller may be erased, Load again");
 
     // An erase that could not even be sent changed nothing, and claims nothing.
@@ -185,7 +185,7 @@ TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
     rig.device.script->fail_write = true;  // the erase went out; the first packet does not
     rig.runUpload();
     HeadlessDialog& d = rig.dialog;
-    EXPECT_EQ(d.text(kStatusLine),
+    EXPECT_EQ(d.toolTip(kStatusLine),
               "Error: Failed to send data record; the firmware is incomplete: Disconnect, "
               "Connect and Load again");
     EXPECT_EQ(rig.window.m_hex_lines.size(), 3u);
@@ -225,7 +225,7 @@ TEST_F(FirmwareUpdate, FilesThatCannotBeWrittenWholeAreNeverStarted) {
         rig.connect();
         const std::size_t frames = rig.device.script->written().size();
         rig.dialog.click(kLoad);
-        EXPECT_EQ(rig.dialog.text(kStatusLine), status);
+        EXPECT_EQ(rig.dialog.toolTip(kStatusLine), status);
         EXPECT_EQ(rig.device.script->written().size(), frames) << "nothing erased: " << status;
         EXPECT_EQ(rig.window.m_upload_timer, 0u);
         EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
@@ -248,7 +248,7 @@ TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen
         rig.model.faults().silent = !after_first;  // the erase was answered
         rig.runUpload();
         HeadlessDialog& d = rig.dialog;
-        EXPECT_EQ(d.text(kStatusLine),
+        EXPECT_EQ(d.toolTip(kStatusLine),
                   "Upload stopped: the controller stopped answering; the firmware is incomplete: "
                   "Disconnect, Connect and Load again");
         EXPECT_NE(rig.window.m_data_port, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
+#include "app/dialog_templates.h"
 #include "app/resources.h"
 #include "support/window_fixture.h"
 
@@ -128,6 +129,39 @@ TEST(MainWindow, CloseRequestsAreRefusedWhileAnUploadRuns) {
         c.request(rig.dialog);
         EXPECT_EQ(rig.dialog.result(), c.result) << c.what;
     }
+}
+
+TEST(MainWindow, EnterEndsTheWindowOnlyFromAControlThatHasNothingElseToDoWithIt) {
+    struct Case {
+        int focus;
+        bool enabled;
+        bool ends;
+    };
+    // The speed edit writes its value as it is typed; Load keeps the focus
+    // after it has disabled itself at the end of an upload.
+    const Case cases[] = {{kSpeedEdit, true, false}, {kLoad, false, false}, {kAbout, true, true}};
+    for (const Case& c : cases) {
+        WindowRig rig;
+        rig.dialog.setEnabled(c.focus, c.enabled);
+        rig.dialog.focus(c.focus);
+        rig.dialog.send({MessageKind::Command, kIdOk});
+        EXPECT_EQ(rig.dialog.ended(), c.ends) << c.focus;
+    }
+}
+
+TEST(DialogTemplate, ArrowKeysGoRoundARadioGroupPassingOverUnusableButtons) {
+    const DialogTemplate& main = mainDialogTemplate();
+    auto radios = [](const ControlTemplate& c) { return c.kind == ControlKind::AutoRadio; };
+    auto but1020 = [](const ControlTemplate& c) {
+        return c.kind == ControlKind::AutoRadio && c.id != 1020;
+    };
+    EXPECT_EQ(nextGroupItem(main, 1005, false, radios), 1006);
+    EXPECT_EQ(nextGroupItem(main, 1008, false, radios), 1005) << "round, never into key fob #2";
+    EXPECT_EQ(nextGroupItem(main, 1009, true, radios), 1012);
+    EXPECT_EQ(nextGroupItem(main, 1024, false, radios), 1022);
+    EXPECT_EQ(nextGroupItem(main, 1019, false, but1020), 1021);
+    EXPECT_EQ(nextGroupItem(main, 1021, true, but1020), 1019);
+    EXPECT_EQ(nextGroupItem(main, 1019, false, [](const ControlTemplate&) { return false; }), 1019);
 }
 
 TEST(MainWindow, CloseButtonEndsWithOk) {

@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/control_ids.h"
 #include "app/resources.h"
 #include "platform/win32/dialog_template_builder.h"
@@ -56,6 +58,47 @@ protected:
         SendMessageW(item(id), WM_KEYDOWN, vk, 0);
         SendMessageW(item(id), WM_KEYUP, vk, 0);
         pump();
+    }
+
+    // Runs the dialog's messages as its modal loop does: the dialog keys go
+    // through IsDialogMessage.
+    void pumpDialog() {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageW(hwnd, &m)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+        }
+    }
+    // A key pressed and let go where the keyboard focus is.
+    void press(WPARAM vk, bool shift = false) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        HWND target = GetFocus() != nullptr ? GetFocus() : hwnd;
+        PostMessageW(target, WM_KEYDOWN, vk, 1);
+        PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+        pumpDialog();
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+    }
+    // The enabled tab stops of the template, in its order, that Tab visits
+    // from the control `from` on.
+    std::vector<int> tabStopsAfter(int from) const {
+        std::vector<int> stops;
+        for (const ControlTemplate& c : mainDialogTemplate().controls) {
+            if (c.id == from ||
+                (c.has(style::kTabStop) && dialog.isEnabled(c.id) && dialog.isVisible(c.id))) {
+                stops.push_back(c.id);
+            }
+        }
+        std::rotate(stops.begin(), std::find(stops.begin(), stops.end(), from) + 1, stops.end());
+        if (!dialog.isEnabled(from)) {
+            stops.pop_back();
+        }
+        return stops;
     }
 
     WindowRig rig{{}, {}, PortNaming::comNumbers()};
@@ -147,6 +190,77 @@ TEST_F(Win32Host, ClicksKeysAndChoicesReachTheLogicAndTheController) {
     EXPECT_EQ(text(kConnectionStatus), "Could not find COM port connection with device");
 }
 
+TEST_F(Win32Host, TheKeyboardDrivesTheWindowAsADialog) {
+    SetForegroundWindow(hwnd);
+    SetFocus(item(kConnect));
+    const std::vector<int> order = tabStopsAfter(kConnect);
+    std::vector<int> walked;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        press(VK_TAB);
+        walked.push_back(dialog.focusedControl());
+    }
+    EXPECT_EQ(walked, order);
+    press(VK_TAB, true);
+    EXPECT_EQ(dialog.focusedControl(), order[order.size() - 2]) << "Shift+Tab goes back";
+
+    // Connect disables itself while it works and keeps the focus.
+    SetFocus(item(kConnect));
+    press(VK_SPACE);
+    ASSERT_EQ(text(kConnect), "Disconnect");
+    EXPECT_EQ(GetFocus(), item(kConnect));
+    press(VK_TAB);
+    EXPECT_EQ(dialog.focusedControl(), tabStopsAfter(kConnect).front());
+
+    // The arrow keys go round a radio group and select, each choice written.
+    click(kFob1First);
+    SetFocus(item(kFob1First));
+    const std::uint8_t fob2 = rig.controllerSettings()[2];
+    const std::pair<WPARAM, int> arrows[] = {{VK_DOWN, 2}, {VK_RIGHT, 3}, {VK_DOWN, 4},
+                                             {VK_DOWN, 1}, {VK_UP, 4},    {VK_LEFT, 3}};
+    for (const auto& [key, mode] : arrows) {
+        press(key);
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(dialog.focusedControl(), kFob1First + mode - 1);
+        EXPECT_TRUE(dialog.isChecked(kFob1First + mode - 1));
+        EXPECT_EQ(rig.controllerSettings()[1], mode);
+    }
+    EXPECT_EQ(rig.controllerSettings()[2], fob2) << "key fob #2 untouched";
+
+    // Enter in the speed edit keeps the window: the value is written as typed.
+    SetFocus(item(kSpeedEdit));
+    SendMessageW(item(kSpeedEdit), EM_SETSEL, 0, -1);
+    PostMessageW(item(kSpeedEdit), WM_CHAR, '2', 0);
+    PostMessageW(item(kSpeedEdit), WM_CHAR, '5', 0);
+    pumpDialog();
+    press(VK_RETURN);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(rig.controllerSettings()[4], 25);
+
+    press(VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(hwnd)) << "Esc ends the window when no upload runs";
+}
+
+TEST_F(Win32Host, AnItemWiderThanItsListShowsWholeInTheOpenedList) {
+    dialog.listAdd(kUpdateList, "controller_firmware_release_2024_v255.hex");
+    RECT list{};
+    GetWindowRect(item(kUpdateList), &list);
+    EXPECT_GT(SendMessageW(item(kUpdateList), CB_GETDROPPEDWIDTH, 0, 0), list.right - list.left);
+}
+
+TEST_F(Win32Host, TheStatusTextsCarryTheirWholeTextAsATooltip) {
+    rig.device.script->fail_open = true;
+    rig.device.script->fail_open_reason = OpenFailure::Busy;
+    click(kConnect);
+    EXPECT_EQ(text(kStatusLine), "COM10: held by another program");
+    EXPECT_EQ(dialog.toolTip(kStatusLine),
+              "COM10: held by another program. Close that program, then Connect again.");
+    EXPECT_EQ(dialog.toolTip(kConnectionStatus), "Could not find COM port connection with device");
+    for (int id : {kStatusLine, kConnectionStatus}) {
+        EXPECT_NE(GetWindowLongW(item(id), GWL_STYLE) & SS_ENDELLIPSIS, 0)
+            << id << ": a text cut at the line's end shows where";
+    }
+}
+
 TEST_F(Win32Host, TheSystemMenuOpensTheAboutBoxAndTheCloseRequestIsTheLogics) {
     HMENU menu = GetSystemMenu(hwnd, FALSE);
     ASSERT_NE(menu, nullptr);
@@ -159,12 +273,19 @@ TEST_F(Win32Host, TheSystemMenuOpensTheAboutBoxAndTheCloseRequestIsTheLogics) {
     // The About box runs its own loop: a timer of this thread closes it.
     static std::string link_text;
     static bool link_has_notify = false;
+    static int about_offset = -1;
     SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR timer, DWORD) {
         KillTimer(nullptr, timer);
         HWND about = FindWindowW(nullptr, L"About Lumo_config");
         if (about == nullptr) {
             return;
         }
+        RECT box{};
+        RECT owner{};
+        GetWindowRect(about, &box);
+        GetWindowRect(GetWindow(about, GW_OWNER), &owner);
+        about_offset = std::abs((box.left + box.right) - (owner.left + owner.right)) +
+                       std::abs((box.top + box.bottom) - (owner.top + owner.bottom));
         HWND link = GetDlgItem(about, about_ids::kLink);
         wchar_t t[128] = {};
         GetWindowTextW(link, t, 128);
@@ -175,6 +296,8 @@ TEST_F(Win32Host, TheSystemMenuOpensTheAboutBoxAndTheCloseRequestIsTheLogics) {
     SendMessageW(hwnd, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     EXPECT_EQ(link_text, kMakerUrl);
     EXPECT_TRUE(link_has_notify);
+    EXPECT_GE(about_offset, 0);
+    EXPECT_LE(about_offset, 2) << "the About box is centred on the main window";
 
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
     pump();

@@ -1,0 +1,172 @@
+#include "app/window_texts.h"
+
+#include "app/control_ids.h"
+#include "device/connect.h"
+#include "device/port_advice.h"
+#include "update/update_catalogue.h"
+
+namespace lumo {
+
+using namespace window_text;
+
+namespace {
+
+constexpr const char* kEllipsis = "\u2026";
+
+bool continuesCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The short forms the status line shows of the upload's longer texts.
+struct ShortForm {
+    const char* whole;
+    const char* shown;
+};
+constexpr ShortForm kUploadShortForms[] = {
+    {upload_text::kNotReconnected, "Upload finished, device restarted, not reconnected"},
+    {upload_text::kNotStarted, "Error: the upload did not start after the erase"},
+    {upload_text::kEraseUnconfirmed, "No reply to the erase: the controller may be erased"},
+};
+
+// The most serious failure of an upload, named short.
+const char* failureName(UploadSeverity severity) {
+    switch (severity) {
+        case UploadSeverity::UnexpectedData:
+            return upload_text::kUnexpectedData;
+        case UploadSeverity::NotMatching:
+            return upload_text::kChecksumMismatch;
+        case UploadSeverity::Refused:
+            return "Error: a packet was refused";
+        case UploadSeverity::SendFailed:
+            return upload_text::kSendFailed;
+        case UploadSeverity::Silent:
+            return "Error: no answer from the controller";
+        case UploadSeverity::None:
+            break;
+    }
+    return nullptr;
+}
+
+ShownText shortened(std::string shown, std::string whole) {
+    if (shown == whole) {
+        whole.clear();
+    }
+    return {std::move(shown), std::move(whole)};
+}
+
+}  // namespace
+
+std::string shownPortName(const std::string& name) {
+    if (name.size() <= kShownPortNameLength) {
+        return name;
+    }
+    // The start names the kind of port, the end tells ports of a kind apart.
+    std::size_t head = kShownPortNameLength / 2 - 1;
+    while (head > 0 && continuesCharacter(name[head])) {
+        --head;
+    }
+    std::size_t tail = name.size() - (kShownPortNameLength - head - 1);
+    while (tail < name.size() && continuesCharacter(name[tail])) {
+        ++tail;
+    }
+    return name.substr(0, head) + kEllipsis + name.substr(tail);
+}
+
+ShownText connectedText(const std::string& port_name, const std::string& identity) {
+    return shortened("Connected: " + shownPortName(port_name) + ", " + identity,
+                     "Connected: " + port_name + ", " + identity);
+}
+
+ShownText portProblemText(const std::string& port_name, OpenFailure failure) {
+    return shortened(portProblem(shownPortName(port_name), failure),
+                     portAdvice(port_name, failure));
+}
+
+ShownText settingsUnreadText() {
+    return {"The controller's settings could not be read", kSettingsUnread};
+}
+
+ShownText refusalText(const std::string& refusal) {
+    return shortened("Not started: the file cannot be sent; nothing was erased", refusal);
+}
+
+ShownText uploadFailureText(UploadSeverity severity, const std::string& failure) {
+    const char* name = failureName(severity);
+    return shortened(name == nullptr ? failure : name, failure);
+}
+
+ShownText uploadStoppedText(UploadSeverity severity, const std::string& failure) {
+    return shortened(uploadFailureText(severity, failure).shown + "; firmware incomplete",
+                     failure + "; " + upload_text::kIncompleteInWindow);
+}
+
+ShownText uploadDamagedText(UploadSeverity severity, const std::string& failure) {
+    return shortened(uploadFailureText(severity, failure).shown + "; firmware may be damaged",
+                     failure + "; " + upload_text::kDamagedInWindow);
+}
+
+ShownText uploadStatusText(const char* upload_text) {
+    for (const ShortForm& form : kUploadShortForms) {
+        if (std::string_view(form.whole) == upload_text) {
+            return {form.shown, form.whole};
+        }
+    }
+    return {upload_text, {}};
+}
+
+std::vector<WindowText> everyWindowText() {
+    using namespace main_ids;
+    std::vector<WindowText> texts;
+    auto add = [&texts](int control, const std::string& text) { texts.push_back({control, text}); };
+
+    // Port names as the lists of Windows and Linux give them, the longest
+    // realistic of each kind, and one given by its stable path.
+    const std::vector<std::string> ports = {"COM256",  "ttyUSB10", "ttyACM10", "rfcomm10",
+                                            "pts/255", "ttyS31",   "Demo"};
+    const std::string stable_path =
+        "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    for (const std::string& port : ports) {
+        add(kPortList, port);
+    }
+    add(kPortList, kNoPorts);
+
+    InfoReply widest;
+    widest.payload.fill(0xFF);
+    const std::string identity = identityText(widest) + softwareVersionText(255);
+    add(kConnectionStatus, kNotConnectedAtStart);
+    add(kConnectionStatus, kNotConnected);
+    add(kConnectionStatus, kNoDeviceText);
+    for (const std::string& port : ports) {
+        add(kConnectionStatus, connectedText(port, identity).shown);
+    }
+    add(kConnectionStatus, connectedText(stable_path, identity).shown);
+
+    add(kUpdateList, kNoUpdateFiles);
+    add(kUpdateList, "lumo_v255.hex");
+
+    add(kStatusLine, kStatusAtStart);
+    add(kStatusLine, kCloseRefused);
+    add(kStatusLine, updateFileCaption(255));
+    add(kStatusLine, settingsUnreadText().shown);
+    for (OpenFailure failure : {OpenFailure::PermissionDenied, OpenFailure::Busy,
+                                OpenFailure::Missing, OpenFailure::NotSerial, OpenFailure::Other}) {
+        add(kStatusLine, portProblemText(stable_path, failure).shown);
+        add(kStatusLine, portProblemText("ttyUSB10", failure).shown);
+    }
+    add(kStatusLine, refusalText("").shown);
+    for (UploadSeverity severity :
+         {UploadSeverity::UnexpectedData, UploadSeverity::NotMatching, UploadSeverity::Refused,
+          UploadSeverity::SendFailed, UploadSeverity::Silent}) {
+        add(kStatusLine, uploadFailureText(severity, "").shown);
+        add(kStatusLine, uploadStoppedText(severity, "").shown);
+        add(kStatusLine, uploadDamagedText(severity, "").shown);
+    }
+    for (const char* text :
+         {upload_text::kFinished, upload_text::kNotReconnected, upload_text::kDisconnected,
+          upload_text::kNotStarted, upload_text::kEraseUnconfirmed}) {
+        add(kStatusLine, uploadStatusText(text).shown);
+    }
+    return texts;
+}
+
+}  // namespace lumo

@@ -1,0 +1,66 @@
+// The texts the main window shows in its connection status (1001), its
+// status line (1017) and its two lists. The status line holds one line of
+// about sixty characters: where the whole explanation is longer, it shows a
+// short form and gives the whole text as its tooltip and to the debug output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/serial_line.h"
+#include "update/upload_engine.h"
+
+namespace lumo {
+
+namespace window_text {
+inline constexpr const char* kNotConnectedAtStart = "Not connected";  // the template's
+inline constexpr const char* kNotConnected = "Not Connected";
+inline constexpr const char* kNoPorts = "None";
+inline constexpr const char* kNoUpdateFiles = "Not found";
+inline constexpr const char* kStatusAtStart = "Static";  // the template's
+inline constexpr const char* kCloseRefused = "Wait until finished uploading";
+inline constexpr const char* kSettingsUnread =
+    "The controller's settings could not be read: Disconnect and Connect again to retry";
+// Port names longer than this are shown with their middle left out.
+inline constexpr std::size_t kShownPortNameLength = 12;
+}  // namespace window_text
+
+// A text for a one-line control: what it shows, and the whole text where
+// that is longer (empty when the shown text is whole).
+struct ShownText {
+    std::string shown;
+    std::string whole;
+
+    const std::string& full() const { return whole.empty() ? shown : whole; }
+};
+
+// A port's name as the connection status and the status line show it.
+std::string shownPortName(const std::string& name);
+
+ShownText connectedText(const std::string& port_name, const std::string& identity);
+ShownText portProblemText(const std::string& port_name, OpenFailure failure);
+ShownText settingsUnreadText();
+// A file refused before the erase, with the first reason.
+ShownText refusalText(const std::string& refusal);
+// A failure met during an upload: `failure` is the engine's whole text of
+// the most serious one, `severity` its kind.
+ShownText uploadFailureText(UploadSeverity severity, const std::string& failure);
+// The upload stopped on a failure, lines left: the firmware is incomplete.
+ShownText uploadStoppedText(UploadSeverity severity, const std::string& failure);
+// The upload ran to its end with a failure on the way.
+ShownText uploadDamagedText(UploadSeverity severity, const std::string& failure);
+// The upload's own texts (upload_text) in the form the window shows.
+ShownText uploadStatusText(const char* upload_text);
+
+// One text the window can show in a control.
+struct WindowText {
+    int control;
+    std::string text;
+};
+
+// Every text the window's logic can put into the connection status, the
+// status line and the two lists, dynamic ones with their longest realistic
+// values: what the window must show whole.
+std::vector<WindowText> everyWindowText();
+
+}  // namespace lumo

@@ -1,0 +1,104 @@
+// Every text the window's logic can show in the connection status, the
+// status line and the two lists, measured with the dialog's real font
+// against the control it goes into. The test runs at scale 1 and, on a
+// screen of 192 dots per inch, at 200 %.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include "app/control_ids.h"
+#include "app/window_texts.h"
+#include "platform/qt/qt_graphics.h"
+#include "qt_fixture.h"
+
+namespace lumo::test {
+namespace {
+
+using namespace main_ids;
+
+// The width a control gives its text, in the widget's own pixels.
+int textWidth(QWidget* w) {
+    if (auto* list = qobject_cast<QComboBox*>(w)) {
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = false;
+        option.frame = true;
+        return list->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+            .width();
+    }
+    return w->contentsRect().width();
+}
+
+QString scaleName(const QWidget& w) {
+    return w.devicePixelRatioF() > 1.5 ? QStringLiteral("200") : QStringLiteral("100");
+}
+
+class QtTexts : public ::testing::Test {
+protected:
+    QtGraphics graphics;
+    RecordingWindow logic;
+    QtDialog dialog{mainDialogTemplate(), logic, graphics, nullptr};
+};
+
+TEST_F(QtTexts, EveryTextTheWindowCanShowFitsItsControl) {
+    showActive(dialog);
+    const std::vector<WindowText> texts = everyWindowText();
+    ASSERT_FALSE(texts.empty());
+    for (const WindowText& t : texts) {
+        QWidget* w = dialog.control(t.control);
+        ASSERT_NE(w, nullptr) << t.control;
+        const int width = QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(t.text));
+        EXPECT_LE(width, textWidth(w))
+            << "control " << t.control << " at " << scaleName(dialog).toStdString() << " %: \""
+            << t.text << "\"";
+    }
+}
+
+// A text too wide for its line, in any language, ends in an ellipsis where
+// it is cut; the whole of it is the tooltip.
+TEST_F(QtTexts, ATextWiderThanItsLineIsCutVisiblyAndKeptWholeInItsTooltip) {
+    showActive(dialog);
+    const std::string wide =
+        "Die Einstellungen der Steuerung konnten nicht gelesen werden: \u00dcber "
+        "\u201eTrennen\u201c "
+        "und \u201eVerbinden\u201c erneut versuchen";
+    dialog.setText(kStatusLine, wide);
+    dialog.setToolTip(kStatusLine, wide);
+    auto* line = widget<QLabel>(dialog, kStatusLine);
+    EXPECT_EQ(line->text().toStdString(), wide) << "the control holds the whole text";
+    EXPECT_EQ(line->toolTip().toStdString(), wide);
+    EXPECT_GT(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->width());
+    EXPECT_FALSE(line->wordWrap()) << "one line: no second line cut off below";
+    QDir().mkpath(LUMO_SCREENSHOTS);
+    line->grab().save(QString(LUMO_SCREENSHOTS) + "/status-cut-" + scaleName(dialog) + ".png");
+}
+
+// The main window with each text that ends an upload, for a person to look at.
+TEST_F(QtTexts, ScreenshotsOfTheEndsOfAnUpload) {
+    showActive(dialog);
+    const std::pair<const char*, ShownText> ends[] = {
+        {"finished", uploadStatusText(upload_text::kFinished)},
+        {"not-reconnected", uploadStatusText(upload_text::kNotReconnected)},
+        {"stopped", uploadStoppedText(UploadSeverity::Silent, upload_text::kControllerSilent)},
+        {"damaged", uploadDamagedText(UploadSeverity::NotMatching, upload_text::kChecksumMismatch)},
+        {"disconnected", uploadStatusText(upload_text::kDisconnected)},
+    };
+    QDir().mkpath(LUMO_SCREENSHOTS);
+    for (const auto& [name, text] : ends) {
+        dialog.setText(kStatusLine, text.shown);
+        dialog.setVisible(kStatusLine, true);
+        dialog.setVisible(kProgress, false);
+        const QString file =
+            QString(LUMO_SCREENSHOTS) + "/main-end-" + name + "-" + scaleName(dialog) + ".png";
+        EXPECT_TRUE(dialog.grab().save(file)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace lumo::test

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/window_texts.h"
+#include "support/window_fixture.h"
+
+namespace lumo::test {
+namespace {
+
+using namespace main_ids;
+
+TEST(WindowTexts, LongPortNamesKeepTheirStartAndEnd) {
+    EXPECT_EQ(shownPortName("ttyUSB0"), "ttyUSB0");
+    EXPECT_EQ(shownPortName("rfcomm10"), "rfcomm10");
+    const std::string stable = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    EXPECT_EQ(shownPortName(stable), "/dev/\u2026-port0");
+    // A name in letters of several bytes is never cut inside a letter.
+    EXPECT_EQ(shownPortName("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"),
+              "\u00e9\u00e9\u2026\u00e9\u00e9\u00e9");
+    const std::string cut = shownPortName("p\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9x");
+    EXPECT_EQ(cut, "p\u00e9\u00e9\u2026\u00e9\u00e9x");
+}
+
+TEST(WindowTexts, TheStatusLineShowsTheShortFormAndTheWholeTextStaysReachable) {
+    WindowRig rig;
+    rig.device.script->fail_open = true;
+    rig.device.script->fail_open_reason = OpenFailure::Busy;
+    rig.connect("ttyUSB0");
+    const std::string whole =
+        "ttyUSB0: held by another program. Close that program, then Connect again.";
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "ttyUSB0: held by another program");
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine), whole);
+    const auto& lines = rig.device.diagnostics.debug_lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), whole + "\n"), lines.end());
+}
+
+TEST(WindowTexts, EveryShortFormIsShorterThanItsWholeText) {
+    struct Case {
+        ShownText text;
+        const char* whole;
+    };
+    const Case cases[] = {
+        {settingsUnreadText(),
+         "The controller's settings could not be read: Disconnect and Connect again to retry"},
+        {uploadStatusText(upload_text::kNotStarted), upload_text::kNotStarted},
+        {uploadStatusText(upload_text::kNotReconnected), upload_text::kNotReconnected},
+        {uploadStatusText(upload_text::kEraseUnconfirmed), upload_text::kEraseUnconfirmed},
+        {uploadStoppedText(UploadSeverity::Silent, upload_text::kControllerSilent),
+         "Upload stopped: the controller stopped answering; the firmware is incomplete: "
+         "Disconnect, Connect and Load again"},
+        {refusalText("Not started: program data at 0x8000-0x9001 lies beyond the erased memory "
+                     "(0x1000-0x7FFF), nothing was erased"),
+         "Not started: program data at 0x8000-0x9001 lies beyond the erased memory "
+         "(0x1000-0x7FFF), nothing was erased"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.text.full(), c.whole);
+        EXPECT_LT(c.text.shown.size(), c.text.whole.size()) << c.whole;
+    }
+    EXPECT_NE(refusalText("x").shown.find("nothing was erased"), std::string::npos);
+    EXPECT_EQ(uploadStatusText(upload_text::kFinished).full(), upload_text::kFinished)
+        << "short already: shown whole";
+}
+
+}  // namespace
+}  // namespace lumo::test
