@@ -6,9 +6,11 @@
 # and builds nothing.
 set -euo pipefail
 
+symbols_beside=no  # the zip ships the program alone; the build keeps its symbols beside it
 if [ $# -gt 0 ]; then
   exe=$1
 else
+  symbols_beside=yes
   cd "$(dirname "$0")/.."
   if ! scripts/install-deps.sh windows; then
     echo "Windows product: skipped (mingw-w64 could not be installed)"
@@ -33,5 +35,7 @@ done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 sections=$(i686-w64-mingw32-objdump -h "$exe")
 ! grep -q " \.debug_" <<<"$sections" || fail "$exe carries debug information"
 grep -q "\.gnu_debuglink" <<<"$sections" || fail "$exe does not name its debug file"
-[ -s "$exe.debug" ] || fail "$exe.debug, its symbols, is missing"
-echo "Windows product: $exe is a stripped PE32 GUI program needing only system DLLs ($(stat -c %s "$exe") bytes; symbols in $exe.debug)"
+if [ "$symbols_beside" = yes ]; then
+  [ -s "$exe.debug" ] || fail "$exe.debug, its symbols, is missing"
+fi
+echo "Windows product: $exe is a stripped PE32 GUI program needing only system DLLs ($(stat -c %s "$exe") bytes)"
