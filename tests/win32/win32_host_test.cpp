@@ -18,19 +18,12 @@
 #include "platform/win32/win32_dialog_host.h"
 #include "platform/win32/win32_graphics.h"
 #include "support/window_fixture.h"
+#include "win32/message_pump.h"
 
 namespace lumo::test {
 namespace {
 
 using namespace main_ids;
-
-void pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
 
 class Win32Host : public ::testing::Test {
 protected:
