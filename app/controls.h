@@ -38,6 +38,11 @@ public:
         m_surface->listSetItemData(m_id, index, data);
     }
     std::intptr_t GetItemData(int index) const { return m_surface->listItemData(m_id, index); }
+    // What the closed list shows while the item is selected, where that is
+    // less than the item.
+    void SetItemFieldText(int index, std::string_view text) {
+        m_surface->listSetFieldText(m_id, index, text);
+    }
     // The selected item's text; empty when nothing is selected.
     std::string GetWindowText() const { return m_surface->text(m_id); }
 };

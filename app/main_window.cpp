@@ -34,6 +34,7 @@ const ROviderevidIri::MessageMapEntry ROviderevidIri::kMessageMap[] = {
      &ROviderevidIri::OnRemoteOption},
     {MK::Command, kUpdateList, kUpdateList, n::kSelChange,
      &ROviderevidIri::OnSelchangeUpdateFileMessage},
+    {MK::Command, kPortList, kPortList, n::kSelChange, &ROviderevidIri::OnSelchangePort},
     {MK::DeviceChange, 0, 0, 0, &ROviderevidIri::OnDeviceChange},
     {MK::Destroy, 0, 0, 0, &ROviderevidIri::OnDestroy},
     // The dialog keys, Enter and Esc, count as a close request, so that they

@@ -69,6 +69,9 @@ public:
     CComboBox m_update_list;
     CProgressCtrl m_progress;
     std::map<std::string, std::string> m_ports;  // port name to the device's name for it
+    // The port list's item texts ("ttyUSB0 (FT232R USB UART)") to the port
+    // names they show.
+    std::map<std::string, std::string> m_port_items;
     std::deque<std::string> m_hex_lines;
     std::vector<UpdateFile> m_update_files;
     bool m_port_refresh_pending = false;
@@ -106,7 +109,12 @@ private:
     // Port list and connection.
     MessageResult OnConnect(const Message& message);
     MessageResult OnDeviceChange(const Message& message);
+    MessageResult OnSelchangePort(const Message& message);
     void onRefreshTimer();
+    // The name of the port an item of the port list shows; a text that is
+    // no port's item stands for itself.
+    std::string portNameOf(const std::string& item_text) const;
+    void updatePortListTooltip();
     void showConnectionResult();
     void connectPort();
     void disconnectPort();

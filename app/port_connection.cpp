@@ -9,25 +9,53 @@ using namespace main_ids;
 void ROviderevidIri::refreshPortList() {
     m_port_refresh_pending = false;
     m_ports.clear();
-    const std::string remembered = m_port_list.GetWindowText();
+    // The chosen port stays chosen when its adapter names itself otherwise
+    // than before.
+    const std::string remembered = portNameOf(m_port_list.GetWindowText());
 
     std::vector<PortEntry> entries;
     m_services.ports.read(entries);  // what could be read is shown, whatever failed after
+    std::map<std::string, std::string> products;
     for (const auto& entry : entries) {
         if (!entry.name.empty()) {
             m_ports[entry.name] = entry.description;
+            products[entry.name] = entry.product;
         }
     }
 
     m_port_list.ResetContent();
+    m_port_items.clear();
+    std::string remembered_item = remembered;
     for (const auto& port : m_ports) {
-        m_port_list.AddString(port.first);
+        const ShownText item = portItemText(port.first, products[port.first]);
+        const int index = m_port_list.AddString(item.full());
+        m_port_list.SetItemFieldText(index, item.shown);
+        m_port_items[item.full()] = port.first;
+        if (port.first == remembered) {
+            remembered_item = item.full();
+        }
     }
     if (m_port_list.GetCount() == 0) {
         m_port_list.AddString(window_text::kNoPorts);
     }
-    const int found = m_port_list.FindStringExact(0, remembered);
+    const int found = m_port_list.FindStringExact(0, remembered_item);
     m_port_list.SetCurSel(found < 0 ? 0 : found);
+    updatePortListTooltip();
+}
+
+std::string ROviderevidIri::portNameOf(const std::string& item_text) const {
+    const auto it = m_port_items.find(item_text);
+    return it == m_port_items.end() ? item_text : it->second;
+}
+
+// The closed list shows the chosen port's name, its tooltip the whole item.
+void ROviderevidIri::updatePortListTooltip() {
+    surface().setToolTip(kPortList, m_port_list.GetWindowText());
+}
+
+MessageResult ROviderevidIri::OnSelchangePort(const Message&) {
+    updatePortListTooltip();
+    return {true, 0};
 }
 
 MessageResult ROviderevidIri::OnDeviceChange(const Message&) {
@@ -72,7 +100,7 @@ void ROviderevidIri::disconnectPort() {
 
 void ROviderevidIri::connectPort() {
     surface().setEnabled(kConnect, false);
-    const PortId port = m_services.naming.portFor(m_port_list.GetWindowText());
+    const PortId port = m_services.naming.portFor(portNameOf(m_port_list.GetWindowText()));
     OpenFailure failure = OpenFailure::None;
     m_data_port = connectDevice(port, m_services.device, &failure);
     showConnectionResult();

@@ -72,6 +72,13 @@ std::string shownPortName(const std::string& name) {
     return name.substr(0, head) + kEllipsis + name.substr(tail);
 }
 
+ShownText portItemText(const std::string& name, const std::string& product) {
+    if (product.empty()) {
+        return {name, {}};
+    }
+    return {name, name + " (" + product + ")"};
+}
+
 ShownText connectedText(const std::string& port_name, const std::string& identity) {
     return shortened("Connected: " + shownPortName(port_name) + ", " + identity,
                      "Connected: " + port_name + ", " + identity);
@@ -129,6 +136,16 @@ std::vector<WindowText> everyWindowText() {
         add(kPortList, port);
     }
     add(kPortList, kNoPorts);
+    // USB adapters with the product names they give, the longest realistic
+    // among them.
+    for (const auto& [port, product] : std::vector<std::pair<std::string, std::string>>{
+             {"ttyUSB10", "FT232R USB UART"},
+             {"ttyUSB10", "CP2102N USB to UART Bridge Controller"},
+             {"ttyUSB10", "USB-Serial Controller D"},
+             {"ttyACM10", "Lumo USB Serial"}}) {
+        const ShownText item = portItemText(port, product);
+        texts.push_back({kPortList, item.shown, item.whole});
+    }
 
     InfoReply widest;
     widest.payload.fill(0xFF);

@@ -37,6 +37,12 @@ struct ShownText {
 // A port's name as the connection status and the status line show it.
 std::string shownPortName(const std::string& name);
 
+// A port as the port list shows it: the item names the port and the
+// adapter's product where it tells one, "ttyUSB0 (FT232R USB UART)", else
+// the port alone; the closed list shows the port's name (`shown`), the
+// opened list and the list's tooltip the whole item (`full()`).
+ShownText portItemText(const std::string& name, const std::string& product);
+
 ShownText connectedText(const std::string& port_name, const std::string& identity);
 ShownText portProblemText(const std::string& port_name, OpenFailure failure);
 ShownText settingsUnreadText();
@@ -52,10 +58,15 @@ ShownText uploadDamagedText(UploadSeverity severity, const std::string& failure)
 // The upload's own texts (upload_text) in the form the window shows.
 ShownText uploadStatusText(const char* upload_text);
 
-// One text the window can show in a control.
+// One text the window can show in a control. A list item whose closed
+// list shows less than the item has its whole text beside: the opened list
+// shows it.
 struct WindowText {
     int control;
     std::string text;
+    std::string whole = {};
+
+    const std::string& full() const { return whole.empty() ? text : whole; }
 };
 
 // Every text the window's logic can put into the connection status, the

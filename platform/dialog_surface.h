@@ -117,6 +117,12 @@ public:
     virtual int listCount(int id) const = 0;
     virtual void listSetItemData(int id, int index, std::intptr_t data) = 0;
     virtual std::intptr_t listItemData(int id, int index) const = 0;
+    // The text the closed list shows while the item is selected, where the
+    // item is too long for it (a port's name without its adapter's
+    // product); the opened list shows the item whole. The field text stays
+    // with its item; an item without one shows its own text. A text too
+    // wide for the closed list ends in an ellipsis where it is cut.
+    virtual void listSetFieldText(int id, int index, std::string_view text) = 0;
     // Whole-text search ignoring case, from the item after `start` round to
     // `start` itself; -1 when no item matches.
     virtual int listFindExact(int id, int start, std::string_view text) const = 0;

@@ -30,13 +30,19 @@ int ListItems::add(std::string_view text) {
             m_items.begin(), m_items.end(), text,
             [](std::string_view t, const Item& item) { return lessIgnoringCase(t, item.text); });
     }
-    at = m_items.insert(at, Item{std::string(text), 0});
+    at = m_items.insert(at, Item{std::string(text), 0, {}});
     return static_cast<int>(at - m_items.begin());
 }
 
 void ListItems::setData(int index, std::intptr_t data) {
     if (valid(index)) {
         m_items[static_cast<std::size_t>(index)].data = data;
+    }
+}
+
+void ListItems::setField(int index, std::string_view field) {
+    if (valid(index)) {
+        m_items[static_cast<std::size_t>(index)].field = std::string(field);
     }
 }
 

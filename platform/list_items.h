@@ -1,7 +1,7 @@
 // The items of a drop-down list and the rules a Windows combo box applies to
-// them: sorted insertion ignoring letter case, item data that stays with its
-// item, and the whole-text search that wraps round. Hosts keep their lists'
-// items here so every host sorts and searches alike.
+// them: sorted insertion ignoring letter case, item data and field text that
+// stay with their item, and the whole-text search that wraps round. Hosts
+// keep their lists' items here so every host sorts and searches alike.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@ public:
     struct Item {
         std::string text;
         std::intptr_t data = 0;
+        std::string field;  // what the closed list shows of it; empty: its text
+
+        const std::string& fieldText() const { return field.empty() ? text : field; }
     };
 
     explicit ListItems(bool sorted) : m_sorted(sorted) {}
@@ -29,6 +32,7 @@ public:
     // An item's data; -1 (CB_ERR) when there is no such item.
     std::intptr_t dataAt(int index) const { return valid(index) ? at(index).data : -1; }
     void setData(int index, std::intptr_t data);
+    void setField(int index, std::string_view field);
     // Searches from the item after `start` to the end, then from the top to
     // `start`; -1 when no item's whole text equals `text`, ignoring case.
     int findExact(int start, std::string_view text) const;

@@ -1,7 +1,9 @@
 // The serial ports the machine has, as the port list shows them: a name the
-// user picks (COM3, ttyUSB0) and a description of the device behind it.
+// user picks (COM3, ttyUSB0), a description of the device behind it and,
+// for a USB adapter, the product name the adapter gives itself.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,15 @@ namespace lumo {
 struct PortEntry {
     std::string name;         // the port's name; empty entries are left out by the caller
     std::string description;  // the device's own name for the port
+    // The adapter's product name ("FT232R USB UART"): one line of printable
+    // UTF-8 text of at most kMaxProductLength characters; empty when the
+    // port tells none, and when an entry is written as {name, description}.
+    std::string product = {};
 };
+
+// A longer product name is cut to this many characters, the last of them an
+// ellipsis, so that no device can flood the port list.
+inline constexpr std::size_t kMaxProductLength = 40;
 
 class PortList {
 public:

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/posix/usb_product.h"
+
 namespace lumo {
 namespace fs = std::filesystem;
 
@@ -54,7 +56,7 @@ bool SysfsPortList::read(std::vector<PortEntry>& ports) {
         if (isPlaceholder(tty, driver)) {
             continue;
         }
-        found.push_back({tty.filename().string(), describe(driver)});
+        found.push_back({tty.filename().string(), describe(driver), usbProductOf(tty)});
     }
     std::sort(found.begin(), found.end(),
               [](const PortEntry& a, const PortEntry& b) { return a.name < b.name; });

@@ -1,6 +1,7 @@
 // The serial ports of a Linux machine, from /sys/class/tty: every tty with a
-// device behind it, except the 8250 placeholders that have no UART. Ports a
-// caller adds (a simulated controller) are listed too.
+// device behind it, except the 8250 placeholders that have no UART, each
+// with its driver and, for a USB adapter, its product name. Ports a caller
+// adds (a simulated controller) are listed too.
 #pragma once
 
 #include <string>

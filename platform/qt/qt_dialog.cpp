@@ -302,6 +302,13 @@ std::intptr_t QtDialog::listItemData(int id, int index) const {
     return at(id).items.dataAt(index);
 }
 
+void QtDialog::listSetFieldText(int id, int index, std::string_view text) {
+    at(id).items.setField(index, text);
+    if (QWidget* list = control(id)) {
+        list->update();
+    }
+}
+
 int QtDialog::listFindExact(int id, int start, std::string_view text) const {
     return at(id).items.findExact(start, text);
 }

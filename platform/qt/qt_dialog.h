@@ -63,6 +63,7 @@ public:
     int listCount(int id) const override;
     void listSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t listItemData(int id, int index) const override;
+    void listSetFieldText(int id, int index, std::string_view text) override;
     int listFindExact(int id, int start, std::string_view text) const override;
     void listSelect(int id, int index) override;
     int listSelection(int id) const override;

@@ -1,7 +1,6 @@
 // Builds a Qt dialog's controls from its template: each control's widget at
 // its place in pixels, its tab order, names for tests and accessibility
 // tools, and the signals that become the logic's messages.
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 
 #include "app/control_ids.h"
 #include "app/resources.h"
+#include "platform/qt/drop_down_list.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/static_control.h"
 #include "platform/qt/up_down_control.h"
@@ -145,8 +145,10 @@ QWidget* QtDialog::makeControl(const ControlTemplate& c, QWidget* previous) {
             break;
         }
         case ControlKind::DropDownList: {
-            auto* list = new QComboBox(this);
-            list->setEditable(false);
+            auto* list = new DropDownList(this, [this, id](int index) {
+                const ListItems& items = this->at(id).items;
+                return items.valid(index) ? qtext(items.at(index).fieldText()) : QString();
+            });
             // The template's height holds the opened list; closed, the list
             // is as high as the toolkit draws it.
             list->setMaxVisibleItems(std::max(1, (c.rect.height - 14) / 8));

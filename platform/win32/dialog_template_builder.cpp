@@ -94,7 +94,10 @@ std::uint32_t kindStyle(const ControlTemplate& c) {
                    (c.has(style::kArrowKeys) ? UDS_ARROWKEYS : 0) |
                    (c.has(style::kSetBuddyInt) ? UDS_SETBUDDYINT : 0);
         case ControlKind::DropDownList:
-            return CBS_DROPDOWNLIST | (c.has(style::kSorted) ? CBS_SORT : 0);
+            // Drawn by the dialog, so that the closed field can show a field
+            // text (see drop_down_list.h).
+            return CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
+                   (c.has(style::kSorted) ? CBS_SORT : 0);
         case ControlKind::ProgressBar:
             return 0;
     }

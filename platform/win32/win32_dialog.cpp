@@ -59,6 +59,16 @@ HWND Win32Dialog::createModeless(HWND owner) {
 }
 
 INT_PTR CALLBACK Win32Dialog::procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_MEASUREITEM) {
+        // Comes while the controls are made, before WM_INITDIALOG.
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        if (measure->CtlType != ODT_COMBOBOX) {
+            return FALSE;
+        }
+        measureListItem(hwnd, *measure);
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(hwnd, DWLP_USER, l);
         reinterpret_cast<Win32Dialog*>(l)->m_hwnd = hwnd;
@@ -136,6 +146,14 @@ INT_PTR Win32Dialog::handle(UINT message, WPARAM w, LPARAM l) {
             return answer(0);
         case WM_CTLCOLORSTATIC:
             return colours(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l));
+        case WM_DRAWITEM: {
+            const auto* drawn = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+            if (drawn->CtlType != ODT_COMBOBOX) {
+                return FALSE;
+            }
+            drawItem(*drawn);
+            return TRUE;
+        }
         case WM_DESTROY:
             send(Message{MessageKind::Destroy});
             m_destroyed = true;
@@ -143,6 +161,26 @@ INT_PTR Win32Dialog::handle(UINT message, WPARAM w, LPARAM l) {
         default:
             return FALSE;
     }
+}
+
+// The closed field shows the item's field text where it has one; the
+// opened list shows the item's text.
+void Win32Dialog::drawItem(const DRAWITEMSTRUCT& drawn) {
+    const int id = static_cast<int>(drawn.CtlID);
+    const int index = static_cast<int>(drawn.itemID);
+    std::wstring text;
+    if ((drawn.itemState & ODS_COMBOBOXEDIT) != 0) {
+        text = m_field_texts.at(id, index);
+    }
+    if (text.empty() && index >= 0) {
+        const LRESULT length = item(id, CB_GETLBTEXTLEN, drawn.itemID);
+        if (length > 0) {
+            text.resize(static_cast<std::size_t>(length) + 1);
+            item(id, CB_GETLBTEXT, drawn.itemID, reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<std::size_t>(length));
+        }
+    }
+    drawListItem(drawn, text);
 }
 
 void Win32Dialog::centreOnOwner() {
@@ -218,11 +256,28 @@ bool Win32Dialog::isVisible(int id) const {
     return (GetWindowLongW(GetDlgItem(m_hwnd, id), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-// A static text lets the pointer's messages through to the dialog, so the
-// tool is the control's place in the dialog, not the control's window.
+// A static text lets the pointer's messages through to the dialog, so its
+// tool is the control's place in the dialog; any other control takes them,
+// so its tool is the control's own window.
+TOOLINFOW Win32Dialog::toolFor(int id) const {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_hwnd;
+    const ControlTemplate* control = m_template.control(id);
+    if (control != nullptr && control->kind == ControlKind::StaticText) {
+        tool.uFlags = TTF_SUBCLASS;
+        tool.uId = static_cast<UINT_PTR>(id);
+        GetWindowRect(GetDlgItem(m_hwnd, id), &tool.rect);
+        MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&tool.rect), 2);
+    } else {
+        tool.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
+        tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(m_hwnd, id));
+    }
+    return tool;
+}
+
 void Win32Dialog::setToolTip(int id, std::string_view text) {
-    HWND control = GetDlgItem(m_hwnd, id);
-    if (control == nullptr) {
+    if (GetDlgItem(m_hwnd, id) == nullptr) {
         return;
     }
     if (m_tooltip == nullptr) {
@@ -233,17 +288,11 @@ void Win32Dialog::setToolTip(int id, std::string_view text) {
         SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 480);  // a long text wraps
     }
     std::wstring wide = toWide(text);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_SUBCLASS;
-    tool.hwnd = m_hwnd;
-    tool.uId = static_cast<UINT_PTR>(id);
+    TOOLINFOW tool = toolFor(id);
     SendMessageW(m_tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     if (wide.empty()) {
         return;
     }
-    GetWindowRect(control, &tool.rect);
-    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&tool.rect), 2);
     tool.lpszText = wide.data();
     SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
@@ -253,10 +302,7 @@ std::string Win32Dialog::toolTip(int id) const {
         return {};
     }
     wchar_t text[1024] = {};
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = m_hwnd;
-    tool.uId = static_cast<UINT_PTR>(id);
+    TOOLINFOW tool = toolFor(id);
     tool.lpszText = text;
     SendMessageW(m_tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
     return fromWide(text);
@@ -280,6 +326,7 @@ bool Win32Dialog::isChecked(int id) const {
 
 void Win32Dialog::listReset(int id) {
     item(id, CB_RESETCONTENT);
+    m_field_texts.reset(id);
 }
 
 int Win32Dialog::listAdd(int id, std::string_view text) {
@@ -297,7 +344,10 @@ int Win32Dialog::listAdd(int id, std::string_view text) {
     if (needed > static_cast<WPARAM>(item(id, CB_GETDROPPEDWIDTH))) {
         item(id, CB_SETDROPPEDWIDTH, needed);
     }
-    return static_cast<int>(item(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+    const auto index =
+        static_cast<int>(item(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+    m_field_texts.inserted(id, index);
+    return index;
 }
 
 int Win32Dialog::listCount(int id) const {
@@ -310,6 +360,11 @@ void Win32Dialog::listSetItemData(int id, int index, std::intptr_t data) {
 
 std::intptr_t Win32Dialog::listItemData(int id, int index) const {
     return static_cast<std::intptr_t>(item(id, CB_GETITEMDATA, static_cast<WPARAM>(index)));
+}
+
+void Win32Dialog::listSetFieldText(int id, int index, std::string_view text) {
+    m_field_texts.set(id, index, toWide(text));
+    InvalidateRect(GetDlgItem(m_hwnd, id), nullptr, TRUE);
 }
 
 int Win32Dialog::listFindExact(int id, int start, std::string_view text) const {

@@ -6,11 +6,14 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <map>
 #include <memory>
 
 #include "app/dialog_templates.h"
 #include "platform/dialog_host.h"
+#include "platform/win32/drop_down_list.h"
 
 namespace lumo {
 
@@ -51,6 +54,7 @@ public:
     int listCount(int id) const override;
     void listSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t listItemData(int id, int index) const override;
+    void listSetFieldText(int id, int index, std::string_view text) override;
     int listFindExact(int id, int start, std::string_view text) const override;
     void listSelect(int id, int index) override;
     int listSelection(int id) const override;
@@ -77,6 +81,9 @@ private:
     INT_PTR handle(UINT message, WPARAM w, LPARAM l);
     INT_PTR answer(LRESULT value);
     INT_PTR colours(HDC dc, HWND control);
+    void drawItem(const DRAWITEMSTRUCT& item);
+    // The tooltip's tool for a control.
+    TOOLINFOW toolFor(int id) const;
     bool tabFromParkedFocus(bool previous);
     void centreOnOwner();
     LRESULT item(int id, UINT message, WPARAM w = 0, LPARAM l = 0) const;
@@ -89,6 +96,7 @@ private:
     // A control that disabled itself while it had the focus (see setEnabled).
     int m_parked_focus = 0;
     HWND m_tooltip = nullptr;  // the tooltips of the dialog's controls, made when first asked
+    ListFieldTexts m_field_texts;
     std::map<int, std::unique_ptr<Win32ControlWindow>> m_control_windows;
 };
 

@@ -216,6 +216,11 @@ std::vector<std::string> HeadlessDialog::listTexts(int id) const {
     return texts;
 }
 
+std::string HeadlessDialog::fieldText(int id) const {
+    const Control& c = state(id);
+    return c.items.valid(c.selection) ? c.items.at(c.selection).fieldText() : std::string();
+}
+
 void HeadlessDialog::setText(int id, std::string_view new_text) {
     Control& c = control(id);
     c.text = std::string(new_text);

@@ -58,6 +58,8 @@ public:
 
     // What the dialog shows.
     std::vector<std::string> listTexts(int id) const;
+    // What a closed list shows of its selected item; empty when none is.
+    std::string fieldText(int id) const;
     bool ended() const { return m_result.has_value(); }
     int result() const { return m_result.value_or(-1); }
     // By the id the logic asked for, or a control's own timer.
@@ -98,6 +100,9 @@ public:
     int listCount(int id) const override { return state(id).items.count(); }
     void listSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t listItemData(int id, int index) const override;
+    void listSetFieldText(int id, int index, std::string_view text) override {
+        control(id).items.setField(index, text);
+    }
     int listFindExact(int id, int start, std::string_view text) const override;
     void listSelect(int id, int index) override;
     int listSelection(int id) const override { return state(id).selection; }

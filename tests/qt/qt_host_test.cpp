@@ -12,8 +12,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <unistd.h>
+
+#include <memory>
 
 #include "app/control_ids.h"
 #include "platform/linux/udev_monitor.h"
@@ -316,6 +320,46 @@ TEST_F(QtHost, AnItemWiderThanItsListShowsWholeInTheOpenedList) {
     list->showPopup();
     EXPECT_GT(list->view()->viewport()->width(), width);
     list->hidePopup();
+}
+
+// Windows' style opens a list only as wide as its closed field, Fusion's as
+// wide as its items: in both, every item shows whole.
+TEST_F(QtHost, TheOpenedListShowsItsWidestItemWholeInEveryStyle) {
+    dialog.listAdd(kPortList, "ttyUSB0 (CP2102N USB to UART Bridge Controller)");
+    showActive(dialog);
+    auto* list = widget<QComboBox>(dialog, kPortList);
+    for (const char* name : {"Windows", "Fusion"}) {
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(name)));
+        ASSERT_NE(style, nullptr) << name;
+        list->setStyle(style.get());
+        list->showPopup();
+        EXPECT_LE(list->view()->sizeHintForColumn(0), list->view()->viewport()->width()) << name;
+        list->hidePopup();
+        list->setStyle(nullptr);
+    }
+}
+
+// The closed list draws the chosen item's field text and nothing more: it
+// looks as a list whose item is that text alone, while the item keeps its
+// whole text.
+TEST_F(QtHost, TheClosedListShowsTheFieldTextOfTheChosenItem) {
+    showActive(dialog);
+    auto* list = widget<QComboBox>(dialog, kPortList);
+    const auto closed = [list] { return list->grab().toImage(); };
+    dialog.listAdd(kPortList, "ttyUSB0");
+    dialog.listSelect(kPortList, 0);
+    const QImage name_alone = closed();
+
+    dialog.listReset(kPortList);
+    dialog.listAdd(kPortList, "ttyACM0 (Lumo USB Serial)");
+    const int index = dialog.listAdd(kPortList, "ttyUSB0 (FT232R USB UART)");
+    dialog.listSelect(kPortList, index);
+    EXPECT_NE(closed(), name_alone) << "without its field text the item shows itself";
+    dialog.listSetFieldText(kPortList, index, "ttyUSB0");
+    EXPECT_EQ(closed(), name_alone);
+    dialog.listAdd(kPortList, "pts/3");  // before it: the field text moves with its item
+    EXPECT_EQ(closed(), name_alone);
+    EXPECT_EQ(dialog.text(kPortList), "ttyUSB0 (FT232R USB UART)");
 }
 
 TEST_F(QtHost, ProgressClampsToItsRangeAsWindowsDoes) {

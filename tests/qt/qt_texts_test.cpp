@@ -4,6 +4,7 @@
 // screen of 192 dots per inch, at 200 %.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 
 #include "app/control_ids.h"
 #include "app/window_texts.h"
+#include "platform/qt/drop_down_list.h"
 #include "platform/qt/qt_graphics.h"
 #include "qt_fixture.h"
 
@@ -57,6 +59,44 @@ TEST_F(QtTexts, EveryTextTheWindowCanShowFitsItsControl) {
         EXPECT_LE(width, textWidth(w))
             << "control " << t.control << " at " << scaleName(dialog).toStdString() << " %: \""
             << t.text << "\"";
+    }
+}
+
+// Each item the lists can hold, added as the window adds it: chosen, the
+// closed list shows its field text whole (a port's name); opened, the list
+// is wide enough for every item whole.
+TEST_F(QtTexts, EveryListItemShowsItsFieldTextClosedAndItsWholeTextOpened) {
+    showActive(dialog);
+    for (const WindowText& t : everyWindowText()) {
+        if (t.control != kPortList && t.control != kUpdateList) {
+            continue;
+        }
+        const int index = dialog.listAdd(t.control, t.full());
+        dialog.listSetFieldText(t.control, index, t.text);
+        dialog.listSelect(t.control, index);
+        EXPECT_EQ(
+            dynamic_cast<DropDownList*>(dialog.control(t.control))->shownFieldText().toStdString(),
+            t.text)
+            << "at " << scaleName(dialog).toStdString() << " %";
+    }
+    for (int id : {kPortList, kUpdateList}) {
+        auto* list = dynamic_cast<DropDownList*>(dialog.control(id));
+        ASSERT_NE(list, nullptr);
+        list->showPopup();
+        QAbstractItemView* opened = list->view();
+        const int room = opened->viewport()->width();
+        EXPECT_LE(opened->sizeHintForColumn(0), room)
+            << "list " << id << " at " << scaleName(dialog).toStdString() << " %";
+        for (int row = 0; row < list->count(); ++row) {
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(list->itemText(row)), room)
+                << list->itemText(row).toStdString();
+        }
+        if (id == kPortList) {
+            QDir().mkpath(LUMO_SCREENSHOTS);
+            opened->window()->grab().save(QString(LUMO_SCREENSHOTS) + "/port-list-opened-" +
+                                          scaleName(dialog) + ".png");
+        }
+        list->hidePopup();
     }
 }
 

@@ -192,6 +192,74 @@ TEST(Connection, PortListSortsAndKeepsTheSelection) {
     EXPECT_EQ(rig.dialog.listSelection(kPortList), 0);
 }
 
+TEST(Connection, AUsbAdapterIsListedWithItsProductAndTheClosedListShowsItsName) {
+    WindowRig rig;
+    rig.ports.entries = {{"ttyUSB0", "ftdi_sio", "FT232R USB UART"},
+                         {"ttyS0", "serial8250"},
+                         {"ttyACM0", "cdc_acm", "Lumo USB Serial"}};
+    rig.window.refreshPortList();
+    EXPECT_EQ(rig.dialog.listTexts(kPortList),
+              (std::vector<std::string>{"ttyACM0 (Lumo USB Serial)", "ttyS0",
+                                        "ttyUSB0 (FT232R USB UART)"}));
+    EXPECT_EQ(rig.dialog.fieldText(kPortList), "ttyUSB0") << "chosen before its product was known";
+    EXPECT_EQ(rig.dialog.toolTip(kPortList), "ttyUSB0 (FT232R USB UART)");
+
+    rig.dialog.choose(kPortList, 0);
+    EXPECT_EQ(rig.dialog.fieldText(kPortList), "ttyACM0");
+    EXPECT_EQ(rig.dialog.toolTip(kPortList), "ttyACM0 (Lumo USB Serial)")
+        << "the tooltip follows the choice";
+    rig.dialog.choose(kPortList, 1);
+    EXPECT_EQ(rig.dialog.fieldText(kPortList), "ttyS0");
+    EXPECT_EQ(rig.dialog.toolTip(kPortList), "ttyS0");
+
+    rig.connect("ttyUSB0 (FT232R USB UART)");
+    EXPECT_EQ(rig.device.script->events().front(), "open /dev/ttyUSB0");
+    EXPECT_EQ(rig.dialog.text(kConnectionStatus),
+              "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05");
+}
+
+TEST(Connection, TheDemoControllerBesideAdaptersOpensByItsOwnName) {
+    PortNaming naming = PortNaming::deviceNames();
+    naming.addNamedPort("Demo", "/dev/pts/9");
+    WindowRig rig({}, {}, naming);
+    rig.ports.entries = {{"ttyUSB0", "ftdi_sio", "FT232R USB UART"},
+                         {"Demo", "Simulated Lumo Controller"}};
+    rig.device.script->present_paths = {"/dev/pts/9"};
+    rig.window.refreshPortList();
+    EXPECT_EQ(rig.dialog.listTexts(kPortList),
+              (std::vector<std::string>{"Demo", "ttyUSB0 (FT232R USB UART)"}));
+    rig.connect("Demo");
+    EXPECT_EQ(rig.device.script->events().front(), "open /dev/pts/9");
+    EXPECT_EQ(rig.dialog.text(kConnectionStatus),
+              "Connected: Demo, Bootloader: 0102, Device ID: 0A55 Soft: 05");
+}
+
+TEST(Connection, TheChosenPortStaysChosenWhenItsAdapterNamesItselfOtherwise) {
+    WindowRig rig;
+    rig.ports.entries = {{"ttyUSB0", "ftdi_sio", "FT232R USB UART"}, {"ttyUSB1", "ch341"}};
+    rig.window.refreshPortList();
+    rig.dialog.choose(kPortList, 1);
+    ASSERT_EQ(rig.dialog.text(kPortList), "ttyUSB1");
+
+    const struct {
+        std::vector<PortEntry> ports;
+        std::string chosen;
+    } refreshes[] = {
+        // A product read now, and a port above it in the list.
+        {{{"ttyACM0", "cdc_acm"}, {"ttyUSB0", "ftdi_sio"}, {"ttyUSB1", "ch341", "USB Serial"}},
+         "ttyUSB1 (USB Serial)"},
+        {{{"ttyUSB1", "ch341", "USB2.0-Serial"}}, "ttyUSB1 (USB2.0-Serial)"},
+        {{{"ttyUSB0", "ftdi_sio"}, {"ttyUSB1", "ch341"}}, "ttyUSB1"},
+        {{{"ttyUSB0", "ftdi_sio", "FT232R USB UART"}}, "ttyUSB0 (FT232R USB UART)"},  // gone
+    };
+    for (const auto& refresh : refreshes) {
+        rig.ports.entries = refresh.ports;
+        rig.window.refreshPortList();
+        EXPECT_EQ(rig.dialog.text(kPortList), refresh.chosen);
+        EXPECT_EQ(rig.dialog.toolTip(kPortList), refresh.chosen);
+    }
+}
+
 TEST(Connection, ABurstOfDeviceChangesGivesOneRefresh500MsAfterTheLast) {
     WindowRig rig;
     const int reads = rig.ports.reads;

@@ -213,6 +213,19 @@ TEST(PortNamingRules, TheWindowConnectsWithComNumbersAndWithDeviceNames) {
          "pts/3",
          {"pts/3", "ttyUSB0"},
          "Connected: pts/3, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
+        // An item that names the adapter's product opens the port it names.
+        {PortNaming::comNumbers(),
+         {{"COM3", "\\Device\\Serial0"}, {"COM10", "\\Device\\VCP0", "USB Serial Port"}},
+         "\\\\.\\COM10",
+         "COM10 (USB Serial Port)",
+         {"COM10 (USB Serial Port)", "COM3"},
+         "Connected: COM10, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
+        {PortNaming::deviceNames(),
+         {{"ttyUSB0", "ftdi_sio", "FT232R USB UART"}, {"pts/3", "pty"}},
+         "/dev/ttyUSB0",
+         "ttyUSB0 (FT232R USB UART)",
+         {"pts/3", "ttyUSB0 (FT232R USB UART)"},
+         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
     };
     for (const auto& c : cases) {
         WindowRig rig({}, {}, c.naming);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "platform/posix/sysfs_port_list.h"
 
@@ -40,7 +42,46 @@ protected:
         }
     }
 
+    // A USB adapter's tty as the kernel lays it out: a USB device, with the
+    // product name it gives (raw, as the attribute holds it) when it gives
+    // one, below a root hub that names itself; its interface; and for a
+    // usb-serial driver the port device, while an ACM tty hangs below the
+    // interface itself.
+    void usbTty(const std::string& name, const std::string& driver,
+                const std::optional<std::string>& product) {
+        const fs::path hub = root / "devices" / "pci0000:00" / "usb1";
+        const std::string device_name = "1-" + std::to_string(++usb_devices);
+        const fs::path device = hub / device_name;
+        const fs::path interface = device / (device_name + ":1.0");
+        fs::create_directories(interface);
+        std::ofstream(hub / "uevent") << "MAJOR=189\nDEVTYPE=usb_device\n";
+        std::ofstream(hub / "product") << "xHCI Host Controller\n";
+        std::ofstream(device / "uevent") << "MAJOR=189\nMINOR=2\nDEVTYPE=usb_device\n";
+        std::ofstream(interface / "uevent") << "DEVTYPE=usb_interface\nDRIVER=" << driver << "\n";
+        if (product) {
+            std::ofstream(device / "product", std::ios::binary) << *product;
+        }
+        const fs::path port = driver == "cdc_acm" ? interface : interface / name;
+        fs::create_directories(port);
+        fs::create_directory_symlink(root / "drivers" / driver, port / "driver");
+        fs::create_directories(root / "class" / name);
+        fs::create_directory_symlink(port, root / "class" / name / "device");
+    }
+
+    // The product of each port read, by the port's name.
+    std::map<std::string, std::string> products() {
+        SysfsPortList list((root / "class").string());
+        std::vector<PortEntry> ports;
+        EXPECT_TRUE(list.read(ports));
+        std::map<std::string, std::string> found;
+        for (const auto& p : ports) {
+            found[p.name] = p.product;
+        }
+        return found;
+    }
+
     fs::path root;
+    int usb_devices = 0;
 };
 
 TEST_F(SysfsPortListTest, ListsPortsWithADeviceAndSkipsEmpty8250Placeholders) {
@@ -63,6 +104,52 @@ TEST_F(SysfsPortListTest, ListsPortsWithADeviceAndSkipsEmpty8250Placeholders) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"ttyACM0=cdc_acm", "ttyS0=serial8250", "ttyS4=serial port",
                                         "ttyUSB0=ftdi_sio", "pts/7=Simulated Lumo Controller"}));
+}
+
+TEST_F(SysfsPortListTest, AUsbAdapterIsNamedByItsOwnProductAndOtherPortsByNone) {
+    usbTty("ttyUSB0", "ftdi_sio", "FT232R USB UART\n");
+    usbTty("ttyACM0", "cdc_acm", "Lumo USB Serial\n");
+    usbTty("ttyUSB1", "ch341", std::nullopt);  // names no product: not its hub's name
+    tty("ttyS0", "serial8250", "4");
+    EXPECT_EQ(products(), (std::map<std::string, std::string>{{"ttyACM0", "Lumo USB Serial"},
+                                                              {"ttyS0", ""},
+                                                              {"ttyUSB0", "FT232R USB UART"},
+                                                              {"ttyUSB1", ""}}));
+}
+
+TEST_F(SysfsPortListTest, AProductNameIsTrimmedCutShortAndShownOnlyWhenPrintable) {
+    const std::string long_name = "Serial Adapter With A Name Far Too Long For Any List";
+    const struct {
+        std::string raw;
+        std::string shown;
+    } cases[] = {
+        {"CP2102N USB to UART Bridge Controller\n", "CP2102N USB to UART Bridge Controller"},
+        {"  USB-Serial Controller D \t\n\n", "USB-Serial Controller D"},
+        {"\n", ""},
+        {"", ""},
+        {long_name + "\n", "Serial Adapter With A Name Far Too Long\u2026"},
+        {std::string(kMaxProductLength, 'A'), std::string(kMaxProductLength, 'A')},
+        {std::string(kMaxProductLength + 1, 'A'),
+         std::string(kMaxProductLength - 1, 'A') + "\u2026"},
+        // Multi-byte characters are counted, and cut, whole.
+        {"\u00dcberl\u00e4nge " + std::string(60, 'x'),
+         "\u00dcberl\u00e4nge " + std::string(kMaxProductLength - 11, 'x') + "\u2026"},
+        {"Prolific\u00ae USB-Serial", "Prolific\u00ae USB-Serial"},
+        {"Two\nLines", ""},
+        {"Clear\x1b[2J", ""},
+        {"\u202eTRAU BSU", ""},    // drawn right to left
+        {"Hidden\u200b", ""},      // a zero width space
+        {"Bad \xff bytes", ""},    // not UTF-8
+        {"Cut \xc3", ""},          // a character cut off
+        {"Over\xc0\xaflong", ""},  // an over-long '/'
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        usbTty("ttyUSB" + std::to_string(i), "ftdi_sio", cases[i].raw);
+    }
+    const std::map<std::string, std::string> found = products();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(found.at("ttyUSB" + std::to_string(i)), cases[i].shown) << cases[i].raw;
+    }
 }
 
 TEST_F(SysfsPortListTest, UnreadableTreeGivesOnlyTheExtraPorts) {

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "app/resources.h"
@@ -238,6 +239,64 @@ TEST_F(Win32Host, AnItemWiderThanItsListShowsWholeInTheOpenedList) {
     RECT list{};
     GetWindowRect(item(kUpdateList), &list);
     EXPECT_GT(SendMessageW(item(kUpdateList), CB_GETDROPPEDWIDTH, 0, 0), list.right - list.left);
+}
+
+// The pixels of a control as the screen shows it.
+std::vector<std::uint32_t> pixelsOf(HWND control) {
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    pump();
+    RECT r{};
+    GetClientRect(control, &r);
+    HDC screen = GetDC(control);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = r.right;
+    info.bmiHeader.biHeight = -r.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.right * r.bottom));
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(r.bottom), pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+    return pixels;
+}
+
+// The closed list draws the chosen item's field text and nothing more: it
+// looks as a list whose item is that text alone, while the item keeps its
+// whole text, which the opened list shows.
+TEST_F(Win32Host, TheClosedListShowsTheFieldTextOfTheChosenItem) {
+    SetFocus(item(kConnect));
+    dialog.listReset(kPortList);
+    dialog.listAdd(kPortList, "COM10");
+    dialog.listSelect(kPortList, 0);
+    const std::vector<std::uint32_t> name_alone = pixelsOf(item(kPortList));
+
+    dialog.listReset(kPortList);
+    dialog.listAdd(kPortList, "COM3 (Communications Port)");
+    const int index = dialog.listAdd(kPortList, "COM10 (USB Serial Port)");
+    dialog.listSelect(kPortList, index);
+    EXPECT_NE(pixelsOf(item(kPortList)), name_alone)
+        << "without its field text the item shows itself";
+    dialog.listSetFieldText(kPortList, index, "COM10");
+    EXPECT_EQ(pixelsOf(item(kPortList)), name_alone);
+    dialog.listAdd(kPortList, "COM1");  // before it: the field text moves with its item
+    EXPECT_EQ(pixelsOf(item(kPortList)), name_alone);
+    EXPECT_EQ(text(kPortList), "COM10 (USB Serial Port)");
+    EXPECT_EQ(dialog.listFindExact(kPortList, -1, "com10 (usb serial port)"), 1)
+        << "the list still searches its items' texts";
+}
+
+TEST_F(Win32Host, ThePortListsTooltipIsTheChosenItem) {
+    EXPECT_EQ(dialog.toolTip(kPortList), "COM10");
+    key(kPortList, VK_DOWN);
+    EXPECT_EQ(text(kPortList), "COM3");
+    EXPECT_EQ(dialog.toolTip(kPortList), "COM3");
 }
 
 TEST_F(Win32Host, TheStatusTextsCarryTheirWholeTextAsATooltip) {

@@ -16,6 +16,7 @@
 #include "app/control_ids.h"
 #include "app/window_texts.h"
 #include "fakes/recording_graphics.h"
+#include "platform/win32/drop_down_list.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_dialog.h"
 #include "platform/win32/win32_dialog_host.h"
@@ -47,12 +48,17 @@ int textWidth(HWND control, const std::string& text) {
     return size.cx;
 }
 
-// The width a control gives its text: a drop-down list its item's place.
+int width(const RECT& r) {
+    return r.right - r.left;
+}
+
+// The width a control gives its text: a drop-down list the room its closed
+// field draws the text in.
 int room(HWND control) {
     COMBOBOXINFO list{};
     list.cbSize = sizeof list;
     if (GetComboBoxInfo(control, &list)) {
-        return list.rcItem.right - list.rcItem.left;
+        return width(listTextRoom(list.rcItem));
     }
     RECT client{};
     GetClientRect(control, &client);
@@ -110,6 +116,13 @@ class Win32Texts : public ::testing::TestWithParam<int> {
 protected:
     Win32Texts() { host.initCommonControls(); }
     std::string suffix() const { return GetParam() == 1 ? "-100" : "-200"; }
+    // The dialog's window, made and shown; null when it could not be made.
+    static HWND shown(Win32Dialog& dialog) {
+        HWND hwnd = dialog.createModeless(nullptr);
+        ShowWindow(hwnd, SW_SHOW);
+        pump();
+        return hwnd;
+    }
 
     Win32DialogHost host;
     NoLogic logic;
@@ -131,13 +144,69 @@ TEST_P(Win32Texts, EveryTextTheWindowCanShowFitsItsControl) {
     pump();
 }
 
+int fontHeight(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return metrics.tmHeight;
+}
+
+// Each item the lists can hold, added as the window adds it: the opened
+// list is wide enough for the whole item (the closed list's field text is
+// measured above), and its items are as high as their font.
+TEST_P(Win32Texts, EveryListItemShowsWholeInTheOpenedList) {
+    Win32Dialog dialog(main, logic);
+    HWND hwnd = shown(dialog);
+    ASSERT_NE(hwnd, nullptr);
+    const std::vector<WindowText> texts = everyWindowText();
+    for (const WindowText& t : texts) {
+        if (t.control == kPortList || t.control == kUpdateList) {
+            const int index = dialog.listAdd(t.control, t.full());
+            dialog.listSetFieldText(t.control, index, t.text);
+        }
+    }
+    for (int id : {kPortList, kUpdateList}) {
+        HWND control = GetDlgItem(hwnd, id);
+        SendMessageW(control, CB_SHOWDROPDOWN, TRUE, 0);
+        pump();
+        COMBOBOXINFO list{};
+        list.cbSize = sizeof list;
+        ASSERT_TRUE(GetComboBoxInfo(control, &list));
+        RECT client{};
+        GetClientRect(list.hwndList, &client);
+        for (const WindowText& t : texts) {
+            if (t.control == id) {
+                EXPECT_LE(textWidth(control, t.full()), width(listTextRoom(client)))
+                    << "list " << id << " at scale " << GetParam() << ": \"" << t.full() << "\"";
+            }
+        }
+        for (WPARAM which : {static_cast<WPARAM>(-1), WPARAM{0}}) {  // the field, the items
+            EXPECT_GE(SendMessageW(control, CB_GETITEMHEIGHT, which, 0), fontHeight(control))
+                << "list " << id << " at scale " << GetParam();
+        }
+        SendMessageW(control, CB_SHOWDROPDOWN, FALSE, 0);
+        pump();
+    }
+    DestroyWindow(hwnd);
+    pump();
+}
+
 TEST_P(Win32Texts, ScreenshotsOfTheMainWindowAndTheAboutBox) {
     Win32Dialog dialog(main, logic);
-    HWND hwnd = dialog.createModeless(nullptr);
+    HWND hwnd = shown(dialog);
     ASSERT_NE(hwnd, nullptr);
-    ShowWindow(hwnd, SW_SHOW);
-    pump();
     screenshot(hwnd, "win32-main-start" + suffix());
+    // The lists as the window fills them, the port list drawn with a field
+    // text.
+    const int port = dialog.listAdd(kPortList, "COM10 (USB Serial Port)");
+    dialog.listSetFieldText(kPortList, port, "COM10");
+    dialog.listSelect(kPortList, port);
+    dialog.listSelect(kUpdateList, dialog.listAdd(kUpdateList, "lumo_v255.hex"));
+    screenshot(hwnd, "win32-main-lists" + suffix());
     dialog.setText(kConnectionStatus,
                    connectedText("COM10", "Bootloader: 0102, Device ID: 0A55 Soft: 05").shown);
     dialog.setText(kConnect, "Disconnect");
