@@ -73,12 +73,12 @@ void ROviderevidIri::disconnectPort() {
 void ROviderevidIri::connectPort() {
     surface().setEnabled(kConnect, false);
     const PortId port = m_services.naming.portFor(m_port_list.GetWindowText());
-    OpenFailure failure = OpenFailure::None;
+    LineFailure failure;
     m_data_port = connectDevice(port, m_services.device, &failure);
     showConnectionResult();
     // A port that would not open says why in the status line, with what to
     // do; the connection status keeps its one failure text.
-    if (failure != OpenFailure::None) {
+    if (failure.failed()) {
         showText(kStatusLine, portProblemText(port.displayName(), failure));
     }
 }

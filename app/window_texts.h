@@ -21,6 +21,8 @@ inline constexpr const char* kStatusAtStart = "Static";  // the template's
 inline constexpr const char* kCloseRefused = "Wait until finished uploading";
 inline constexpr const char* kSettingsUnread =
     "The controller's settings could not be read: Disconnect and Connect again to retry";
+inline constexpr const char* kSettingsNotWritten =
+    "The settings could not be written: Disconnect and Connect again to retry";
 // Port names longer than this are shown with their middle left out.
 inline constexpr std::size_t kShownPortNameLength = 12;
 }  // namespace window_text
@@ -38,8 +40,10 @@ struct ShownText {
 std::string shownPortName(const std::string& name);
 
 ShownText connectedText(const std::string& port_name, const std::string& identity);
-ShownText portProblemText(const std::string& port_name, OpenFailure failure);
+ShownText portProblemText(const std::string& port_name, const LineFailure& failure);
 ShownText settingsUnreadText();
+// A settings write whose line failed; `line_failure` tells how.
+ShownText settingsNotWrittenText(const std::string& line_failure);
 // A file refused before the erase, with the first reason.
 ShownText refusalText(const std::string& refusal);
 // A failure met during an upload: `failure` is the engine's whole text of
@@ -51,6 +55,10 @@ ShownText uploadStoppedText(UploadSeverity severity, const std::string& failure)
 ShownText uploadDamagedText(UploadSeverity severity, const std::string& failure);
 // The upload's own texts (upload_text) in the form the window shows.
 ShownText uploadStatusText(const char* upload_text);
+
+// A text whose whole form ends with how the port's line failed ("ttyUSB0:
+// write failed: Input/output error"); the shown form stays as it is.
+ShownText withLineFailure(ShownText text, const std::string& line_failure);
 
 // One text the window can show in a control.
 struct WindowText {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/settings_report.h"
+#include "device/port_advice.h"
 #include "platform/posix/new_file.h"
 #include "update/input_file.h"
 
@@ -111,7 +112,8 @@ int restore(const Args& given, CliContext& c) {
     }
     SettingsFrame result;
     if (!writeBack(*port, wanted, result, error)) {
-        c.err << "lumo-cli: " << error << ": try again\n";
+        c.err << "lumo-cli: " << withLineFailure(error + ": try again", port->lineFailureText())
+              << '\n';
         return exit_code::kRefused;
     }
     c.out << "Restored from " << args[1] << ":\n" << settingsText(result.block);

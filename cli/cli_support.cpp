@@ -29,7 +29,7 @@ std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
         c.err << "lumo-cli: " << port << " is " << busy << '\n';
         return nullptr;
     }
-    OpenFailure failure = OpenFailure::None;
+    LineFailure failure;
     auto connected = connectDevice(id, c.device, &failure);
     if (const std::string advice = portAdvice(port, failure); !advice.empty()) {
         c.err << "lumo-cli: " << advice << '\n';

@@ -103,7 +103,10 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     SettingsFrame frame = port->m_settings;
     applyEdits(edits, frame.block, error);
     if (!port->writeSettings(frame)) {
-        c.err << "lumo-cli: the controller did not take the new settings: try again\n";
+        c.err << "lumo-cli: "
+              << withLineFailure("the controller did not take the new settings: try again",
+                                 port->lineFailureText())
+              << '\n';
         return exit_code::kRefused;
     }
     report(frame.block, json, c);

@@ -11,6 +11,7 @@
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
 #include "device/connect.h"
+#include "device/port_advice.h"
 #include "platform/posix/new_file.h"
 #include "update/input_file.h"
 #include "update/record_packing.h"
@@ -149,6 +150,8 @@ Json runJson(const UploadRun& run) {
         {"vectors_not_sent", report.vectors.count},
         {"missing_replies", report.missing_replies},
         {"failure", run.engine->failure()},
+        {"line_failure",
+         run.engine->lineFailureText().empty() ? Json() : Json(run.engine->lineFailureText())},
         {"findings", describeReport(report)},
         {"reconnected", run.reconnected},
         {"identity", run.reconnected ? Json(run.identity) : Json()},
@@ -193,6 +196,7 @@ int closingStatus(UploadRun& run, CliContext& c) {
         return exit_code::kOk;
     }
     run.state += settingsHint(run, status == exit_code::kRefused);
+    run.state = withLineFailure(run.state, engine.lineFailureText());
     c.err << "lumo-cli: " << run.state << '\n';
     return status;
 }
@@ -278,7 +282,7 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
         std::string error;
         run.settings_kept = writeBack(*port, saved->block, result, error);
         if (!*run.settings_kept) {
-            c.err << "lumo-cli: " << error << '\n';
+            c.err << "lumo-cli: " << withLineFailure(error, port->lineFailureText()) << '\n';
         } else if (!json) {
             c.out << "Settings kept (the software version is the new file's):\n"
                   << settingsText(result.block);
@@ -334,13 +338,18 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     }
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
-            c.err << "lumo-cli: " << upload_text::kEraseFailed << ": nothing was changed\n";
+            c.err << "lumo-cli: "
+                  << withLineFailure(
+                         std::string(upload_text::kEraseFailed) + ": nothing was changed",
+                         engine.lineFailureText())
+                  << '\n';
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
-            run.state = std::string(
-                            "the controller did not confirm the erase: it may be erased, "
+            run.state = withLineFailure(
+                std::string("the controller did not confirm the erase: it may be erased, "
                             "run the upload again") +
-                        settingsHint(run, false);
+                    settingsHint(run, false),
+                engine.lineFailureText());
             c.err << "lumo-cli: " << run.state << '\n';
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Done:
