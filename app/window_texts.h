@@ -68,7 +68,8 @@ struct WindowText {
 
 // Every text the window's logic can put into the connection status, the
 // status line and the two lists, dynamic ones with their longest realistic
-// values: what the window must show whole.
+// values: what the window must show whole. The hosts' tests measure each
+// against its control; the program itself does not call it.
 std::vector<WindowText> everyWindowText();
 
 }  // namespace lumo

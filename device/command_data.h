@@ -48,6 +48,8 @@ struct CommandData {
         return c;
     }
 
+    // Byte 1, the command code. The tool compares whole headers: only tests
+    // ask for it.
     constexpr std::uint8_t getCommand() const { return bytes[1]; }
     const std::uint8_t* data() const { return bytes.data(); }
 

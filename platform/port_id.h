@@ -56,8 +56,6 @@ public:
     // other path is opened as it stands, anything else is a list text.
     PortId portForCommandLine(const std::string& text) const;
 
-    bool usesComNumbers() const { return m_com_numbers; }
-
 private:
     explicit PortNaming(bool com_numbers) : m_com_numbers(com_numbers) {}
 

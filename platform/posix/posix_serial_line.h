@@ -37,8 +37,8 @@ public:
     void close() override;
 
     // Whether the driver took the request for low latency when the line
-    // opened. A line it refused works all the same, only its replies may
-    // come later.
+    // opened; only tests ask. A line it refused works all the same, only its
+    // replies may come later.
     bool lowLatency() const { return m_low_latency; }
 
     // How long a write may wait for room in the output queue, in total.
