@@ -66,7 +66,7 @@ void ROviderevidIri::disconnectPort() {
         abortUpload(upload_text::kDisconnected);  // the upload cannot go on without its port
     }
     m_data_port.reset();
-    surface().setText(kConnect, "Connect");
+    surface().setText(kConnect, window_text::kConnectCaption);
     showText(kConnectionStatus, {window_text::kNotConnected, {}});
 }
 
@@ -85,11 +85,11 @@ void ROviderevidIri::connectPort() {
 
 void ROviderevidIri::showConnectionResult() {
     if (m_data_port) {
-        surface().setText(kConnect, "Disconnect");
+        surface().setText(kConnect, window_text::kDisconnectCaption);
         showText(kConnectionStatus,
                  connectedText(m_data_port->m_port_number.displayName(), m_data_port->m_identity));
     } else {
-        surface().setText(kConnect, "Connect");
+        surface().setText(kConnect, window_text::kConnectCaption);
         showText(kConnectionStatus, {kNoDeviceText, {}});
     }
 }

@@ -101,9 +101,9 @@ MessageResult ROviderevidIri::OnDeltaposSpeedSpin(const Message& message) {
 }
 
 MessageResult ROviderevidIri::OnUnitToggle(const Message&) {
-    const bool was_mph = surface().text(kUnit) == "Mph";
+    const bool was_mph = surface().text(kUnit) == window_text::kMph;
     m_speed_in_mph = !was_mph;
-    surface().setText(kUnit, was_mph ? "Kmh" : "Mph");
+    surface().setText(kUnit, was_mph ? window_text::kKmh : window_text::kMph);
     showSpeed();
     return {true, 0};
 }

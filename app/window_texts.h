@@ -13,11 +13,18 @@
 namespace lumo {
 
 namespace window_text {
-inline constexpr const char* kNotConnectedAtStart = "Not connected";  // the template's
+// The template's first texts of the connection status and the status line,
+// and the captions that the Connect and unit buttons change between (the
+// template starts them with Connect and Mph).
+inline constexpr const char* kNotConnectedAtStart = "Not connected";
+inline constexpr const char* kStatusAtStart = "Static";
+inline constexpr const char* kConnectCaption = "Connect";
+inline constexpr const char* kDisconnectCaption = "Disconnect";
+inline constexpr const char* kMph = "Mph";
+inline constexpr const char* kKmh = "Kmh";
 inline constexpr const char* kNotConnected = "Not Connected";
 inline constexpr const char* kNoPorts = "None";
 inline constexpr const char* kNoUpdateFiles = "Not found";
-inline constexpr const char* kStatusAtStart = "Static";  // the template's
 inline constexpr const char* kCloseRefused = "Wait until finished uploading";
 inline constexpr const char* kSettingsUnread =
     "The controller's settings could not be read: Disconnect and Connect again to retry";

@@ -25,12 +25,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::chrono::milliseconds kTick{UploadEngine::kTickPeriodMs};  // as the window's timer
 
-std::string hexAddress(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
-    return text;
-}
-
 Json tallyJson(const AddressTally& t) {
     return Json{{"count", t.count},
                 {"first", t.count > 0 ? Json(hexAddress(t.first)) : Json()},
@@ -197,7 +191,7 @@ int closingStatus(UploadRun& run, CliContext& c) {
     }
     run.state += settingsHint(run, status == exit_code::kRefused);
     run.state = withLineFailure(run.state, engine.lineFailureText());
-    c.err << "lumo-cli: " << run.state << '\n';
+    errorMessage(c) << run.state << '\n';
     return status;
 }
 
@@ -211,10 +205,10 @@ std::vector<std::string> linesToSend(const std::vector<std::string>& lines, cons
     }
     const WriteGeometry geometry = writeGeometry(port.m_info);
     if (!geometry.allowsPacking()) {
-        c.err << "lumo-cli: the controller tells no packet size that holds whole write blocks "
-                 "(largest packet "
-              << geometry.largest_packet << " bytes, write block " << geometry.block
-              << " bytes): the upload goes record by record\n";
+        errorMessage(c) << "the controller tells no packet size that holds whole write blocks "
+                           "(largest packet "
+                        << geometry.largest_packet << " bytes, write block " << geometry.block
+                        << " bytes): the upload goes record by record\n";
         return lines;
     }
     return packRecords(lines, geometry);
@@ -259,7 +253,7 @@ bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& r
     run.settings_file = keptSettingsPath(*saved);
     std::string error;
     if (!createNewFile(run.settings_file, backupJson(*saved), error)) {
-        c.err << "lumo-cli: " << error << ": nothing was erased\n";
+        errorMessage(c) << error << ": nothing was erased\n";
         run.settings_file.clear();
         return false;
     }
@@ -282,7 +276,7 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
         std::string error;
         run.settings_kept = writeBack(*port, saved->block, result, error);
         if (!*run.settings_kept) {
-            c.err << "lumo-cli: " << withLineFailure(error, port->lineFailureText()) << '\n';
+            errorMessage(c) << withLineFailure(error, port->lineFailureText()) << '\n';
         } else if (!json) {
             c.out << "Settings kept (the software version is the new file's):\n"
                   << settingsText(result.block);
@@ -333,16 +327,15 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         return exit_code::kUsage;
     }
     if (c.stopSignal() != 0) {
-        c.err << "lumo-cli: stopped before the erase: nothing was changed\n";
+        errorMessage(c) << "stopped before the erase: nothing was changed\n";
         return exit_code::kSignalBase + c.stopSignal();
     }
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
-            c.err << "lumo-cli: "
-                  << withLineFailure(
-                         std::string(upload_text::kEraseFailed) + ": nothing was changed",
-                         engine.lineFailureText())
-                  << '\n';
+            errorMessage(c) << withLineFailure(
+                                   std::string(upload_text::kEraseFailed) + ": nothing was changed",
+                                   engine.lineFailureText())
+                            << '\n';
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
             run.state = withLineFailure(
@@ -350,7 +343,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
                             "run the upload again") +
                     settingsHint(run, false),
                 engine.lineFailureText());
-            c.err << "lumo-cli: " << run.state << '\n';
+            errorMessage(c) << run.state << '\n';
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Done:
             break;
@@ -383,8 +376,7 @@ int upload(const Args& given, CliContext& c) {
     }
     const std::string path = args.back();
     if (const std::string problem = inputFileProblem(path, kMaxUpdateFileBytes); !problem.empty()) {
-        c.err << "lumo-cli: " << path << " is " << problem
-              << ", not an update file; nothing was sent\n";
+        errorMessage(c) << path << " is " << problem << ", not an update file; nothing was sent\n";
         return exit_code::kUsage;
     }
     const auto file = loadUpdateFile(path);
@@ -398,7 +390,7 @@ int upload(const Args& given, CliContext& c) {
         return dryRun(path, *file, plan, flags.json, c);  // the port, if given, is not opened
     }
     if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
-        c.err << "lumo-cli: " << path << ": " << refusal << '\n';
+        errorMessage(c) << path << ": " << refusal << '\n';
         return exit_code::kUsage;
     }
     auto port = flags.keep_settings ? connectWithSettings(args[0], c) : connect(args[0], c);

@@ -9,7 +9,8 @@
 namespace lumo {
 namespace {
 
-constexpr std::uint8_t kEepromRegion = 0xF0;
+// Bits 16-23 of an address in the EEPROM.
+constexpr std::uint8_t kEepromRegion = kEepromStart >> 16;
 constexpr std::uint32_t kAfterRestartMs = 50;
 constexpr std::uint32_t kBeforeReconnectMs = 500;
 // Program addresses are 16 bits; a packet reaches at most 245 bytes past the
@@ -20,7 +21,9 @@ std::string counted(unsigned count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string hexAddress(std::uint32_t address) {
+// A packet's address in the upload's findings: all six digits of the
+// controller's address space, "0xF00010".
+std::string packetAddressText(std::uint32_t address) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
     return text;
@@ -28,12 +31,12 @@ std::string hexAddress(std::uint32_t address) {
 
 std::string refusedText(const UploadReport::Tally& tally) {
     return "Error: the controller refused " + counted(tally.count, "packet", "packets") +
-           ", the first at " + hexAddress(tally.first);
+           ", the first at " + packetAddressText(tally.first);
 }
 
 std::string mismatchText(const UploadReport::Tally& tally) {
     return "Error: " + counted(tally.count, "block is", "blocks are") +
-           " not matching, the first at " + hexAddress(tally.first);
+           " not matching, the first at " + packetAddressText(tally.first);
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ UploadEngine::UploadEngine(Diagnostics& diagnostics)
     : m_diagnostics(diagnostics), m_flash(kFlashImageSize, 0xFF) {}
 
 CommandData UploadEngine::checksumStart() {
-    return CommandData::make(command_code::kChecksum, 0, false, 0x00001000);
+    return CommandData::make(command_code::kChecksum, 0, false, kErasedStart);
 }
 
 FlashPacket UploadEngine::restartPacket() {
