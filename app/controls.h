@@ -17,7 +17,6 @@ public:
         m_surface = &surface;
         m_id = id;
     }
-    int id() const { return m_id; }
 
 protected:
     DialogSurface* m_surface = nullptr;

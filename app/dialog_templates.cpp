@@ -2,6 +2,7 @@
 
 #include "app/control_ids.h"
 #include "app/resources.h"
+#include "app/window_texts.h"
 #include "platform/control_window.h"
 #include "settings/settings_text.h"
 
@@ -24,6 +25,10 @@ int averageCharWidth(int width_of_52_letters) {
 }
 
 namespace {
+
+// Both dialogs are set in the system's dialog face at 8 points.
+constexpr const char* kDialogFont = "MS Shell Dlg";
+constexpr int kDialogPointSize = 8;
 
 // MulDiv: the product over the divisor, rounded half away from zero.
 int mulDiv(int number, int numerator, int denominator) {
@@ -96,16 +101,20 @@ const DialogTemplate& mainDialogTemplate() {
         "Lumo Config Ver 1.2",
         451,
         291,
-        "MS Shell Dlg",
-        8,
+        kDialogFont,
+        kDialogPointSize,
         dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kMinimizeBox |
             dialog_style::kModalFrame | dialog_style::kCentered | dialog_style::kAppWindow,
         {
             {S, K::GroupBox, 0, "Device Connection", {7, 7, 437, 42}},
-            {1000, K::PushButton, kTabStop, "Connect", {22, 22, 50, 15}},
+            {1000, K::PushButton, kTabStop, window_text::kConnectCaption, {22, 22, 50, 15}},
             // The connection status and the status line hold one line each: a
             // text too wide for it shows where it is cut.
-            {1001, K::StaticText, kEndEllipsis, "Not connected", {138, 26, 241, 8}},
+            {1001,
+             K::StaticText,
+             kEndEllipsis,
+             window_text::kNotConnectedAtStart,
+             {138, 26, 241, 8}},
             {S, K::GroupBox, 0, "Settings", {7, 55, 437, 189}},
             {S, K::StaticText, kAlignRight, "Speed limit:", {22, 223, 45, 8}},
             {1002,
@@ -132,10 +141,14 @@ const DialogTemplate& mainDialogTemplate() {
             {1012, K::AutoRadio, radio, kFobModeCaptions[3], {194, 125, 128, 10}},
             {1013, K::PushButton, kTabStop | kGroup, "Close", {389, 258, 48, 20}},
             {1014, K::PushButton, kTabStop, "About", {387, 23, 50, 15}},
-            {1015, K::PushButton, kFlat | kTabStop, "Mph", {116, 220, 31, 14}},
+            {1015, K::PushButton, kFlat | kTabStop, window_text::kMph, {116, 220, 31, 14}},
             {S, K::GroupBox, 0, "Update.hex", {7, 250, 373, 34}},
             {1016, K::PushButton, kTabStop | kDisabled, "Load", {97, 263, 30, 14}},
-            {1017, K::StaticText, kHidden | kEndEllipsis, "Static", {132, 266, 243, 8}},
+            {1017,
+             K::StaticText,
+             kHidden | kEndEllipsis,
+             window_text::kStatusAtStart,
+             {132, 266, 243, 8}},
             {1018, K::ProgressBar, kBorder, "", {132, 263, 241, 14}},
             {S, K::GroupBox, 0, kRemoteOpenGroup, {22, 152, 143, 57}},
             {1019, K::AutoRadio, first_radio, kRemoteOptionCaptions[0], {32, 166, 39, 10}},
@@ -158,8 +171,8 @@ const DialogTemplate& aboutDialogTemplate() {
         "About Lumo_config",
         305,
         153,
-        "MS Shell Dlg",
-        8,
+        kDialogFont,
+        kDialogPointSize,
         // Opened from the main window, the box stands in its middle.
         dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kModalFrame |
             dialog_style::kCenterOnOwner,

@@ -3,6 +3,7 @@
 // the controller and connects to it again.
 #include "app/main_window.h"
 #include "app/window_texts.h"
+#include "device/port_advice.h"
 
 namespace lumo {
 
@@ -84,9 +85,16 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
     if (erased != UploadEngine::EraseOutcome::Done) {
         surface().messageBox(upload_text::kEraseFailed);
+        const std::string& line_failure = m_upload.lineFailureText();
         if (erased == UploadEngine::EraseOutcome::Unconfirmed) {
             // The command went out: the controller may be erased already.
-            showText(kStatusLine, uploadStatusText(upload_text::kEraseUnconfirmed));
+            showText(kStatusLine, withLineFailure(uploadStatusText(upload_text::kEraseUnconfirmed),
+                                                  line_failure));
+        } else if (!line_failure.empty()) {
+            // Nothing changed, and the status line claims nothing: the line's
+            // reason goes to the debug output.
+            m_services.device.diagnostics.debug(
+                withLineFailure(upload_text::kEraseFailed, line_failure) + "\n");
         }
         return {true, 0};
     }
@@ -143,7 +151,9 @@ void ROviderevidIri::uploadTick() {
     if (outcome == UploadEngine::TickOutcome::ErrorStop) {
         // The remaining lines stay queued; the controller is not restarted.
         showStatusLine(true);
-        showText(kStatusLine, uploadStoppedText(m_upload.severity(), m_upload.failure()));
+        showText(kStatusLine,
+                 withLineFailure(uploadStoppedText(m_upload.severity(), m_upload.failure()),
+                                 m_upload.lineFailureText()));
         return;
     }
     finishUpload();
@@ -160,7 +170,9 @@ void ROviderevidIri::finishUpload() {
     // The most serious failure met on the way stays in view: the end never
     // reads as success.
     if (!m_upload.failure().empty()) {
-        showText(kStatusLine, uploadDamagedText(m_upload.severity(), m_upload.failure()));
+        showText(kStatusLine,
+                 withLineFailure(uploadDamagedText(m_upload.severity(), m_upload.failure()),
+                                 m_upload.lineFailureText()));
     } else {
         showText(kStatusLine, uploadStatusText(m_data_port ? upload_text::kFinished
                                                            : upload_text::kNotReconnected));

@@ -94,30 +94,30 @@ void ROviderevidIri::disconnectPort() {
         abortUpload(upload_text::kDisconnected);  // the upload cannot go on without its port
     }
     m_data_port.reset();
-    surface().setText(kConnect, "Connect");
+    surface().setText(kConnect, window_text::kConnectCaption);
     showText(kConnectionStatus, {window_text::kNotConnected, {}});
 }
 
 void ROviderevidIri::connectPort() {
     surface().setEnabled(kConnect, false);
     const PortId port = m_services.naming.portFor(portNameOf(m_port_list.GetWindowText()));
-    OpenFailure failure = OpenFailure::None;
+    LineFailure failure;
     m_data_port = connectDevice(port, m_services.device, &failure);
     showConnectionResult();
     // A port that would not open says why in the status line, with what to
     // do; the connection status keeps its one failure text.
-    if (failure != OpenFailure::None) {
+    if (failure.failed()) {
         showText(kStatusLine, portProblemText(port.displayName(), failure));
     }
 }
 
 void ROviderevidIri::showConnectionResult() {
     if (m_data_port) {
-        surface().setText(kConnect, "Disconnect");
+        surface().setText(kConnect, window_text::kDisconnectCaption);
         showText(kConnectionStatus,
                  connectedText(m_data_port->m_port_number.displayName(), m_data_port->m_identity));
     } else {
-        surface().setText(kConnect, "Connect");
+        surface().setText(kConnect, window_text::kConnectCaption);
         showText(kConnectionStatus, {kNoDeviceText, {}});
     }
 }

@@ -5,6 +5,7 @@
 
 #include "app/dialog_int.h"
 #include "app/main_window.h"
+#include "app/window_texts.h"
 #include "settings/speed_units.h"
 
 namespace lumo {
@@ -18,6 +19,10 @@ void ROviderevidIri::applySettings() {
     }
     if (m_data_port->writeSettings(m_settings_frame)) {
         showSettings();
+    } else if (m_data_port->lineFailure().failed()) {
+        // A controller that refused or did not answer shows nothing, as ever;
+        // a port whose line failed says so, with the system's reason.
+        showText(kStatusLine, settingsNotWrittenText(m_data_port->lineFailureText()));
     }
 }
 
@@ -96,9 +101,9 @@ MessageResult ROviderevidIri::OnDeltaposSpeedSpin(const Message& message) {
 }
 
 MessageResult ROviderevidIri::OnUnitToggle(const Message&) {
-    const bool was_mph = surface().text(kUnit) == "Mph";
+    const bool was_mph = surface().text(kUnit) == window_text::kMph;
     m_speed_in_mph = !was_mph;
-    surface().setText(kUnit, was_mph ? "Kmh" : "Mph");
+    surface().setText(kUnit, was_mph ? window_text::kKmh : window_text::kMph);
     showSpeed();
     return {true, 0};
 }

@@ -84,13 +84,18 @@ ShownText connectedText(const std::string& port_name, const std::string& identit
                      "Connected: " + port_name + ", " + identity);
 }
 
-ShownText portProblemText(const std::string& port_name, OpenFailure failure) {
+ShownText portProblemText(const std::string& port_name, const LineFailure& failure) {
     return shortened(portProblem(shownPortName(port_name), failure),
                      portAdvice(port_name, failure));
 }
 
 ShownText settingsUnreadText() {
     return {"The controller's settings could not be read", kSettingsUnread};
+}
+
+ShownText settingsNotWrittenText(const std::string& line_failure) {
+    return withLineFailure(ShownText{"The settings could not be written", kSettingsNotWritten},
+                           line_failure);
 }
 
 ShownText refusalText(const std::string& refusal) {
@@ -119,6 +124,13 @@ ShownText uploadStatusText(const char* upload_text) {
         }
     }
     return {upload_text, {}};
+}
+
+ShownText withLineFailure(ShownText text, const std::string& line_failure) {
+    if (!line_failure.empty()) {
+        text.whole = withLineFailure(text.full(), line_failure);
+    }
+    return text;
 }
 
 std::vector<WindowText> everyWindowText() {
@@ -165,8 +177,10 @@ std::vector<WindowText> everyWindowText() {
     add(kStatusLine, kCloseRefused);
     add(kStatusLine, updateFileCaption(255));
     add(kStatusLine, settingsUnreadText().shown);
-    for (OpenFailure failure : {OpenFailure::PermissionDenied, OpenFailure::Busy,
-                                OpenFailure::Missing, OpenFailure::NotSerial, OpenFailure::Other}) {
+    add(kStatusLine, settingsNotWrittenText("").shown);
+    for (OpenFailure kind : {OpenFailure::PermissionDenied, OpenFailure::Busy, OpenFailure::Missing,
+                             OpenFailure::NotSerial, OpenFailure::Other}) {
+        const LineFailure failure{LineCall::Open, kind, {}};
         add(kStatusLine, portProblemText(stable_path, failure).shown);
         add(kStatusLine, portProblemText("ttyUSB10", failure).shown);
     }

@@ -13,14 +13,23 @@
 namespace lumo {
 
 namespace window_text {
-inline constexpr const char* kNotConnectedAtStart = "Not connected";  // the template's
+// The template's first texts of the connection status and the status line,
+// and the captions that the Connect and unit buttons change between (the
+// template starts them with Connect and Mph).
+inline constexpr const char* kNotConnectedAtStart = "Not connected";
+inline constexpr const char* kStatusAtStart = "Static";
+inline constexpr const char* kConnectCaption = "Connect";
+inline constexpr const char* kDisconnectCaption = "Disconnect";
+inline constexpr const char* kMph = "Mph";
+inline constexpr const char* kKmh = "Kmh";
 inline constexpr const char* kNotConnected = "Not Connected";
 inline constexpr const char* kNoPorts = "None";
 inline constexpr const char* kNoUpdateFiles = "Not found";
-inline constexpr const char* kStatusAtStart = "Static";  // the template's
 inline constexpr const char* kCloseRefused = "Wait until finished uploading";
 inline constexpr const char* kSettingsUnread =
     "The controller's settings could not be read: Disconnect and Connect again to retry";
+inline constexpr const char* kSettingsNotWritten =
+    "The settings could not be written: Disconnect and Connect again to retry";
 // Port names longer than this are shown with their middle left out.
 inline constexpr std::size_t kShownPortNameLength = 12;
 }  // namespace window_text
@@ -44,8 +53,10 @@ std::string shownPortName(const std::string& name);
 ShownText portItemText(const std::string& name, const std::string& product);
 
 ShownText connectedText(const std::string& port_name, const std::string& identity);
-ShownText portProblemText(const std::string& port_name, OpenFailure failure);
+ShownText portProblemText(const std::string& port_name, const LineFailure& failure);
 ShownText settingsUnreadText();
+// A settings write whose line failed; `line_failure` tells how.
+ShownText settingsNotWrittenText(const std::string& line_failure);
 // A file refused before the erase, with the first reason.
 ShownText refusalText(const std::string& refusal);
 // A failure met during an upload: `failure` is the engine's whole text of
@@ -57,6 +68,10 @@ ShownText uploadStoppedText(UploadSeverity severity, const std::string& failure)
 ShownText uploadDamagedText(UploadSeverity severity, const std::string& failure);
 // The upload's own texts (upload_text) in the form the window shows.
 ShownText uploadStatusText(const char* upload_text);
+
+// A text whose whole form ends with how the port's line failed ("ttyUSB0:
+// write failed: Input/output error"); the shown form stays as it is.
+ShownText withLineFailure(ShownText text, const std::string& line_failure);
 
 // One text the window can show in a control. A list item whose closed
 // list shows less than the item has its whole text beside: the opened list
@@ -71,7 +86,8 @@ struct WindowText {
 
 // Every text the window's logic can put into the connection status, the
 // status line and the two lists, dynamic ones with their longest realistic
-// values: what the window must show whole.
+// values: what the window must show whole. The hosts' tests measure each
+// against its control; the program itself does not call it.
 std::vector<WindowText> everyWindowText();
 
 }  // namespace lumo

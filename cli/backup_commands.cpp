@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/settings_report.h"
+#include "device/port_advice.h"
 #include "platform/posix/new_file.h"
 #include "update/input_file.h"
 
@@ -67,7 +68,7 @@ int backup(const Args& given, CliContext& c) {
     const std::string text = backupJson(backupOf(*port));
     std::string error;
     if (!createNewFile(args[1], text, error)) {
-        c.err << "lumo-cli: " << error << '\n';
+        errorMessage(c) << error << '\n';
         return exit_code::kUsage;
     }
     if (json) {
@@ -90,12 +91,11 @@ int restore(const Args& given, CliContext& c) {
     SettingsBlock wanted{};
     std::string error;
     if (!readBackupText(args[1], text, error)) {
-        c.err << "lumo-cli: " << error << "; nothing was written\n";
+        errorMessage(c) << error << "; nothing was written\n";
         return exit_code::kUsage;
     }
     if (!readBackup(text, saved, error) || !restoredBlock(saved, wanted, error)) {
-        c.err << "lumo-cli: " << args[1] << " cannot be restored: " << error
-              << "; nothing was written\n";
+        errorMessage(c) << args[1] << " cannot be restored: " << error << "; nothing was written\n";
         return exit_code::kUsage;
     }
     auto port = connectWithSettings(args[0], c);
@@ -104,14 +104,14 @@ int restore(const Args& given, CliContext& c) {
     }
     const Backup here = backupOf(*port);
     if (here.device_id != saved.device_id && !force) {
-        c.err << "lumo-cli: " << args[1] << " was made on a controller with device id "
-              << saved.device_id << ", this one has " << here.device_id
-              << ": nothing was written (--force restores it all the same)\n";
+        errorMessage(c) << args[1] << " was made on a controller with device id " << saved.device_id
+                        << ", this one has " << here.device_id
+                        << ": nothing was written (--force restores it all the same)\n";
         return exit_code::kUsage;
     }
     SettingsFrame result;
     if (!writeBack(*port, wanted, result, error)) {
-        c.err << "lumo-cli: " << error << ": try again\n";
+        errorMessage(c) << withLineFailure(error + ": try again", port->lineFailureText()) << '\n';
         return exit_code::kRefused;
     }
     c.out << "Restored from " << args[1] << ":\n" << settingsText(result.block);

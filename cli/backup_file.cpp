@@ -18,6 +18,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kFormat = 1;
 constexpr const char* kFormatKey = "lumo_settings_backup";
+constexpr const char* kHexDigits = "0123456789ABCDEFabcdef";
+constexpr const char* kRawShape = "raw must hold 12 hex bytes";
 
 std::string rawBytes(const SettingsBlock& block) {
     return hexBytes(reinterpret_cast<const std::uint8_t*>(&block), sizeof block);
@@ -28,15 +30,14 @@ SettingsBlock readRaw(const Json& value) {
     const std::string text = value.is_string() ? value.get<std::string>() : "";
     SettingsBlock block{};
     auto* bytes = reinterpret_cast<std::uint8_t*>(&block);
-    const std::string digits = "0123456789ABCDEFabcdef";
     if (text.size() != sizeof block * 3 - 1) {
-        throw std::runtime_error("raw must hold 12 hex bytes");
+        throw std::runtime_error(kRawShape);
     }
     for (std::size_t i = 0; i < sizeof block; ++i) {
         const std::string pair = text.substr(i * 3, 2);
-        if (pair.find_first_not_of(digits) != std::string::npos ||
+        if (pair.find_first_not_of(kHexDigits) != std::string::npos ||
             (i + 1 < sizeof block && text[i * 3 + 2] != ' ')) {
-            throw std::runtime_error("raw must hold 12 hex bytes");
+            throw std::runtime_error(kRawShape);
         }
         bytes[i] = static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16));
     }
@@ -95,7 +96,7 @@ std::uint8_t byteField(const Json& object, const char* key, const char* where) {
 std::string hexField(const Json& object, const char* key) {
     const Json& value = field(object, key, "backup");
     const std::string text = value.is_string() ? value.get<std::string>() : "";
-    if (text.size() != 4 || text.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
+    if (text.size() != 4 || text.find_first_not_of(kHexDigits) != std::string::npos) {
         throw std::runtime_error(std::string(key) + " must be 4 hex digits");
     }
     return text;

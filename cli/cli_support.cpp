@@ -8,8 +8,12 @@
 
 namespace lumo::cli {
 
+std::ostream& errorMessage(CliContext& c) {
+    return c.err << kMessagePrefix;
+}
+
 int usageError(CliContext& c, const std::string& message) {
-    c.err << "lumo-cli: " << message << " (see 'lumo-cli --help')\n";
+    errorMessage(c) << message << " (see 'lumo-cli --help')\n";
     return exit_code::kUsage;
 }
 
@@ -26,16 +30,16 @@ std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
     const PortId id = c.naming.portForCommandLine(port);
     std::string busy;
     if (c.reserve_port && !c.reserve_port(id.devicePath(), busy)) {
-        c.err << "lumo-cli: " << port << " is " << busy << '\n';
+        errorMessage(c) << port << " is " << busy << '\n';
         return nullptr;
     }
-    OpenFailure failure = OpenFailure::None;
+    LineFailure failure;
     auto connected = connectDevice(id, c.device, &failure);
     if (const std::string advice = portAdvice(port, failure); !advice.empty()) {
-        c.err << "lumo-cli: " << advice << '\n';
+        errorMessage(c) << advice << '\n';
     } else if (!connected) {
-        c.err << "lumo-cli: no controller found on " << port
-              << ": check the cable and that no other program holds the port\n";
+        errorMessage(c) << "no controller found on " << port
+                        << ": check the cable and that no other program holds the port\n";
     }
     return connected;
 }
@@ -43,8 +47,8 @@ std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
 std::unique_ptr<SerialPort> connectWithSettings(const std::string& name, CliContext& c) {
     auto port = connect(name, c);
     if (port && !port->m_settings_read) {
-        c.err << "lumo-cli: the controller on " << name
-              << " did not send its settings: try again, or restart the controller\n";
+        errorMessage(c) << "the controller on " << name
+                        << " did not send its settings: try again, or restart the controller\n";
         port.reset();
     }
     return port;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@
 namespace lumo::cli {
 
 using Args = std::vector<std::string>;
+
+// What every message on the error stream starts with.
+inline constexpr const char* kMessagePrefix = "lumo-cli: ";
+
+// The error stream, a message begun on it: the program's name is written,
+// the caller writes the rest and its line end.
+std::ostream& errorMessage(CliContext& c);
 
 int usageError(CliContext& c, const std::string& message);
 

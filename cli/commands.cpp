@@ -103,7 +103,10 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     SettingsFrame frame = port->m_settings;
     applyEdits(edits, frame.block, error);
     if (!port->writeSettings(frame)) {
-        c.err << "lumo-cli: the controller did not take the new settings: try again\n";
+        errorMessage(c) << withLineFailure(
+                               "the controller did not take the new settings: try again",
+                               port->lineFailureText())
+                        << '\n';
         return exit_code::kRefused;
     }
     report(frame.block, json, c);
@@ -168,7 +171,7 @@ std::string errorText(const std::string& err) {
     std::istringstream lines(err);
     std::string text;
     for (std::string line; std::getline(lines, line);) {
-        const std::string prefix = "lumo-cli: ";
+        const std::string prefix = kMessagePrefix;
         if (line.rfind(prefix, 0) == 0) {
             line.erase(0, prefix.size());
         }

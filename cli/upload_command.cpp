@@ -11,6 +11,7 @@
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
 #include "device/connect.h"
+#include "device/port_advice.h"
 #include "platform/posix/new_file.h"
 #include "update/input_file.h"
 #include "update/record_packing.h"
@@ -23,12 +24,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::chrono::milliseconds kTick{UploadEngine::kTickPeriodMs};  // as the window's timer
-
-std::string hexAddress(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
-    return text;
-}
 
 Json tallyJson(const AddressTally& t) {
     return Json{{"count", t.count},
@@ -149,6 +144,8 @@ Json runJson(const UploadRun& run) {
         {"vectors_not_sent", report.vectors.count},
         {"missing_replies", report.missing_replies},
         {"failure", run.engine->failure()},
+        {"line_failure",
+         run.engine->lineFailureText().empty() ? Json() : Json(run.engine->lineFailureText())},
         {"findings", describeReport(report)},
         {"reconnected", run.reconnected},
         {"identity", run.reconnected ? Json(run.identity) : Json()},
@@ -193,7 +190,8 @@ int closingStatus(UploadRun& run, CliContext& c) {
         return exit_code::kOk;
     }
     run.state += settingsHint(run, status == exit_code::kRefused);
-    c.err << "lumo-cli: " << run.state << '\n';
+    run.state = withLineFailure(run.state, engine.lineFailureText());
+    errorMessage(c) << run.state << '\n';
     return status;
 }
 
@@ -207,10 +205,10 @@ std::vector<std::string> linesToSend(const std::vector<std::string>& lines, cons
     }
     const WriteGeometry geometry = writeGeometry(port.m_info);
     if (!geometry.allowsPacking()) {
-        c.err << "lumo-cli: the controller tells no packet size that holds whole write blocks "
-                 "(largest packet "
-              << geometry.largest_packet << " bytes, write block " << geometry.block
-              << " bytes): the upload goes record by record\n";
+        errorMessage(c) << "the controller tells no packet size that holds whole write blocks "
+                           "(largest packet "
+                        << geometry.largest_packet << " bytes, write block " << geometry.block
+                        << " bytes): the upload goes record by record\n";
         return lines;
     }
     return packRecords(lines, geometry);
@@ -255,7 +253,7 @@ bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& r
     run.settings_file = keptSettingsPath(*saved);
     std::string error;
     if (!createNewFile(run.settings_file, backupJson(*saved), error)) {
-        c.err << "lumo-cli: " << error << ": nothing was erased\n";
+        errorMessage(c) << error << ": nothing was erased\n";
         run.settings_file.clear();
         return false;
     }
@@ -278,7 +276,7 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
         std::string error;
         run.settings_kept = writeBack(*port, saved->block, result, error);
         if (!*run.settings_kept) {
-            c.err << "lumo-cli: " << error << '\n';
+            errorMessage(c) << withLineFailure(error, port->lineFailureText()) << '\n';
         } else if (!json) {
             c.out << "Settings kept (the software version is the new file's):\n"
                   << settingsText(result.block);
@@ -329,19 +327,23 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         return exit_code::kUsage;
     }
     if (c.stopSignal() != 0) {
-        c.err << "lumo-cli: stopped before the erase: nothing was changed\n";
+        errorMessage(c) << "stopped before the erase: nothing was changed\n";
         return exit_code::kSignalBase + c.stopSignal();
     }
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
-            c.err << "lumo-cli: " << upload_text::kEraseFailed << ": nothing was changed\n";
+            errorMessage(c) << withLineFailure(
+                                   std::string(upload_text::kEraseFailed) + ": nothing was changed",
+                                   engine.lineFailureText())
+                            << '\n';
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
-            run.state = std::string(
-                            "the controller did not confirm the erase: it may be erased, "
+            run.state = withLineFailure(
+                std::string("the controller did not confirm the erase: it may be erased, "
                             "run the upload again") +
-                        settingsHint(run, false);
-            c.err << "lumo-cli: " << run.state << '\n';
+                    settingsHint(run, false),
+                engine.lineFailureText());
+            errorMessage(c) << run.state << '\n';
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Done:
             break;
@@ -374,8 +376,7 @@ int upload(const Args& given, CliContext& c) {
     }
     const std::string path = args.back();
     if (const std::string problem = inputFileProblem(path, kMaxUpdateFileBytes); !problem.empty()) {
-        c.err << "lumo-cli: " << path << " is " << problem
-              << ", not an update file; nothing was sent\n";
+        errorMessage(c) << path << " is " << problem << ", not an update file; nothing was sent\n";
         return exit_code::kUsage;
     }
     const auto file = loadUpdateFile(path);
@@ -389,7 +390,7 @@ int upload(const Args& given, CliContext& c) {
         return dryRun(path, *file, plan, flags.json, c);  // the port, if given, is not opened
     }
     if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
-        c.err << "lumo-cli: " << path << ": " << refusal << '\n';
+        errorMessage(c) << path << ": " << refusal << '\n';
         return exit_code::kUsage;
     }
     auto port = flags.keep_settings ? connectWithSettings(args[0], c) : connect(args[0], c);

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "settings/settings_block.h"
+
 namespace lumo {
 
 const std::array<CommandData, 4> CommandData::Known = {
     CommandData::make(command_code::kReadInfo, 0, false, 0),
-    CommandData::make(command_code::kReadEPROM, 12, false, kSettingsAddress),
-    CommandData::make(command_code::kWriteEPROM, 12, true, kSettingsAddress),
-    CommandData::make(command_code::kEraseFlash, 0x01C0, true, 0x00001000),
+    CommandData::make(command_code::kReadEPROM, SettingsBlock::kSize, false, kSettingsAddress),
+    CommandData::make(command_code::kWriteEPROM, SettingsBlock::kSize, true, kSettingsAddress),
+    CommandData::make(command_code::kEraseFlash, kEraseRows, true, kErasedStart),
 };
 
 const CommandData& CommandData::ReadInfo = CommandData::Known[0];

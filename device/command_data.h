@@ -22,7 +22,14 @@ inline constexpr std::uint8_t kRestart = 0x09;
 
 inline constexpr std::uint8_t kSync = 0x55;
 
-// The settings block's place in the controller's EEPROM.
+// The controller's memory as the commands address it. EraseFlash clears 448
+// rows of 64 bytes from 0x1000: program memory from 0x1000 to 0x7FFF. Below
+// lies the bootloader, which keeps its own area.
+inline constexpr std::uint32_t kErasedStart = 0x1000;
+inline constexpr std::uint16_t kEraseRows = 0x01C0;
+inline constexpr std::uint32_t kEraseRowSize = 64;
+// The data EEPROM, and the settings block's place in it.
+inline constexpr std::uint32_t kEepromStart = 0xF00000;
 inline constexpr std::uint32_t kSettingsAddress = 0xF00010;
 
 struct CommandData {
@@ -48,6 +55,8 @@ struct CommandData {
         return c;
     }
 
+    // Byte 1, the command code. The tool compares whole headers: only tests
+    // ask for it.
     constexpr std::uint8_t getCommand() const { return bytes[1]; }
     const std::uint8_t* data() const { return bytes.data(); }
 

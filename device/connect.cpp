@@ -51,10 +51,10 @@ bool probeDevice(SerialPort& port) {
 }
 
 std::unique_ptr<SerialPort> connectDevice(const PortId& port_id, const DeviceContext& context,
-                                          OpenFailure* open_failure) {
+                                          LineFailure* open_failure) {
     auto port = std::make_unique<SerialPort>(port_id, context);
     if (open_failure != nullptr) {
-        *open_failure = port->m_open_failure;
+        *open_failure = port->m_ready ? LineFailure{} : port->lineFailure();
     }
     if (!port->m_ready) {
         return nullptr;

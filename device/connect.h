@@ -21,9 +21,9 @@ std::string softwareVersionText(std::uint8_t version);
 
 // A connected port with a controller behind it, or null. Blocks for 500 ms
 // once the port has opened; a port that cannot be opened gives null at once,
-// and tells why in `open_failure` when given.
+// and tells in `open_failure`, when given, how its line failed.
 std::unique_ptr<SerialPort> connectDevice(const PortId& port, const DeviceContext& context,
-                                          OpenFailure* open_failure = nullptr);
+                                          LineFailure* open_failure = nullptr);
 
 // Asks the controller on a ready port to identify itself (ReadInfo) and reads
 // its settings (ReadEPROM); fills m_identity and m_settings and returns the

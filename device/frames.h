@@ -35,7 +35,7 @@ struct InfoReply {
     std::uint8_t eraseRow() const { return at(20); }
     // Byte 21: the write latch, the bytes programmed at once: the write block.
     std::uint8_t writeBlock() const { return at(21); }
-    // Bytes 22-25.
+    // Bytes 22-25; the tool has no use for them, only tests read them.
     std::array<std::uint8_t, 4> userId() const { return {at(22), at(23), at(24), at(25)}; }
 
 private:

@@ -29,10 +29,33 @@ Advice adviceFor(OpenFailure failure) {
     return {"", ""};
 }
 
+// The call as the message names it: "<call> failed".
+const char* callName(LineCall call) {
+    switch (call) {
+        case LineCall::Open:
+            return "open";
+        case LineCall::GetSettings:
+            return "reading the line settings";
+        case LineCall::SetSettings:
+            return "setting the line";
+        case LineCall::Purge:
+            return "purge";
+        case LineCall::QueueStatus:
+            return "asking the input queue";
+        case LineCall::Read:
+            return "read";
+        case LineCall::Write:
+            return "write";
+        case LineCall::None:
+            break;
+    }
+    return "";
+}
+
 }  // namespace
 
-std::string portAdvice(const std::string& port_name, OpenFailure failure) {
-    const Advice advice = adviceFor(failure);
+std::string portAdvice(const std::string& port_name, const LineFailure& failure) {
+    const Advice advice = adviceFor(failure.open);
     if (*advice.problem == '\0') {
         return {};
     }
@@ -40,12 +63,27 @@ std::string portAdvice(const std::string& port_name, OpenFailure failure) {
     if (*advice.what_to_do != '\0') {
         text += std::string(" ") + advice.what_to_do;
     }
-    return text;
+    return withLineFailure(text, lineFailureText(port_name, failure));
 }
 
-std::string portProblem(const std::string& port_name, OpenFailure failure) {
-    const Advice advice = adviceFor(failure);
+std::string portProblem(const std::string& port_name, const LineFailure& failure) {
+    const Advice advice = adviceFor(failure.open);
     return *advice.problem == '\0' ? std::string() : port_name + ": " + advice.problem;
+}
+
+std::string lineFailureText(const std::string& port_name, const LineFailure& failure) {
+    if (!failure.failed() || failure.reason.empty()) {
+        return {};
+    }
+    return port_name + ": " + callName(failure.call) + " failed: " + failure.reason;
+}
+
+std::string withLineFailure(const std::string& message, const std::string& line_failure) {
+    if (line_failure.empty() || message.empty()) {
+        return message + line_failure;
+    }
+    const bool sentence_ended = message.back() == '.';
+    return message + (sentence_ended ? " " : ". ") + line_failure;
 }
 
 }  // namespace lumo

@@ -1,5 +1,5 @@
-// What to tell a user whose port would not open: the port, the reason, and
-// what to do about it.
+// What to tell a user whose port failed: the port, the reason, and what to
+// do about it.
 #pragma once
 
 #include <string>
@@ -8,9 +8,20 @@
 
 namespace lumo {
 
-// Empty when there is nothing the user can act on (the port opened).
-std::string portAdvice(const std::string& port_name, OpenFailure failure);
-// The same without what to do: the port and the reason alone.
-std::string portProblem(const std::string& port_name, OpenFailure failure);
+// A port that would not open: the port, the problem and what to do, with
+// the system's reason at the end. Empty when there is nothing the user can
+// act on (the port opened).
+std::string portAdvice(const std::string& port_name, const LineFailure& failure);
+// The same short: the port and the problem alone.
+std::string portProblem(const std::string& port_name, const LineFailure& failure);
+
+// How the port's line failed, to end a message with: "ttyUSB0: write
+// failed: Input/output error". Empty when the line did not fail or the
+// system gave no reason.
+std::string lineFailureText(const std::string& port_name, const LineFailure& failure);
+
+// A message with the line's failure told at its end; the message alone when
+// `line_failure` is empty.
+std::string withLineFailure(const std::string& message, const std::string& line_failure);
 
 }  // namespace lumo

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "device/port_advice.h"
 
 namespace lumo {
 namespace {
@@ -18,22 +21,30 @@ constexpr std::size_t kFixedReplyReadLimit = 255;
 SerialPort::SerialPort(const PortId& port, const DeviceContext& context)
     : m_line(context.lines.makeLine()), m_port_number(port), m_diagnostics(context.diagnostics) {
     m_ready = open();
-    if (m_ready) {
-        m_line->purge();
+    if (m_ready && !m_line->purge()) {
+        keepLineFailure();
     }
+}
+
+// A port whose line does not open, or whose line settings cannot be read or
+// set, did not open: not ready, and how the line failed is kept for whoever
+// shows the outcome.
+bool SerialPort::notOpened() {
+    m_line_failure = m_line ? m_line->lastFailure() : LineFailure{LineCall::Open, {}, {}};
+    if (m_line_failure.open == OpenFailure::None) {
+        m_line_failure.open = OpenFailure::Other;
+    }
+    return false;
 }
 
 bool SerialPort::open() {
     if (!m_line || !m_line->open(m_port_number.devicePath())) {
-        // No such port, or held by another program: not ready; the reason is
-        // kept for whoever shows the outcome.
-        m_open_failure = m_line ? m_line->openFailure() : OpenFailure::Other;
-        return false;
+        return notOpened();
     }
     LineSettings settings;
     if (!m_line->getSettings(settings)) {
         m_diagnostics.console("Warning: Failed to get current serial params");
-        return false;
+        return notOpened();
     }
     settings.dtr = false;
     settings.baud_rate = kBaudRate;
@@ -42,9 +53,13 @@ bool SerialPort::open() {
     settings.stop_bits = StopBits::One;
     if (!m_line->setSettings(settings)) {
         m_diagnostics.console("Warning: could not set serial port params\n");
-        return false;
+        return notOpened();
     }
     return true;
+}
+
+std::string SerialPort::lineFailureText() const {
+    return lumo::lineFailureText(m_port_number.displayName(), m_line_failure);
 }
 
 SerialPort::~SerialPort() {
@@ -59,18 +74,28 @@ SerialPort::~SerialPort() {
 }
 
 bool SerialPort::WriteSerialPort(const std::uint8_t* bytes, std::size_t count) {
-    std::size_t written = 0;
-    if (!m_line || !m_line->write(bytes, count, written)) {
-        if (m_line) {
-            m_line->clearErrors(m_errors, m_com_status.in_queue);
-        }
+    if (!m_line) {
         return false;
     }
-    return written == count;
+    startOperation();
+    std::size_t written = 0;
+    if (!m_line->write(bytes, count, written)) {
+        keepLineFailure();
+        m_line->clearErrors(m_errors, m_com_status.in_queue);
+        return false;
+    }
+    if (written != count) {
+        m_line_failure = {
+            LineCall::Write, OpenFailure::None,
+            "only " + std::to_string(written) + " of " + std::to_string(count) + " bytes went out"};
+        return false;
+    }
+    return true;
 }
 
 std::uint32_t SerialPort::pollQueue() {
     if (!m_line->clearErrors(m_errors, m_com_status.in_queue)) {
+        keepLineFailure();
         m_com_status.in_queue = 0;  // a line that cannot be asked has nothing to read
     }
     return m_com_status.in_queue;
@@ -99,6 +124,7 @@ std::size_t SerialPort::readWaiting(std::uint8_t* into, std::size_t capacity,
                                     std::uint32_t waiting) {
     std::size_t got = 0;
     if (!m_line->read(into, std::min<std::size_t>(waiting, capacity), got)) {
+        keepLineFailure();
         return 0;
     }
     return got;
@@ -109,6 +135,7 @@ bool SerialPort::readFixed(void* destination, std::size_t length) {
     if (!m_ready) {
         return false;
     }
+    startOperation();
     std::uint32_t waiting = 0;
     if (!awaitBytes(length, kFixedReplyPolls, waiting)) {
         return false;
@@ -142,6 +169,7 @@ const std::uint8_t* SerialPort::readData(std::size_t count, const PollPlan& plan
     if (!m_ready) {
         return nullptr;
     }
+    startOperation();
     pause(count, kAwaitFirstPauseMs);
     std::uint32_t waiting = 0;
     if (!awaitBytes(count, plan, waiting)) {
@@ -161,6 +189,7 @@ std::optional<std::uint16_t> SerialPort::readChecksumReply() {
     if (!m_ready) {
         return std::nullopt;
     }
+    startOperation();
     pause(kChecksumReplySize, kAwaitFirstPauseMs);
     std::uint32_t waiting = 0;
     if (!awaitBytes(kChecksumReplySize, kChecksumPolls, waiting)) {
@@ -174,8 +203,12 @@ std::optional<std::uint16_t> SerialPort::readChecksumReply() {
 }
 
 void SerialPort::discardInput() {
-    if (m_line && m_ready) {
-        m_line->purge();
+    if (!m_line || !m_ready) {
+        return;
+    }
+    startOperation();
+    if (!m_line->purge()) {
+        keepLineFailure();
     }
 }
 

@@ -58,7 +58,8 @@ public:
     const std::uint8_t* readData(std::size_t count, const PollPlan& plan);
 
     // Bytes 10-11 of a 12-byte Checksum reply (10 ms, then up to 5 polls
-    // 15 ms apart), or 0.
+    // 15 ms apart), or 0. Only tests call this form: the upload asks
+    // readChecksumReply, which tells a missing reply apart.
     std::uint16_t readChecksum();
     // The same, telling a reply that did not come from a checksum of 0.
     std::optional<std::uint16_t> readChecksumReply();
@@ -68,11 +69,18 @@ public:
     void discardInput();
 
     // Stores the frame's settings block in the controller and reads it back
-    // into the frame. False, with a numbered debug line, at the first failing step.
+    // into the frame. False, with a numbered debug line, at the first failing
+    // step; lineFailureText() then tells whether the line failed in that step.
     bool writeSettings(SettingsFrame& frame);
 
-    // The acknowledgement record that readData(AckReply&) fills for writeSettings.
-    const AckReply& acknowledgement() const { return m_ack; }
+    // How the port's line failed: why the port did not open (see m_ready),
+    // or else in the port's last operation (a write, a read, a purge). No
+    // failure when the line did not fail: a reply that never came is the
+    // controller's silence, not a failure of the line.
+    const LineFailure& lineFailure() const { return m_line_failure; }
+    // The same as the end of a message: "ttyUSB0: write failed: Input/output
+    // error"; empty when the line did not fail or the system gave no reason.
+    std::string lineFailureText() const;
 
     // Fields, in the order of the port's record. m_line stands for the handle.
     std::unique_ptr<SerialLine> m_line;
@@ -85,10 +93,15 @@ public:
     SettingsFrame m_settings{};
     std::atomic<bool> m_device_present{false};
     bool m_settings_read = false;  // the probe's ReadEPROM reply filled m_settings
-    OpenFailure m_open_failure = OpenFailure::None;  // why the port did not open
 
 private:
     bool open();
+    // The port did not open: keeps how its line failed, and answers false.
+    bool notOpened();
+    // An operation starts: the line has not failed in it yet.
+    void startOperation() { m_line_failure = {}; }
+    // The line's last call failed: keeps how.
+    void keepLineFailure() { m_line_failure = m_line->lastFailure(); }
     std::uint32_t pollQueue();
     bool awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting);
     void pause(std::size_t needed, std::uint32_t ms);
@@ -99,6 +112,7 @@ private:
     std::array<std::uint8_t, kReplyBufferSize> m_reply{};
     std::array<std::uint8_t, kReplyBufferSize> m_checksum_reply{};
     AckReply m_ack{};
+    LineFailure m_line_failure;
 };
 
 }  // namespace lumo

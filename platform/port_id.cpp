@@ -66,10 +66,14 @@ PortId PortNaming::portFor(const std::string& list_text) const {
 }
 
 PortId PortNaming::portForCommandLine(const std::string& text) const {
-    if (!m_com_numbers && startsWith(text, kDev)) {
-        return PortId::deviceName(text.substr(std::char_traits<char>::length(kDev)));
+    if (const std::string name = nameUnderDev(text); !m_com_numbers && !name.empty()) {
+        return PortId::deviceName(name);
     }
     return portFor(text);
+}
+
+std::string nameUnderDev(const std::string& path) {
+    return startsWith(path, kDev) ? path.substr(std::char_traits<char>::length(kDev)) : "";
 }
 
 }  // namespace lumo

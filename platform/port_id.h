@@ -34,6 +34,10 @@ private:
     std::string m_display_name;
 };
 
+// The name under /dev of a device's path ("ttyUSB0" for "/dev/ttyUSB0",
+// "pts/3" for "/dev/pts/3"); empty for a path elsewhere.
+std::string nameUnderDev(const std::string& path);
+
 // How the port list names ports. The program chooses the rule when it
 // starts: COM numbers on Windows, device names elsewhere; tests use both.
 class PortNaming {
@@ -55,8 +59,6 @@ public:
     // A port named on a command line: "/dev/<name>" is that device, any
     // other path is opened as it stands, anything else is a list text.
     PortId portForCommandLine(const std::string& text) const;
-
-    bool usesComNumbers() const { return m_com_numbers; }
 
 private:
     explicit PortNaming(bool com_numbers) : m_com_numbers(com_numbers) {}

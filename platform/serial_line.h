@@ -23,6 +23,33 @@ enum class OpenFailure : std::uint8_t {
     Other,
 };
 
+// The calls of a line that can fail.
+enum class LineCall : std::uint8_t {
+    None,
+    Open,
+    GetSettings,
+    SetSettings,
+    Purge,
+    QueueStatus,  // asking how many received bytes wait
+    Read,
+    Write,
+};
+
+// How a call of a line failed: which call, for an open the kind of refusal,
+// and the system's own reason, so that the message shown at the end can
+// name it.
+struct LineFailure {
+    LineCall call = LineCall::None;
+    OpenFailure open = OpenFailure::None;  // set when the port could not be opened
+    std::string reason;                    // the system's text; empty when it gave none
+
+    bool failed() const { return call != LineCall::None; }
+};
+
+// The reasons a line gives where the system has no text of its own.
+inline constexpr const char* kLineNotOpen = "the port is not open";
+inline constexpr const char* kLineTimedOut = "timed out";
+
 struct LineSettings {
     std::uint32_t baud_rate = 0;
     std::uint8_t byte_size = 8;
@@ -39,8 +66,9 @@ public:
     // fails to open.
     virtual bool open(const std::string& device_path) = 0;
     virtual bool isOpen() const = 0;
-    // Why the last open failed.
-    virtual OpenFailure openFailure() const { return OpenFailure::None; }
+    // How the last call that failed went wrong; every call that answers
+    // false sets it, and open() clears it first.
+    virtual const LineFailure& lastFailure() const = 0;
 
     virtual bool getSettings(LineSettings& settings) = 0;
     virtual bool setSettings(const LineSettings& settings) = 0;

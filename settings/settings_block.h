@@ -2,12 +2,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 namespace lumo {
 
 struct SettingsBlock {
+    static constexpr std::size_t kSize = 12;
+
     std::uint8_t version = 0;                // controller software version; never changed
     std::uint8_t fob1 = 0;                   // mode of key fob #1 (FobMode)
     std::uint8_t fob2 = 0;                   // mode of key fob #2 (FobMode)
@@ -18,7 +21,7 @@ struct SettingsBlock {
     friend bool operator==(const SettingsBlock&, const SettingsBlock&) = default;
 };
 
-static_assert(sizeof(SettingsBlock) == 12);
+static_assert(sizeof(SettingsBlock) == SettingsBlock::kSize);
 static_assert(std::is_standard_layout_v<SettingsBlock>);
 static_assert(std::is_trivially_copyable_v<SettingsBlock>);
 

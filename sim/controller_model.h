@@ -96,12 +96,13 @@ public:
     const std::vector<std::uint8_t>& flash() const { return m_flash; }
     const std::array<std::uint8_t, kEepromSize>& eeprom() const { return m_eeprom; }
     std::array<std::uint8_t, 12> settings() const;
+    bool restarting(std::uint64_t now_ms) const { return now_ms < m_restart_until; }
+
+    // What tests count, and the faults they change while the model runs,
+    // e.g. to break a line mid-upload.
     unsigned packetsReceived() const { return m_packets; }
     unsigned restarts() const { return m_restarts; }
     unsigned erases() const { return m_erases; }
-    bool restarting(std::uint64_t now_ms) const { return now_ms < m_restart_until; }
-
-    // Changes a fault while running, e.g. to break a line mid-upload.
     Faults& faults() { return m_options.faults; }
 
 private:

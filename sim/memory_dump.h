@@ -23,7 +23,8 @@ struct MemoryImage {
 MemoryImage imageOf(const ControllerModel& model);
 void writeDump(std::ostream& out, const MemoryImage& image);
 
-// Reads a dump back; false on a line it does not understand.
+// Reads a dump back; false on a line it does not understand. Tests read
+// what lumo-sim wrote.
 bool readDump(std::istream& in, MemoryImage& image);
 
 }  // namespace lumo::sim

@@ -36,7 +36,8 @@ public:
     // False when no pseudo-terminal could be had (or the log not opened).
     bool ok() const { return m_thread.joinable(); }
     const std::string& error() const { return m_error; }
-    // "/dev/pts/N", and the same without "/dev/".
+    // "/dev/pts/N", and the same without "/dev/" (the port's name in a list,
+    // as the tests and the benchmark give it).
     const std::string& slavePath() const { return m_slave_path; }
     std::string slaveName() const;
 

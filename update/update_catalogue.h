@@ -43,7 +43,8 @@ private:
 // when the file cannot be read, is no regular file or is larger than 16 MiB.
 bool readRecordLines(const std::filesystem::path& path, std::vector<std::string>& lines);
 
-// The same rules for text already in memory.
+// The same rules for text already in memory, for the tests and the fuzz
+// targets.
 bool splitRecordLines(std::string_view text, std::vector<std::string>& lines);
 
 // The update file at `path` when it is accepted: at least one record line

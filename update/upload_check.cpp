@@ -11,12 +11,6 @@ namespace {
 
 constexpr const char* kNothingErased = "nothing was erased";
 
-std::string hexAddress(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
-    return text;
-}
-
 std::string range(const AddressTally& tally) {
     return hexAddress(tally.first) + "-" + hexAddress(tally.last);
 }
@@ -86,7 +80,7 @@ void planData(const std::vector<std::uint8_t>& record, std::uint32_t upper, std:
         ++plan.eeprom_packets;
         plan.eeprom_bytes += count;
         plan.writes_settings =
-            plan.writes_settings || (start < kSettingsEnd && last >= kSettingsStart && count > 0);
+            plan.writes_settings || (start < kSettingsEnd && last >= kSettingsAddress && count > 0);
         return;
     }
     ++plan.flash_packets;
@@ -216,6 +210,12 @@ std::string vectorsNote(const AddressTally& vectors) {
     return std::to_string(vectors.count) + (vectors.count == 1 ? " record" : " records") + " at " +
            range(vectors) +
            " hold the reset and interrupt vectors, which the bootloader keeps: not sent";
+}
+
+std::string hexAddress(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
+    return text;
 }
 
 }  // namespace lumo

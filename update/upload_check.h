@@ -9,25 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "device/command_data.h"
+#include "settings/settings_block.h"
 #include "update/update_file.h"
 
 namespace lumo {
 
-// EraseFlash clears 448 rows of 64 bytes from 0x1000: program memory from
-// 0x1000 to 0x7FFF. Below lies the bootloader, which keeps its own area.
-inline constexpr std::uint32_t kEraseRows = 0x01C0;
-inline constexpr std::uint32_t kErasedStart = 0x1000;
-inline constexpr std::uint32_t kErasedEnd = kErasedStart + kEraseRows * 64;
+// The end of what EraseFlash clears (device/command_data.h): 0x8000.
+inline constexpr std::uint32_t kErasedEnd = kErasedStart + kEraseRows * kEraseRowSize;
 // The reset and interrupt vectors that a file built for this controller
 // carries at 0x0000-0x001F: the bootloader keeps its own there.
 inline constexpr std::uint32_t kVectorAreaEnd = 0x0020;
 // Program memory addresses end here; user id, configuration and EEPROM follow.
 inline constexpr std::uint32_t kProgramSpaceEnd = 0x200000;
-// The data EEPROM, and the settings block in it.
-inline constexpr std::uint32_t kEepromStart = 0xF00000;
+// The ends of the data EEPROM and of the settings block in it.
 inline constexpr std::uint32_t kEepromEnd = kEepromStart + 256;
-inline constexpr std::uint32_t kSettingsStart = 0xF00010;
-inline constexpr std::uint32_t kSettingsEnd = kSettingsStart + 12;
+inline constexpr std::uint32_t kSettingsEnd = kSettingsAddress + SettingsBlock::kSize;
 
 // Where the bytes of one data record land, told by its first address and
 // its data count.
@@ -94,5 +91,9 @@ std::string uploadRefusal(const UpdateFile& file);
 
 // The plain note on the vector records, or empty when the file has none.
 std::string vectorsNote(const AddressTally& vectors);
+
+// An address as the plan's texts and lumo-cli's reports give it: "0x1000",
+// at least four hex digits.
+std::string hexAddress(std::uint32_t address);
 
 }  // namespace lumo

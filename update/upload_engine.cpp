@@ -9,7 +9,8 @@
 namespace lumo {
 namespace {
 
-constexpr std::uint8_t kEepromRegion = 0xF0;
+// Bits 16-23 of an address in the EEPROM.
+constexpr std::uint8_t kEepromRegion = kEepromStart >> 16;
 constexpr std::uint32_t kAfterRestartMs = 50;
 constexpr std::uint32_t kBeforeReconnectMs = 500;
 // Program addresses are 16 bits; a packet reaches at most 245 bytes past the
@@ -20,7 +21,9 @@ std::string counted(unsigned count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string hexAddress(std::uint32_t address) {
+// A packet's address in the upload's findings: all six digits of the
+// controller's address space, "0xF00010".
+std::string packetAddressText(std::uint32_t address) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
     return text;
@@ -28,12 +31,12 @@ std::string hexAddress(std::uint32_t address) {
 
 std::string refusedText(const UploadReport::Tally& tally) {
     return "Error: the controller refused " + counted(tally.count, "packet", "packets") +
-           ", the first at " + hexAddress(tally.first);
+           ", the first at " + packetAddressText(tally.first);
 }
 
 std::string mismatchText(const UploadReport::Tally& tally) {
     return "Error: " + counted(tally.count, "block is", "blocks are") +
-           " not matching, the first at " + hexAddress(tally.first);
+           " not matching, the first at " + packetAddressText(tally.first);
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ UploadEngine::UploadEngine(Diagnostics& diagnostics)
     : m_diagnostics(diagnostics), m_flash(kFlashImageSize, 0xFF) {}
 
 CommandData UploadEngine::checksumStart() {
-    return CommandData::make(command_code::kChecksum, 0, false, 0x00001000);
+    return CommandData::make(command_code::kChecksum, 0, false, kErasedStart);
 }
 
 FlashPacket UploadEngine::restartPacket() {
@@ -80,8 +83,10 @@ FlashPacket UploadEngine::restartPacket() {
 }
 
 UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPort::PollPlan& wait) {
+    m_line_failure.clear();
     port.discardInput();  // a late reply of an earlier exchange is no acknowledgement
     if (!port.WriteSerialPort(CommandData::EraseFlash.data(), CommandData::kSize)) {
+        m_line_failure = port.lineFailureText();
         return EraseOutcome::NotSent;
     }
     // Once the command went out, only its acknowledgement tells that the
@@ -91,6 +96,9 @@ UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPor
                       std::equal(CommandData::EraseFlash.bytes.begin(),
                                  CommandData::EraseFlash.bytes.end(), reply) &&
                       reply[CommandData::kSize] == AckReply::kAccepted;
+    if (!done) {
+        m_line_failure = port.lineFailureText();
+    }
     return done ? EraseOutcome::Done : EraseOutcome::Unconfirmed;
 }
 
@@ -98,6 +106,7 @@ void UploadEngine::start() {
     m_checksum_frame = checksumStart();
     m_packet = FlashPacket{};
     m_failure.clear();
+    m_line_failure.clear();
     m_severity = UploadSeverity::None;
     m_report = UploadReport{};
     m_missing_in_row = 0;
@@ -105,11 +114,12 @@ void UploadEngine::start() {
     m_flash.assign(kFlashImageSize, 0xFF);
 }
 
-void UploadEngine::fail(const std::string& text, UploadSeverity severity,
-                        UploadObserver& observer) {
+void UploadEngine::fail(const std::string& text, UploadSeverity severity, UploadObserver& observer,
+                        const std::string& line_failure) {
     if (severity > m_severity) {
         m_severity = severity;
         m_failure = text;
+        m_line_failure = line_failure;
     }
     observer.showStatus(text);
 }
@@ -220,7 +230,8 @@ void UploadEngine::checkBlock(const std::uint8_t* reply) {
 bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
     port.discardInput();  // a reply that came too late belongs to no question of ours
     if (!port.WriteSerialPort(m_packet.frame.data(), m_packet.length)) {
-        fail(upload_text::kSendFailed, UploadSeverity::SendFailed, observer);
+        fail(upload_text::kSendFailed, UploadSeverity::SendFailed, observer,
+             port.lineFailureText());
         return false;
     }
     checkAcknowledgement(port.readData(AckReply::kSize));
@@ -258,7 +269,9 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
                 sent = true;
                 error = !sendPacket(port, observer) || error;
                 if (m_missing_in_row > kMissingRepliesTolerated) {
-                    fail(upload_text::kControllerSilent, UploadSeverity::Silent, observer);
+                    // A line that failed in the last exchange tells why.
+                    fail(upload_text::kControllerSilent, UploadSeverity::Silent, observer,
+                         port.lineFailureText());
                     concludeReport(observer);
                     return TickOutcome::ErrorStop;  // lines left or not: nobody listens
                 }
@@ -292,11 +305,11 @@ bool UploadEngine::finalCheck(SerialPort& port, UploadObserver& observer) {
                            : m_last_program_refused              ? Final::Skipped
                            : *sum != expectedSum(count, address) ? Final::NotMatching
                                                                  : Final::Matching;
-    concludeReport(observer);
+    concludeReport(observer, sum ? std::string() : port.lineFailureText());
     return m_report.final_check == Final::Matching || m_report.final_check == Final::Skipped;
 }
 
-void UploadEngine::concludeReport(UploadObserver& observer) {
+void UploadEngine::concludeReport(UploadObserver& observer, const std::string& line_failure) {
     if (m_report.refused.count > 0) {
         fail(refusedText(m_report.refused), UploadSeverity::Refused, observer);
     }
@@ -306,7 +319,7 @@ void UploadEngine::concludeReport(UploadObserver& observer) {
     using Final = UploadReport::Final;
     if (m_report.final_check == Final::NotMatching || m_report.final_check == Final::NoReply) {
         // A final reply that never came proves nothing: it is no match either.
-        fail(upload_text::kChecksumMismatch, UploadSeverity::NotMatching, observer);
+        fail(upload_text::kChecksumMismatch, UploadSeverity::NotMatching, observer, line_failure);
     }
     for (const std::string& line : describeReport(m_report)) {
         m_diagnostics.debug("Upload: " + line + "\n");

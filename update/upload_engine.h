@@ -102,7 +102,8 @@ public:
     static constexpr SerialPort::PollPlan kEraseWait = SerialPort::kAwaitedReplyPolls;
     static constexpr SerialPort::PollPlan kSlowEraseWait{597, 15};
 
-    // Sends EraseFlash and awaits its acknowledgement.
+    // Sends EraseFlash and awaits its acknowledgement; an erase that is not
+    // done keeps how the line failed in it, if it did (lineFailureText()).
     EraseOutcome erase(SerialPort& port, const SerialPort::PollPlan& wait = kEraseWait);
 
     // Makes ready for a new upload: the Checksum frame at its start value, a
@@ -126,8 +127,9 @@ public:
 
     // Shows each finding of the report (the most serious stays the failure)
     // and writes them to the debug output; runs once the upload has stopped
-    // or its final check has run.
-    void concludeReport(UploadObserver& observer);
+    // or its final check has run. `line_failure` tells how the line failed
+    // when the final checksum did not come.
+    void concludeReport(UploadObserver& observer, const std::string& line_failure = {});
 
     // The whole end of an upload: the final check, Restart, then after 50 ms
     // the port is released and, 500 ms later, the same port connected again.
@@ -136,11 +138,17 @@ public:
     bool finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
                       UploadObserver& observer);
 
+    // The packet and the Checksum frame as the last tick left them; only
+    // tests look at them.
     const FlashPacket& packet() const { return m_packet; }
     const CommandData& checksumFrame() const { return m_checksum_frame; }
     // The most serious failure met since start() (the first of equal ones),
     // empty when none.
     const std::string& failure() const { return m_failure; }
+    // How the port's line failed with that failure, or in an erase that was
+    // not done: "ttyUSB0: write failed: Input/output error"; empty when the
+    // line did not fail.
+    const std::string& lineFailureText() const { return m_line_failure; }
     UploadSeverity severity() const { return m_severity; }
     const UploadReport& report() const { return m_report; }
 
@@ -151,7 +159,8 @@ public:
     static constexpr unsigned kMissingRepliesTolerated = 2;
 
 private:
-    void fail(const std::string& text, UploadSeverity severity, UploadObserver& observer);
+    void fail(const std::string& text, UploadSeverity severity, UploadObserver& observer,
+              const std::string& line_failure = {});
     void unexpectedData(int line_counter, UploadObserver& observer);
     bool sendPacket(SerialPort& port, UploadObserver& observer);
     void checkAcknowledgement(const std::uint8_t* reply);
@@ -164,6 +173,7 @@ private:
     FlashPacket m_packet{};
     CommandData m_checksum_frame = checksumStart();
     std::string m_failure;
+    std::string m_line_failure;
     UploadSeverity m_severity = UploadSeverity::None;
     UploadReport m_report;
     unsigned m_missing_in_row = 0;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/port_id.h"
+
 namespace lumo {
 
 UdevMonitor::UdevMonitor() {
@@ -46,10 +48,8 @@ std::vector<DeviceChange> UdevMonitor::takeChanges() {
         const char* action = udev_device_get_action(device);
         const char* node = udev_device_get_devnode(device);
         if (action != nullptr && node != nullptr) {
-            std::string name = node;
-            if (name.rfind("/dev/", 0) == 0) {
-                name.erase(0, 5);
-            }
+            const std::string under_dev = nameUnderDev(node);
+            const std::string name = under_dev.empty() ? node : under_dev;
             const bool left = std::strcmp(action, "remove") == 0;
             if (left || std::strcmp(action, "add") == 0) {
                 changes.push_back(

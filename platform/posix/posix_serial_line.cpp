@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace lumo {
@@ -16,6 +17,10 @@ namespace {
 
 // One byte on the line at 19200 baud, 8N1: ten bits.
 constexpr std::chrono::microseconds kByteTime{521};
+
+// The reason of a write whose line reported a hang-up or an error instead of
+// room in its output queue.
+constexpr const char* kHungUp = "the line hung up";
 
 struct BaudEntry {
     std::uint32_t rate;
@@ -91,31 +96,46 @@ OpenFailure openFailureOf(int error) {
     }
 }
 
+// The system's text for an errno value, as strerror gives it (and safe on
+// the probe's thread).
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
+}
+
 }  // namespace
 
 PosixSerialLine::~PosixSerialLine() {
     close();
 }
 
+bool PosixSerialLine::fail(LineCall call, std::string reason, OpenFailure open) {
+    m_failure = {call, open, std::move(reason)};
+    return false;
+}
+
+bool PosixSerialLine::failWithErrno(LineCall call, int error) {
+    return fail(call, systemReason(error));
+}
+
 bool PosixSerialLine::open(const std::string& device_path) {
     close();
-    m_open_failure = OpenFailure::None;
+    m_failure = {};
     int fd = ::open(device_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        m_open_failure = openFailureOf(errno);
-        return false;
+        const int error = errno;
+        return fail(LineCall::Open, systemReason(error), openFailureOf(error));
     }
     // A tty only: a regular file or a directory named like a port is no line.
     if (!::isatty(fd)) {
+        const int error = errno;
         ::close(fd);
-        m_open_failure = OpenFailure::NotSerial;
-        return false;
+        return fail(LineCall::Open, systemReason(error), OpenFailure::NotSerial);
     }
     // flock keeps a second opener out even where TIOCEXCL does not (root).
     if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        m_open_failure = OpenFailure::Busy;
-        return false;
+        return fail(LineCall::Open, systemReason(error), OpenFailure::Busy);
     }
     // Best effort: a driver that refuses (a pseudo-terminal) leaves the line as it is.
     m_low_latency = m_request_low_latency && m_request_low_latency(fd);
@@ -125,8 +145,11 @@ bool PosixSerialLine::open(const std::string& device_path) {
 }
 
 bool PosixSerialLine::getSettings(LineSettings& settings) {
-    if (m_fd < 0 || ::tcgetattr(m_fd, &m_termios) != 0) {
-        return false;
+    if (m_fd < 0) {
+        return fail(LineCall::GetSettings, kLineNotOpen);
+    }
+    if (::tcgetattr(m_fd, &m_termios) != 0) {
+        return failWithErrno(LineCall::GetSettings, errno);
     }
     m_have_termios = true;
     settings.baud_rate = baudRate(::cfgetospeed(&m_termios));
@@ -142,8 +165,12 @@ bool PosixSerialLine::getSettings(LineSettings& settings) {
 
 bool PosixSerialLine::setSettings(const LineSettings& settings) {
     speed_t speed{};
-    if (m_fd < 0 || !m_have_termios || !baudCode(settings.baud_rate, speed)) {
-        return false;
+    if (m_fd < 0) {
+        return fail(LineCall::SetSettings, kLineNotOpen);
+    }
+    // Settings start from those read, and only rates the system names are set.
+    if (!m_have_termios || !baudCode(settings.baud_rate, speed)) {
+        return failWithErrno(LineCall::SetSettings, EINVAL);
     }
     termios t = m_termios;
     // Raw mode: every byte passes unaltered, as on a Windows comm port.
@@ -161,7 +188,7 @@ bool PosixSerialLine::setSettings(const LineSettings& settings) {
     t.c_cc[VTIME] = 0;
     if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0 ||
         ::tcsetattr(m_fd, TCSANOW, &t) != 0) {
-        return false;
+        return failWithErrno(LineCall::SetSettings, errno);
     }
     m_termios = t;
     return setDtr(settings.dtr);
@@ -173,19 +200,34 @@ bool PosixSerialLine::setDtr(bool on) {
         return true;  // no modem lines (a pseudo-terminal): nothing to set
     }
     int dtr = TIOCM_DTR;
-    return ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &dtr) == 0;
+    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &dtr) != 0) {
+        return failWithErrno(LineCall::SetSettings, errno);
+    }
+    return true;
 }
 
 bool PosixSerialLine::purge() {
-    return m_fd >= 0 && ::tcflush(m_fd, TCIOFLUSH) == 0;
+    if (m_fd < 0) {
+        return fail(LineCall::Purge, kLineNotOpen);
+    }
+    if (::tcflush(m_fd, TCIOFLUSH) != 0) {
+        return failWithErrno(LineCall::Purge, errno);
+    }
+    return true;
 }
 
 bool PosixSerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
     errors = 0;
+    bytes_waiting = 0;
     int waiting = 0;
-    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &waiting) != 0 || waiting < 0) {
-        bytes_waiting = 0;
-        return false;
+    if (m_fd < 0) {
+        return fail(LineCall::QueueStatus, kLineNotOpen);
+    }
+    if (::ioctl(m_fd, FIONREAD, &waiting) != 0) {
+        return failWithErrno(LineCall::QueueStatus, errno);
+    }
+    if (waiting < 0) {
+        return failWithErrno(LineCall::QueueStatus, EINVAL);
     }
     bytes_waiting = static_cast<std::uint32_t>(waiting);
     return true;
@@ -224,7 +266,7 @@ void PosixSerialLine::waitForInput(std::size_t count, std::uint32_t ms) {
 bool PosixSerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& got) {
     got = 0;
     if (m_fd < 0) {
-        return false;
+        return fail(LineCall::Read, kLineNotOpen);
     }
     while (got < count) {
         ssize_t n = ::read(m_fd, into + got, count - got);
@@ -233,7 +275,7 @@ bool PosixSerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& g
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno != EAGAIN) {
-            return false;
+            return failWithErrno(LineCall::Read, errno);
         } else {
             break;  // nothing more waiting
         }
@@ -244,7 +286,7 @@ bool PosixSerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& g
 bool PosixSerialLine::write(const std::uint8_t* from, std::size_t count, std::size_t& written) {
     written = 0;
     if (m_fd < 0) {
-        return false;
+        return fail(LineCall::Write, kLineNotOpen);
     }
     using Steady = std::chrono::steady_clock;
     const auto deadline = Steady::now() + std::chrono::milliseconds(kWriteTimeoutMs);
@@ -258,18 +300,18 @@ bool PosixSerialLine::write(const std::uint8_t* from, std::size_t count, std::si
             continue;
         }
         if (n < 0 && errno != EAGAIN) {
-            return false;
+            return failWithErrno(LineCall::Write, errno);
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
         if (left.count() <= 0) {
-            return false;  // the output queue did not drain in time
+            return fail(LineCall::Write, kLineTimedOut);  // the output queue did not drain
         }
         pollfd p{m_fd, POLLOUT, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-            return false;
+            return failWithErrno(LineCall::Write, errno);
         }
         if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-            return false;
+            return fail(LineCall::Write, kHungUp);
         }
     }
     return true;

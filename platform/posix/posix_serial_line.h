@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/posix/low_latency.h"
@@ -25,7 +26,7 @@ public:
 
     bool open(const std::string& device_path) override;
     bool isOpen() const override { return m_fd >= 0; }
-    OpenFailure openFailure() const override { return m_open_failure; }
+    const LineFailure& lastFailure() const override { return m_failure; }
     bool getSettings(LineSettings& settings) override;
     bool setSettings(const LineSettings& settings) override;
     bool purge() override;
@@ -36,8 +37,8 @@ public:
     void close() override;
 
     // Whether the driver took the request for low latency when the line
-    // opened. A line it refused works all the same, only its replies may
-    // come later.
+    // opened; only tests ask. A line it refused works all the same, only its
+    // replies may come later.
     bool lowLatency() const { return m_low_latency; }
 
     // How long a write may wait for room in the output queue, in total.
@@ -45,10 +46,13 @@ public:
 
 private:
     bool setDtr(bool on);
+    // Keeps how `call` failed and answers false.
+    bool fail(LineCall call, std::string reason, OpenFailure open = OpenFailure::None);
+    bool failWithErrno(LineCall call, int error);
 
     LowLatencyRequest m_request_low_latency;
     int m_fd = -1;
-    OpenFailure m_open_failure = OpenFailure::None;
+    LineFailure m_failure;
     bool m_low_latency = false;
     termios m_termios{};  // as read by getSettings; setSettings starts from it
     bool m_have_termios = false;

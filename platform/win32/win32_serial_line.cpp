@@ -5,6 +5,8 @@
 // After windows.h, which it needs.
 #include <timeapi.h>
 
+#include "platform/win32/wide_text.h"
+
 namespace lumo {
 
 namespace {
@@ -26,20 +28,44 @@ OpenFailure openFailureOf(DWORD error) {
     }
 }
 
+// The system's text for an error code, as FormatMessage gives it, without
+// its closing full stop and line end, and with the code: "Access is denied
+// (error 5)".
+std::string systemReason(DWORD error) {
+    wchar_t text[512] = {};
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, text, sizeof text / sizeof text[0], nullptr);
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
+                          text[length - 1] == L' ' || text[length - 1] == L'.')) {
+        --length;
+    }
+    const std::string code = "error " + std::to_string(error);
+    return length == 0 ? code : fromWide(std::wstring_view(text, length)) + " (" + code + ")";
+}
+
 }  // namespace
 
 Win32SerialLine::~Win32SerialLine() {
     close();
 }
 
+bool Win32SerialLine::fail(LineCall call) {
+    return fail(call, systemReason(GetLastError()));
+}
+
+bool Win32SerialLine::fail(LineCall call, std::string reason, OpenFailure open) {
+    m_failure = {call, open, std::move(reason)};
+    return false;
+}
+
 bool Win32SerialLine::open(const std::string& device_path) {
     close();
-    m_open_failure = OpenFailure::None;
+    m_failure = {};
     HANDLE h = CreateFileA(device_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        m_open_failure = openFailureOf(GetLastError());
-        return false;
+        const DWORD error = GetLastError();
+        return fail(LineCall::Open, systemReason(error), openFailureOf(error));
     }
     m_handle = h;
     return true;
@@ -48,8 +74,11 @@ bool Win32SerialLine::open(const std::string& device_path) {
 bool Win32SerialLine::getSettings(LineSettings& settings) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (m_handle == nullptr || !GetCommState(handleOf(m_handle), &dcb)) {
-        return false;
+    if (m_handle == nullptr) {
+        return fail(LineCall::GetSettings, kLineNotOpen);
+    }
+    if (!GetCommState(handleOf(m_handle), &dcb)) {
+        return fail(LineCall::GetSettings);
     }
     settings.baud_rate = dcb.BaudRate;
     settings.byte_size = dcb.ByteSize;
@@ -64,8 +93,11 @@ bool Win32SerialLine::getSettings(LineSettings& settings) {
 bool Win32SerialLine::setSettings(const LineSettings& settings) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (m_handle == nullptr || !GetCommState(handleOf(m_handle), &dcb)) {
-        return false;
+    if (m_handle == nullptr) {
+        return fail(LineCall::SetSettings, kLineNotOpen);
+    }
+    if (!GetCommState(handleOf(m_handle), &dcb)) {
+        return fail(LineCall::SetSettings);
     }
     dcb.BaudRate = settings.baud_rate;
     dcb.ByteSize = settings.byte_size;
@@ -74,18 +106,24 @@ bool Win32SerialLine::setSettings(const LineSettings& settings) {
                                                    : NOPARITY;
     dcb.StopBits = settings.stop_bits == StopBits::Two ? TWOSTOPBITS : ONESTOPBIT;
     dcb.fDtrControl = settings.dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
-    return SetCommState(handleOf(m_handle), &dcb) != 0;
+    return SetCommState(handleOf(m_handle), &dcb) != 0 || fail(LineCall::SetSettings);
 }
 
 bool Win32SerialLine::purge() {
-    return m_handle != nullptr && PurgeComm(handleOf(m_handle), PURGE_RXCLEAR | PURGE_TXCLEAR);
+    if (m_handle == nullptr) {
+        return fail(LineCall::Purge, kLineNotOpen);
+    }
+    return PurgeComm(handleOf(m_handle), PURGE_RXCLEAR | PURGE_TXCLEAR) || fail(LineCall::Purge);
 }
 
 bool Win32SerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
     DWORD flags = 0;
     COMSTAT status{};
-    if (m_handle == nullptr || !ClearCommError(handleOf(m_handle), &flags, &status)) {
-        return false;
+    if (m_handle == nullptr) {
+        return fail(LineCall::QueueStatus, kLineNotOpen);
+    }
+    if (!ClearCommError(handleOf(m_handle), &flags, &status)) {
+        return fail(LineCall::QueueStatus);
     }
     errors = flags;
     bytes_waiting = status.cbInQue;
@@ -121,9 +159,11 @@ void Win32SerialLine::waitForInput(std::size_t count, std::uint32_t ms) {
 bool Win32SerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& got) {
     DWORD read = 0;
     got = 0;
-    if (m_handle == nullptr ||
-        !ReadFile(handleOf(m_handle), into, static_cast<DWORD>(count), &read, nullptr)) {
-        return false;
+    if (m_handle == nullptr) {
+        return fail(LineCall::Read, kLineNotOpen);
+    }
+    if (!ReadFile(handleOf(m_handle), into, static_cast<DWORD>(count), &read, nullptr)) {
+        return fail(LineCall::Read);
     }
     got = read;
     return true;
@@ -132,12 +172,15 @@ bool Win32SerialLine::read(std::uint8_t* into, std::size_t count, std::size_t& g
 bool Win32SerialLine::write(const std::uint8_t* from, std::size_t count, std::size_t& written) {
     DWORD sent = 0;
     written = 0;
-    if (m_handle == nullptr ||
-        !WriteFile(handleOf(m_handle), from, static_cast<DWORD>(count), &sent, nullptr)) {
-        return false;
+    if (m_handle == nullptr) {
+        return fail(LineCall::Write, kLineNotOpen);
+    }
+    if (!WriteFile(handleOf(m_handle), from, static_cast<DWORD>(count), &sent, nullptr)) {
+        return fail(LineCall::Write);
     }
     written = sent;
-    return sent == count;
+    // A write that returns with bytes left ran out of its write timeout.
+    return sent == count || fail(LineCall::Write, kLineTimedOut);
 }
 
 void Win32SerialLine::close() {

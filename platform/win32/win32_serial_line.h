@@ -2,6 +2,8 @@
 // 0, and driven with the comm API's synchronous calls.
 #pragma once
 
+#include <string>
+
 #include "platform/serial_line.h"
 
 namespace lumo {
@@ -15,7 +17,7 @@ public:
 
     bool open(const std::string& device_path) override;
     bool isOpen() const override { return m_handle != nullptr; }
-    OpenFailure openFailure() const override { return m_open_failure; }
+    const LineFailure& lastFailure() const override { return m_failure; }
     bool getSettings(LineSettings& settings) override;
     bool setSettings(const LineSettings& settings) override;
     bool purge() override;
@@ -26,8 +28,13 @@ public:
     void close() override;
 
 private:
+    // Keeps how `call` failed and answers false: the reason is the system's
+    // text for the thread's last error.
+    bool fail(LineCall call);
+    bool fail(LineCall call, std::string reason, OpenFailure open = OpenFailure::None);
+
     void* m_handle = nullptr;  // HANDLE; null when closed
-    OpenFailure m_open_failure = OpenFailure::None;
+    LineFailure m_failure;
 };
 
 class Win32SerialLineFactory final : public SerialLineFactory {

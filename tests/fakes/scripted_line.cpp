@@ -53,16 +53,23 @@ void LineScript::takeArrivals() {
     m_arrivals.erase(m_arrivals.begin(), it);
 }
 
+bool ScriptedLine::fail(LineCall call, OpenFailure open) {
+    m_failure = {call, open, m_script->system_reason};
+    return false;
+}
+
 bool ScriptedLine::open(const std::string& device_path) {
     std::lock_guard lock(m_script->m_mutex);
     m_script->note("open " + device_path);
+    m_failure = {};
     const auto& present = m_script->present_paths;
-    m_failure = m_script->fail_open                                   ? m_script->fail_open_reason
-                : m_script->m_open                                    ? OpenFailure::Busy
-                : !present.empty() && present.count(device_path) == 0 ? OpenFailure::Missing
-                                                                      : OpenFailure::None;
-    if (m_failure != OpenFailure::None) {
-        return false;
+    const OpenFailure failure = m_script->fail_open ? m_script->fail_open_reason
+                                : m_script->m_open  ? OpenFailure::Busy
+                                : !present.empty() && present.count(device_path) == 0
+                                    ? OpenFailure::Missing
+                                    : OpenFailure::None;
+    if (failure != OpenFailure::None) {
+        return fail(LineCall::Open, failure);
     }
     m_open = m_script->m_open = true;
     return true;
@@ -72,14 +79,14 @@ bool ScriptedLine::getSettings(LineSettings& settings) {
     std::lock_guard lock(m_script->m_mutex);
     m_script->note("get");
     settings = LineSettings{9600, 7, Parity::Even, StopBits::Two, true};
-    return m_open && !m_script->fail_get_settings;
+    return (usable() && !m_script->fail_get_settings) || fail(LineCall::GetSettings);
 }
 
 bool ScriptedLine::setSettings(const LineSettings& settings) {
     std::lock_guard lock(m_script->m_mutex);
     m_script->note("set");
-    if (!m_open || m_script->fail_set_settings) {
-        return false;
+    if (!usable() || m_script->fail_set_settings) {
+        return fail(LineCall::SetSettings);
     }
     m_script->m_applied = settings;
     return true;
@@ -90,7 +97,7 @@ bool ScriptedLine::purge() {
     m_script->note("purge");
     m_script->takeArrivals();  // what has arrived by now is in the driver's queue
     m_script->m_input.clear();
-    return m_open;
+    return usable() || fail(LineCall::Purge);
 }
 
 bool ScriptedLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
@@ -98,7 +105,7 @@ bool ScriptedLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiti
     m_script->takeArrivals();
     errors = 0;
     bytes_waiting = static_cast<std::uint32_t>(m_script->m_input.size());
-    return m_open;
+    return usable() || fail(LineCall::QueueStatus);
 }
 
 void ScriptedLine::waitForInput(std::size_t count, std::uint32_t ms) {
@@ -133,7 +140,7 @@ bool ScriptedLine::read(std::uint8_t* into, std::size_t count, std::size_t& got)
     got = taken - std::min(taken, m_script->read_loses);
     std::copy_n(input.begin(), got, into);
     input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(taken));
-    return m_open;
+    return usable() || fail(LineCall::Read);
 }
 
 bool ScriptedLine::write(const std::uint8_t* from, std::size_t count, std::size_t& written) {
@@ -143,8 +150,8 @@ bool ScriptedLine::write(const std::uint8_t* from, std::size_t count, std::size_
     {
         std::lock_guard lock(m_script->m_mutex);
         m_script->note("write " + std::to_string(count));
-        if (!m_open || m_script->fail_write) {
-            return false;
+        if (!usable() || m_script->fail_write) {
+            return fail(LineCall::Write);
         }
         if (m_script->short_write) {
             frame.resize(count / 2);

@@ -27,11 +27,17 @@ public:
     // Failures to play.
     bool fail_open = false;
     OpenFailure fail_open_reason = OpenFailure::PermissionDenied;  // why fail_open fails
+    // The system's text that each failure played carries, as a real line's
+    // does ("Input/output error"); none when empty.
+    std::string system_reason;
     std::set<std::string> present_paths;  // when given, other paths do not open
     bool fail_get_settings = false;
     bool fail_set_settings = false;
     bool fail_write = false;
     bool short_write = false;
+    // The device is gone (a USB adapter pulled out): every call on the open
+    // line fails until it is closed.
+    bool hung_up = false;
     // A read delivers this many bytes fewer than the queue status announced,
     // as a driver may after a line error; the lost bytes are gone.
     std::size_t read_loses = 0;
@@ -77,7 +83,7 @@ public:
 
     bool open(const std::string& device_path) override;
     bool isOpen() const override { return m_open; }
-    OpenFailure openFailure() const override { return m_failure; }
+    const LineFailure& lastFailure() const override { return m_failure; }
     bool getSettings(LineSettings& settings) override;
     bool setSettings(const LineSettings& settings) override;
     bool purge() override;
@@ -91,9 +97,14 @@ public:
     void close() override;
 
 private:
+    // Keeps how `call` failed, with the script's reason, and answers false.
+    bool fail(LineCall call, OpenFailure open = OpenFailure::None);
+    // Open, and its device still there.
+    bool usable() const { return m_open && !m_script->hung_up; }
+
     std::shared_ptr<LineScript> m_script;
     bool m_open = false;
-    OpenFailure m_failure = OpenFailure::None;
+    LineFailure m_failure;
 };
 
 class ScriptedLineFactory final : public SerialLineFactory {

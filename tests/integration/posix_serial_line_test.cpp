@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "device/serial_port.h"
@@ -127,7 +130,7 @@ TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
     auto second = openPort();
     EXPECT_TRUE(first->m_ready);
     EXPECT_FALSE(second->m_ready);
-    EXPECT_EQ(second->m_open_failure, OpenFailure::Busy);
+    EXPECT_EQ(second->lineFailure().open, OpenFailure::Busy);
     first.reset();
     EXPECT_TRUE(openPort()->m_ready) << "released ports open again at once";
 }
@@ -135,11 +138,11 @@ TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
 TEST_F(PosixLineTest, OnlyTerminalsOpenAsPorts) {
     PosixSerialLine line;
     EXPECT_FALSE(line.open("/dev/lumo-no-such-port"));
-    EXPECT_EQ(line.openFailure(), OpenFailure::Missing);
+    EXPECT_EQ(line.lastFailure().open, OpenFailure::Missing);
     EXPECT_FALSE(line.open("/dev/null"));
-    EXPECT_EQ(line.openFailure(), OpenFailure::NotSerial);
+    EXPECT_EQ(line.lastFailure().open, OpenFailure::NotSerial);
     EXPECT_FALSE(line.open("/dev"));
-    EXPECT_EQ(line.openFailure(), OpenFailure::NotSerial);
+    EXPECT_EQ(line.lastFailure().open, OpenFailure::NotSerial);
 }
 
 TEST_F(PosixLineTest, OpenPurgesWhatWasWaiting) {
@@ -151,6 +154,60 @@ TEST_F(PosixLineTest, OpenPurgesWhatWasWaiting) {
     std::uint32_t errors = 0, waiting = 99;
     ASSERT_TRUE(port->m_line->clearErrors(errors, waiting));
     EXPECT_EQ(waiting, 0u);
+}
+
+// The system's own reason travels with every call that fails: the open of a
+// port that is no line, and each call on a line whose other end has gone (the
+// pseudo-terminal's master closed: the line hangs up, as a serial adapter's
+// does when it is pulled out).
+TEST_F(PosixLineTest, AFailedCallKeepsTheSystemsReason) {
+    PosixSerialLine line;
+    EXPECT_FALSE(line.open("/dev/lumo-no-such-port"));
+    EXPECT_EQ(line.lastFailure().call, LineCall::Open);
+    EXPECT_EQ(line.lastFailure().reason, std::strerror(ENOENT));
+    EXPECT_FALSE(line.open("/dev/null"));
+    EXPECT_EQ(line.lastFailure().reason, std::strerror(ENOTTY));
+
+    ASSERT_TRUE(line.open("/dev/" + pty.slaveName()));
+    EXPECT_FALSE(line.lastFailure().failed()) << "an open clears it";
+    pty.closeMaster();
+    std::uint8_t byte = 0x55;
+    std::size_t count = 0;
+    std::uint32_t errors = 0;
+    LineSettings settings;
+    struct Case {
+        LineCall call;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {LineCall::Write, [&] { return line.write(&byte, 1, count); }},
+        {LineCall::QueueStatus, [&] { return line.clearErrors(errors, errors); }},
+        {LineCall::Purge, [&] { return line.purge(); }},
+        {LineCall::GetSettings, [&] { return line.getSettings(settings); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.run()) << static_cast<int>(c.call);
+        EXPECT_EQ(line.lastFailure().call, c.call);
+        EXPECT_EQ(line.lastFailure().reason, std::strerror(EIO)) << static_cast<int>(c.call);
+    }
+    // A read of a line that hung up finds the end of its input, which is no
+    // failure: what the port reads is asked of the queue status first.
+    EXPECT_TRUE(line.read(&byte, 1, count));
+    EXPECT_EQ(count, 0u);
+}
+
+// The port carries the reason to whoever shows the failure, with its name.
+TEST_F(PosixLineTest, AVanishedPortsFailuresNameThePortAndTheReason) {
+    auto port = openPort();
+    ASSERT_TRUE(port->m_ready);
+    pty.closeMaster();
+    const std::string eio = std::strerror(EIO);
+    const std::uint8_t frame[10] = {0x55};
+    EXPECT_FALSE(port->WriteSerialPort(frame, sizeof frame));
+    EXPECT_EQ(port->lineFailureText(), pty.slaveName() + ": write failed: " + eio);
+    InfoReply info;
+    EXPECT_FALSE(port->readData(info));
+    EXPECT_EQ(port->lineFailureText(), pty.slaveName() + ": asking the input queue failed: " + eio);
 }
 
 TEST_F(PosixLineTest, VanishedPortFailsReadsAndWritesCleanly) {

@@ -42,4 +42,14 @@ std::function<Bytes(const Bytes&)> answerByCommand(std::map<std::uint8_t, Bytes>
     };
 }
 
+std::function<Bytes(const Bytes&)> afterCommand(std::uint8_t code, std::function<void()> then,
+                                                std::function<Bytes(const Bytes&)> responder) {
+    return [code, then = std::move(then), responder = std::move(responder)](const Bytes& frame) {
+        if (frame.size() == CommandData::kSize && frame[1] == code) {
+            then();
+        }
+        return responder(frame);
+    };
+}
+
 }  // namespace lumo::test

@@ -39,4 +39,9 @@ Bytes ackReply(std::uint8_t status, const CommandData& header = CommandData::Wri
 // without an entry get no answer.
 std::function<Bytes(const Bytes&)> answerByCommand(std::map<std::uint8_t, Bytes> replies);
 
+// The responder, which first runs `then` when the frame written is the
+// command with this code (a line that fails from the next write on, say).
+std::function<Bytes(const Bytes&)> afterCommand(std::uint8_t code, std::function<void()> then,
+                                                std::function<Bytes(const Bytes&)> responder);
+
 }  // namespace lumo::test

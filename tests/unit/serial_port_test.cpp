@@ -56,20 +56,27 @@ TEST_F(SerialPortTest, FailedOpeningLeavesThePortNotReadyAndClosed) {
         const char* what;
         bool LineScript::*failure;
         const char* warning;
+        LineCall failed_call;
+        OpenFailure kind;  // a line that cannot be set up is a port that did not open
     };
     const Case cases[] = {
-        {"missing or held port", &LineScript::fail_open, ""},
+        {"missing or held port", &LineScript::fail_open, "", LineCall::Open,
+         OpenFailure::PermissionDenied},
         {"line settings unreadable", &LineScript::fail_get_settings,
-         "Warning: Failed to get current serial params"},
+         "Warning: Failed to get current serial params", LineCall::GetSettings, OpenFailure::Other},
         {"line settings refused", &LineScript::fail_set_settings,
-         "Warning: could not set serial port params\n"},
+         "Warning: could not set serial port params\n", LineCall::SetSettings, OpenFailure::Other},
     };
     for (const auto& c : cases) {
         DeviceRig local;
         local.script.get()->*c.failure = true;
+        local.script->system_reason = "the system's reason";
         auto port = local.openPort();
         EXPECT_FALSE(port->m_ready) << c.what;
         EXPECT_EQ(local.diagnostics.console_text, c.warning) << c.what;
+        EXPECT_EQ(port->lineFailure().call, c.failed_call) << c.what;
+        EXPECT_EQ(port->lineFailure().open, c.kind) << c.what;
+        EXPECT_EQ(port->lineFailure().reason, "the system's reason") << c.what;
         EXPECT_EQ(port->readData(4), nullptr) << c.what;
         port.reset();
         // The handle is closed, so the same port opens again at once.
@@ -284,6 +291,34 @@ TEST_F(SerialPortTest, WritesReportFailureAndShortWrites) {
     EXPECT_FALSE(port->WriteSerialPort(frame.data(), frame.size()));
     port.reset();  // still released normally
     EXPECT_FALSE(rig.script->isOpen());
+}
+
+// The line's failure belongs to the operation it broke: the next operation
+// starts without one, and a reply that does not come is no failure of the line.
+TEST_F(SerialPortTest, ALineFailureIsKeptWithTheOperationItBroke) {
+    rig.script->system_reason = "Input/output error";
+    auto port = rig.openPort();
+    EXPECT_FALSE(port->lineFailure().failed());
+    const Bytes frame = headerBytes(CommandData::ReadInfo);
+
+    rig.script->fail_write = true;
+    EXPECT_FALSE(port->WriteSerialPort(frame.data(), frame.size()));
+    EXPECT_EQ(port->lineFailureText(), "ttyTEST0: write failed: Input/output error");
+
+    rig.script->fail_write = false;
+    EXPECT_EQ(port->readData(11), nullptr);
+    EXPECT_FALSE(port->lineFailure().failed()) << "the controller's silence";
+
+    rig.script->short_write = true;
+    EXPECT_FALSE(port->WriteSerialPort(frame.data(), frame.size()));
+    EXPECT_EQ(port->lineFailureText(), "ttyTEST0: write failed: only 5 of 10 bytes went out");
+
+    // A device that is gone fails the queue status that every read asks.
+    rig.script->hung_up = true;
+    InfoReply info;
+    EXPECT_FALSE(port->readData(info));
+    EXPECT_EQ(port->lineFailureText(),
+              "ttyTEST0: asking the input queue failed: Input/output error");
 }
 
 }  // namespace

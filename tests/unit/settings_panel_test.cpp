@@ -174,6 +174,7 @@ TEST_F(SettingsPanel, RefusedWriteKeepsTheEditInTheCopyAndSendsItWithTheNextChan
     rig.model.faults().refuse_eeprom_writes = true;
     rig.dialog.click(1007);
     EXPECT_TRUE(rig.dialog.isChecked(1007)) << "the panel is not refreshed";
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "Static") << "a refusal shows no message";
     EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::WriteEPROM);
     EXPECT_EQ(rig.window.m_settings_frame.block.fob1, 3);
     rig.model.faults().refuse_eeprom_writes = false;

@@ -1,7 +1,12 @@
 // The Win32 serial line under wine against the simulated controller on the
 // wine COM port COM7 (tests/wine/com_port.sh): the comm API calls of the
-// device link, the SERIALCOMM key, and a port that is not there.
+// device link, the SERIALCOMM key, a port that is not there, and the
+// system's text for a call that failed.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
 
 #include "device/connect.h"
 #include "fakes/captured_diagnostics.h"
@@ -59,9 +64,47 @@ TEST_F(Win32Line, FindsTheControllerAndStoresItsSettings) {
 TEST_F(Win32Line, APortThatIsNotThereSaysSo) {
     // (Whether a second CreateFileA of a held port fails is Windows' rule;
     // wine does not keep it for serial devices, so it is not tested here.)
-    OpenFailure why = OpenFailure::None;
+    LineFailure why;
     EXPECT_EQ(connectDevice(PortId::comNumber(42), context, &why), nullptr);
-    EXPECT_EQ(why, OpenFailure::Missing);
+    EXPECT_EQ(why.open, OpenFailure::Missing);
+}
+
+// The system's text for a failed call, as FormatMessage gives it: one line,
+// without its full stop, and the error's number after it.
+void expectSystemText(const std::string& reason) {
+    const std::size_t code = reason.rfind(" (error ");
+    ASSERT_NE(code, std::string::npos) << reason;
+    EXPECT_GT(code, 0u) << "a text before the number: " << reason;
+    EXPECT_EQ(reason.back(), ')') << reason;
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+    EXPECT_NE(reason[code - 1], '.') << reason;
+}
+
+TEST(Win32LineFailure, AFailedCallKeepsTheSystemsText) {
+    Win32SerialLine line;
+    EXPECT_FALSE(line.open("\\\\.\\COM42"));
+    EXPECT_EQ(line.lastFailure().call, LineCall::Open);
+    EXPECT_EQ(line.lastFailure().open, OpenFailure::Missing);
+    expectSystemText(line.lastFailure().reason);
+
+    // A file opens, but it is no COM port: its comm calls fail.
+    char folder[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string path = std::string(folder) + "lumo-not-a-port.txt";
+    std::ofstream(path) << "no port";
+    ASSERT_TRUE(line.open(path));
+    EXPECT_FALSE(line.lastFailure().failed()) << "an open clears it";
+    LineSettings settings;
+    EXPECT_FALSE(line.getSettings(settings));
+    EXPECT_EQ(line.lastFailure().call, LineCall::GetSettings);
+    expectSystemText(line.lastFailure().reason);
+    line.close();
+    DeleteFileA(path.c_str());
+
+    const std::uint8_t byte = 0x55;
+    std::size_t written = 0;
+    EXPECT_FALSE(line.write(&byte, 1, written));
+    EXPECT_EQ(line.lastFailure().reason, kLineNotOpen);
 }
 
 }  // namespace
