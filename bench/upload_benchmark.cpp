@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "device/connect.h"
-#include "platform/posix/posix_serial_line.h"
-#include "platform/posix/stream_diagnostics.h"
+#include "os/posix/posix_serial_line.h"
+#include "os/posix/stream_diagnostics.h"
 #include "sim/pty_server.h"
 #include "update/hex_record.h"
 #include "update/record_packing.h"

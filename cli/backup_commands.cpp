@@ -5,7 +5,7 @@
 
 #include "cli/settings_report.h"
 #include "device/port_advice.h"
-#include "platform/posix/new_file.h"
+#include "os/posix/new_file.h"
 #include "update/input_file.h"
 
 namespace lumo::cli {

@@ -7,10 +7,10 @@
 #include <iostream>
 
 #include "cli/commands.h"
-#include "platform/posix/port_reservation.h"
-#include "platform/posix/posix_serial_line.h"
-#include "platform/posix/stream_diagnostics.h"
-#include "platform/posix/sysfs_port_list.h"
+#include "os/linux/sysfs_port_list.h"
+#include "os/posix/port_reservation.h"
+#include "os/posix/posix_serial_line.h"
+#include "os/posix/stream_diagnostics.h"
 
 namespace {
 

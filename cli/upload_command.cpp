@@ -12,7 +12,7 @@
 #include "cli/upload_progress.h"
 #include "device/connect.h"
 #include "device/port_advice.h"
-#include "platform/posix/new_file.h"
+#include "os/posix/new_file.h"
 #include "update/input_file.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"

@@ -18,7 +18,7 @@ else
   fi
   cmake --preset windows
   cmake --build --preset windows --target lumo_config
-  exe=build/windows/platform/win32/lumo_config.exe
+  exe=build/windows/hosts/win32/lumo_config.exe
 fi
 headers=$(i686-w64-mingw32-objdump -p "$exe")
 

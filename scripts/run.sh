@@ -8,4 +8,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target lumo_config
-exec build/default/platform/qt/lumo_config --demo "$@"
+exec build/default/hosts/qt/lumo_config --demo "$@"

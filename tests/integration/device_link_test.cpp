@@ -5,7 +5,7 @@
 #include "device/connect.h"
 #include "fakes/captured_diagnostics.h"
 #include "fakes/fake_clock.h"
-#include "platform/posix/posix_serial_line.h"
+#include "os/posix/posix_serial_line.h"
 #include "sim/pty_server.h"
 #include "support/device_fixture.h"
 

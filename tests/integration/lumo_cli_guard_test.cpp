@@ -11,8 +11,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/posix/new_file.h"
-#include "platform/posix/port_reservation.h"
+#include "os/posix/new_file.h"
+#include "os/posix/port_reservation.h"
 #include "support/cli_fixture.h"
 #include "support/temp_folder.h"
 #include "update/update_catalogue.h"

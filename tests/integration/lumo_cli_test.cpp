@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/captured_diagnostics.h"
-#include "platform/posix/posix_serial_line.h"
+#include "os/posix/posix_serial_line.h"
 #include "sim/pty_server.h"
 #include "support/cli_fixture.h"
 #include "support/hex_reference.h"

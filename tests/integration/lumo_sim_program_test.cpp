@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/posix/posix_serial_line.h"
+#include "os/posix/posix_serial_line.h"
 #include "sim/memory_dump.h"
 #include "support/child_process.h"
 

@@ -11,7 +11,7 @@
 
 #include "device/serial_port.h"
 #include "fakes/captured_diagnostics.h"
-#include "platform/posix/posix_serial_line.h"
+#include "os/posix/posix_serial_line.h"
 #include "support/pseudo_terminal.h"
 
 namespace lumo::test {

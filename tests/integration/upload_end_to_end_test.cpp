@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "fakes/captured_diagnostics.h"
-#include "platform/posix/posix_serial_line.h"
+#include "os/posix/posix_serial_line.h"
 #include "sim/memory_dump.h"
 #include "sim/pty_server.h"
 #include "support/hex_reference.h"

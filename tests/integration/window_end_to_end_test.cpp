@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/captured_diagnostics.h"
-#include "platform/posix/posix_serial_line.h"
+#include "os/posix/posix_serial_line.h"
 #include "sim/pty_server.h"
 #include "support/window_fixture.h"
 

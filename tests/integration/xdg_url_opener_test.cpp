@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/posix/xdg_url_opener.h"
+#include "os/posix/xdg_url_opener.h"
 #include "support/temp_folder.h"
 
 namespace lumo::test {

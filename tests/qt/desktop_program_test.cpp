@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/qt/desktop_options.h"
+#include "hosts/qt/desktop_options.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 

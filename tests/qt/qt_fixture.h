@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/qt/qt_dialog.h"
 #include "platform/dialog_host.h"
-#include "platform/qt/qt_dialog.h"
 
 namespace lumo::test {
 

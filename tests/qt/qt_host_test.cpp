@@ -20,10 +20,10 @@
 #include <memory>
 
 #include "app/control_ids.h"
-#include "platform/linux/udev_monitor.h"
-#include "platform/qt/qt_dialog_host.h"
-#include "platform/qt/qt_graphics.h"
-#include "platform/qt/up_down_control.h"
+#include "hosts/qt/qt_dialog_host.h"
+#include "hosts/qt/qt_graphics.h"
+#include "hosts/qt/up_down_control.h"
+#include "os/linux/udev_monitor.h"
 #include "qt_fixture.h"
 
 namespace lumo::test {

@@ -14,8 +14,8 @@
 
 #include "app/control_ids.h"
 #include "app/window_texts.h"
-#include "platform/qt/drop_down_list.h"
-#include "platform/qt/qt_graphics.h"
+#include "hosts/qt/drop_down_list.h"
+#include "hosts/qt/qt_graphics.h"
 #include "qt_fixture.h"
 
 namespace lumo::test {

@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/posix/sysfs_port_list.h"
+#include "os/linux/sysfs_port_list.h"
 
 namespace lumo {
 namespace {

@@ -13,11 +13,11 @@
 
 #include "app/control_ids.h"
 #include "app/resources.h"
-#include "platform/win32/dialog_template_builder.h"
-#include "platform/win32/wide_text.h"
-#include "platform/win32/win32_dialog.h"
-#include "platform/win32/win32_dialog_host.h"
-#include "platform/win32/win32_graphics.h"
+#include "hosts/win32/dialog_template_builder.h"
+#include "hosts/win32/win32_dialog.h"
+#include "hosts/win32/win32_dialog_host.h"
+#include "hosts/win32/win32_graphics.h"
+#include "os/win32/wide_text.h"
 #include "support/window_fixture.h"
 #include "win32/message_pump.h"
 

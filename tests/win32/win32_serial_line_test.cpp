@@ -10,8 +10,8 @@
 
 #include "device/connect.h"
 #include "fakes/captured_diagnostics.h"
-#include "platform/win32/registry_port_list.h"
-#include "platform/win32/win32_serial_line.h"
+#include "os/win32/registry_port_list.h"
+#include "os/win32/win32_serial_line.h"
 
 namespace lumo::test {
 namespace {

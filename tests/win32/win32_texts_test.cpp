@@ -16,11 +16,11 @@
 #include "app/control_ids.h"
 #include "app/window_texts.h"
 #include "fakes/recording_graphics.h"
-#include "platform/win32/drop_down_list.h"
-#include "platform/win32/wide_text.h"
-#include "platform/win32/win32_dialog.h"
-#include "platform/win32/win32_dialog_host.h"
-#include "platform/win32/win32_graphics.h"
+#include "hosts/win32/drop_down_list.h"
+#include "hosts/win32/win32_dialog.h"
+#include "hosts/win32/win32_dialog_host.h"
+#include "hosts/win32/win32_graphics.h"
+#include "os/win32/wide_text.h"
 #include "win32/message_pump.h"
 
 namespace lumo::test {

@@ -1,0 +1,61 @@
+#include "hosts/qt/desktop_options.h"
+
+#include <filesystem>
+
+namespace lumo {
+
+const char* const kDesktopUsage =
+    "Usage: lumo_config [--demo] [--port PATH]...\n"
+    "Sets up the Lumo Controller of a car's power-operated roof over a serial port.\n"
+    "\n"
+    "  --demo         try the tool on a simulated controller, listed as \"Demo\",\n"
+    "                 with sample update files\n"
+    "  --port PATH    list a device the system does not list as a serial port\n"
+    "                 (a pseudo-terminal, a network serial port, an rfcomm device);\n"
+    "                 may be given more than once\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Update files (*.hex) are taken from the folder the tool is started in.\n";
+
+DesktopOptions parseDesktopOptions(const std::vector<std::string>& args) {
+    DesktopOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--port" && i + 1 < args.size() && !args[i + 1].empty()) {
+            options.ports.push_back(args[++i]);
+        } else if (arg.rfind("--port=", 0) == 0 && arg.size() > 7) {
+            options.ports.push_back(arg.substr(7));
+        } else if (arg == "--port" || arg == "--port=") {
+            options.error = "--port needs the path of a device";
+        } else {
+            options.error = "unknown option '" + arg + "'";
+        }
+        if (!options.error.empty()) {
+            break;
+        }
+    }
+    return options;
+}
+
+std::string listedPortName(const std::string& path) {
+    const std::string dev = "/dev/";
+    // A stable name (/dev/serial/by-id/usb-FTDI_...) links to the device
+    // itself: the list shows the device's own short name (ttyUSB0).
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) {
+        const std::string device = std::filesystem::canonical(path, error).string();
+        if (!error && device.rfind(dev, 0) == 0) {
+            return device.substr(dev.size());
+        }
+    }
+    return path.rfind(dev, 0) == 0 ? path.substr(dev.size()) : path;
+}
+
+}  // namespace lumo

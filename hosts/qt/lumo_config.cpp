@@ -1,0 +1,136 @@
+// lumo_config: the desktop tool on Linux. Wires the real serial lines, clock,
+// port list, device changes and URL opener into the window's logic and runs
+// it in the Qt host; with --demo, a simulated controller on a
+// pseudo-terminal stands in for the real one.
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/application.h"
+#include "hosts/qt/desktop_options.h"
+#include "hosts/qt/qt_dialog_host.h"
+#include "hosts/qt/qt_graphics.h"
+#include "os/linux/sysfs_port_list.h"
+#include "os/linux/udev_monitor.h"
+#include "os/posix/posix_serial_line.h"
+#include "os/posix/stream_diagnostics.h"
+#include "os/posix/xdg_url_opener.h"
+#include "sim/pty_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDemoPort = "Demo";
+
+bool hasArgument(int argc, char** argv, const std::string& wanted) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool displayAvailable(int argc, char** argv) {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM") ||
+           hasArgument(argc, argv, "-platform");
+}
+
+// Where the sample update files are: installed beside the program's share
+// folder, or in the source tree it was built from.
+fs::path examplesFolder() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path installed = program.parent_path().parent_path() / LUMO_INSTALLED_EXAMPLES;
+        if (fs::is_directory(installed, error)) {
+            return installed;
+        }
+    }
+    return LUMO_SOURCE_EXAMPLES;
+}
+
+bool hasUpdateFiles(const fs::path& folder) {
+    return !lumo::FolderUpdateFiles(folder).find().empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h")) {
+        std::cout << lumo::kDesktopUsage;
+        return 0;
+    }
+    if (hasArgument(argc, argv, "--version")) {
+        std::cout << "lumo_config " << LUMO_VERSION << '\n';
+        return 0;
+    }
+    if (!displayAvailable(argc, argv)) {
+        std::cerr << "lumo_config: there is no display to open the window on "
+                     "(neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Start it on a desktop, or on a virtual display:\n"
+                     "  xvfb-run -a lumo_config --demo\n";
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumo_config"));
+    QStringList rest = QApplication::arguments();
+    rest.removeFirst();
+    std::vector<std::string> args;
+    for (const QString& arg : rest) {
+        args.push_back(arg.toStdString());
+    }
+    const lumo::DesktopOptions options = lumo::parseDesktopOptions(args);
+    if (!options.error.empty()) {
+        std::cerr << "lumo_config: " << options.error << " (see 'lumo_config --help')\n";
+        return 2;
+    }
+
+    lumo::SysfsPortList ports;
+    lumo::PortNaming naming = lumo::PortNaming::deviceNames();
+    for (const std::string& path : options.ports) {
+        ports.addExtraPort({lumo::listedPortName(path), "given with --port"});
+    }
+    std::unique_ptr<lumo::sim::SimulatedController> demo;
+    fs::path update_folder = ".";
+    if (options.demo) {
+        demo = std::make_unique<lumo::sim::SimulatedController>(lumo::sim::ControllerOptions{});
+        if (!demo->ok()) {
+            std::cerr << "lumo_config: the demo controller could not start: " << demo->error()
+                      << '\n';
+            return 1;
+        }
+        ports.addExtraPort({kDemoPort, "Simulated Lumo Controller"});
+        naming.addNamedPort(kDemoPort, demo->slavePath());
+        if (!hasUpdateFiles(update_folder)) {
+            update_folder = examplesFolder();
+        }
+    }
+
+    lumo::PosixSerialLineFactory lines;
+    lumo::SteadyClock clock;
+    lumo::StreamDiagnostics diagnostics;
+    lumo::FolderUpdateFiles update_files(update_folder);
+    lumo::QtGraphics graphics;
+    lumo::XdgUrlOpener opener;
+    lumo::UdevMonitor device_changes;
+    lumo::QtDialogHost host(graphics, &device_changes);
+    const lumo::WindowServices services{lumo::DeviceContext{lines, clock, diagnostics},
+                                        ports,
+                                        host,
+                                        update_files,
+                                        naming,
+                                        graphics,
+                                        opener};
+    lumo::CRedivozodeApp().InitInstance(services);
+    return 0;
+}

@@ -1,0 +1,32 @@
+// lumo_config.exe: the desktop tool on Windows. Wires the COM ports, the
+// registry's port list, the debugger output and the shell into the window's
+// logic and runs it as a Win32 dialog.
+#include <windows.h>
+
+#include "app/application.h"
+#include "hosts/win32/win32_dialog_host.h"
+#include "hosts/win32/win32_graphics.h"
+#include "os/win32/debug_output.h"
+#include "os/win32/registry_port_list.h"
+#include "os/win32/shell_url_opener.h"
+#include "os/win32/win32_serial_line.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    lumo::Win32SerialLineFactory lines;
+    lumo::SteadyClock clock;
+    lumo::DebuggerDiagnostics diagnostics;
+    lumo::RegistryPortList ports;
+    lumo::FolderUpdateFiles update_files(".");
+    lumo::Win32Graphics graphics;
+    lumo::ShellUrlOpener opener;
+    lumo::Win32DialogHost host;
+    const lumo::WindowServices services{lumo::DeviceContext{lines, clock, diagnostics},
+                                        ports,
+                                        host,
+                                        update_files,
+                                        lumo::PortNaming::comNumbers(),
+                                        graphics,
+                                        opener};
+    lumo::CRedivozodeApp().InitInstance(services);
+    return 0;
+}

@@ -1,0 +1,72 @@
+// The serial line on POSIX systems: a tty device in raw mode.
+#pragma once
+
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "os/posix/low_latency.h"
+#include "platform/serial_line.h"
+
+namespace lumo {
+
+// What an opened line asks of its driver for low latency, given the tty's
+// file descriptor; true when the driver took it.
+using LowLatencyRequest = std::function<bool(int fd)>;
+
+class PosixSerialLine final : public SerialLine {
+public:
+    explicit PosixSerialLine(LowLatencyRequest request_low_latency = requestLowLatency)
+        : m_request_low_latency(std::move(request_low_latency)) {}
+    ~PosixSerialLine() override;
+    PosixSerialLine(const PosixSerialLine&) = delete;
+    PosixSerialLine& operator=(const PosixSerialLine&) = delete;
+
+    bool open(const std::string& device_path) override;
+    bool isOpen() const override { return m_fd >= 0; }
+    const LineFailure& lastFailure() const override { return m_failure; }
+    bool getSettings(LineSettings& settings) override;
+    bool setSettings(const LineSettings& settings) override;
+    bool purge() override;
+    bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) override;
+    void waitForInput(std::size_t count, std::uint32_t ms) override;
+    bool read(std::uint8_t* into, std::size_t count, std::size_t& got) override;
+    bool write(const std::uint8_t* from, std::size_t count, std::size_t& written) override;
+    void close() override;
+
+    // Whether the driver took the request for low latency when the line
+    // opened; only tests ask. A line it refused works all the same, only its
+    // replies may come later.
+    bool lowLatency() const { return m_low_latency; }
+
+    // How long a write may wait for room in the output queue, in total.
+    static constexpr int kWriteTimeoutMs = 2000;
+
+private:
+    bool setDtr(bool on);
+    // Keeps how `call` failed and answers false.
+    bool fail(LineCall call, std::string reason, OpenFailure open = OpenFailure::None);
+    bool failWithErrno(LineCall call, int error);
+
+    LowLatencyRequest m_request_low_latency;
+    int m_fd = -1;
+    LineFailure m_failure;
+    bool m_low_latency = false;
+    termios m_termios{};  // as read by getSettings; setSettings starts from it
+    bool m_have_termios = false;
+};
+
+class PosixSerialLineFactory final : public SerialLineFactory {
+public:
+    explicit PosixSerialLineFactory(LowLatencyRequest request_low_latency = requestLowLatency)
+        : m_request_low_latency(std::move(request_low_latency)) {}
+
+    std::unique_ptr<SerialLine> makeLine() override;
+
+private:
+    LowLatencyRequest m_request_low_latency;
+};
+
+}  // namespace lumo
