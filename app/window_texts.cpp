@@ -141,7 +141,7 @@ std::vector<WindowText> everyWindowText() {
     // Port names as the lists of Windows and Linux give them, the longest
     // realistic of each kind, and one given by its stable path.
     const std::vector<std::string> ports = {"COM256",  "ttyUSB10", "ttyACM10", "rfcomm10",
-                                            "pts/255", "ttyS31",   "Demo"};
+                                            "pts/255", "ttyS31",   kDemoPort};
     const std::string stable_path =
         "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
     for (const std::string& port : ports) {

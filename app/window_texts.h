@@ -24,6 +24,8 @@ inline constexpr const char* kMph = "Mph";
 inline constexpr const char* kKmh = "Kmh";
 inline constexpr const char* kNotConnected = "Not Connected";
 inline constexpr const char* kNoPorts = "None";
+// The simulated controller's entry in the port list of the desktop demo.
+inline constexpr const char* kDemoPort = "Demo";
 inline constexpr const char* kNoUpdateFiles = "Not found";
 inline constexpr const char* kCloseRefused = "Wait until finished uploading";
 inline constexpr const char* kSettingsUnread =

@@ -1,5 +1,7 @@
 #include "hosts/qt/desktop_options.h"
 
+#include "platform/port_id.h"
+
 #include <filesystem>
 
 namespace lumo {
@@ -45,17 +47,17 @@ DesktopOptions parseDesktopOptions(const std::vector<std::string>& args) {
 }
 
 std::string listedPortName(const std::string& path) {
-    const std::string dev = "/dev/";
     // A stable name (/dev/serial/by-id/usb-FTDI_...) links to the device
     // itself: the list shows the device's own short name (ttyUSB0).
     std::error_code error;
     if (std::filesystem::is_symlink(path, error)) {
         const std::string device = std::filesystem::canonical(path, error).string();
-        if (!error && device.rfind(dev, 0) == 0) {
-            return device.substr(dev.size());
+        if (!error && !nameUnderDev(device).empty()) {
+            return nameUnderDev(device);
         }
     }
-    return path.rfind(dev, 0) == 0 ? path.substr(dev.size()) : path;
+    const std::string name = nameUnderDev(path);
+    return name.empty() ? path : name;
 }
 
 }  // namespace lumo

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/window_texts.h"
 #include "hosts/qt/desktop_options.h"
 #include "hosts/qt/qt_dialog_host.h"
 #include "hosts/qt/qt_graphics.h"
@@ -23,8 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kDemoPort = "Demo";
 
 bool hasArgument(int argc, char** argv, const std::string& wanted) {
     for (int i = 1; i < argc; ++i) {
@@ -109,8 +108,8 @@ int main(int argc, char** argv) {
                       << '\n';
             return 1;
         }
-        ports.addExtraPort({kDemoPort, "Simulated Lumo Controller"});
-        naming.addNamedPort(kDemoPort, demo->slavePath());
+        ports.addExtraPort({lumo::window_text::kDemoPort, "Simulated Lumo Controller"});
+        naming.addNamedPort(lumo::window_text::kDemoPort, demo->slavePath());
         if (!hasUpdateFiles(update_folder)) {
             update_folder = examplesFolder();
         }

@@ -42,8 +42,8 @@ public:
     MessageResult send(const Message& message);
     void deliverDeviceChange() { send(Message{MessageKind::DeviceChange}); }
     DialogWindow& window() { return m_window; }
-    const DialogTemplate& dialogTemplate() const { return m_template; }
     QWidget* control(int id) const;
+    // For tests: the dialog units the template is laid out in.
     DialogBaseUnits baseUnits() const { return m_base; }
     QRect toPixels(const DialogRect& rect) const;
 

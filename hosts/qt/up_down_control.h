@@ -22,6 +22,7 @@ public:
 
     UpDownControl(QWidget* parent, QWidget* buddy, bool arrow_keys, Stepped stepped);
 
+    // For tests: the two arrows, to click.
     QToolButton* upButton() const { return m_up; }
     QToolButton* downButton() const { return m_down; }
 
