@@ -6,10 +6,29 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each preset's count of tests run, for the closing line; a caller such as
+# CI may name a file in LUMO_TEST_COUNTS to gather the counts of several runs.
+if [ -n "${LUMO_TEST_COUNTS:-}" ]; then
+  counts=$LUMO_TEST_COUNTS
+else
+  counts=$(mktemp)
+  trap 'rm -f "$counts"' EXIT
+fi
+
 run_preset() {
   cmake --preset "$1"
   cmake --build --preset "$1"
-  ctest --preset "$1"
+  local log
+  log=$(mktemp)
+  ctest --preset "$1" | tee "$log"
+  echo "$1 $(grep -oE 'tests failed out of [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$')" >>"$counts"
+  rm -f "$log"
+}
+
+# The closing line: how many tests ran, in all and by preset.
+summary() {
+  awk '{ total += $2; parts = parts sep $1 " " $2; sep = ", " }
+       END { printf "Tests run: %d (%s), all passed\n", total, parts }' "$counts"
 }
 
 windows_tests() {
@@ -27,9 +46,11 @@ if [ $# -gt 0 ]; then
     scripts/install-deps.sh
     run_preset "$1"
   fi
+  summary
   exit 0
 fi
 
 scripts/install-deps.sh
 run_preset default
 windows_tests
+summary
