@@ -83,19 +83,23 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
         return {true, 0};
     }
     const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
-    if (erased != UploadEngine::EraseOutcome::Done) {
+    const std::string& line_failure = m_upload.lineFailureText();
+    if (erased == UploadEngine::EraseOutcome::NotSent) {
         surface().messageBox(upload_text::kEraseFailed);
-        const std::string& line_failure = m_upload.lineFailureText();
-        if (erased == UploadEngine::EraseOutcome::Unconfirmed) {
-            // The command went out: the controller may be erased already.
-            showText(kStatusLine, withLineFailure(uploadStatusText(upload_text::kEraseUnconfirmed),
-                                                  line_failure));
-        } else if (!line_failure.empty()) {
+        if (!line_failure.empty()) {
             // Nothing changed, and the status line claims nothing: the line's
             // reason goes to the debug output.
             m_services.device.diagnostics.debug(
                 withLineFailure(upload_text::kEraseFailed, line_failure) + "\n");
         }
+        return {true, 0};
+    }
+    if (erased == UploadEngine::EraseOutcome::Unconfirmed) {
+        // The command went out: the controller may be erased already, and
+        // only a whole upload gives it its firmware back.
+        showText(kStatusLine,
+                 withLineFailure(uploadStatusText(upload_text::kEraseUnconfirmed), line_failure));
+        surface().messageBox(upload_text::kEraseUnconfirmed);
         return {true, 0};
     }
     // The queue is filled from the chosen file here, so the erased

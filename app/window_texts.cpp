@@ -25,7 +25,7 @@ struct ShortForm {
 constexpr ShortForm kUploadShortForms[] = {
     {upload_text::kNotReconnected, "Upload finished, device restarted, not reconnected"},
     {upload_text::kNotStarted, "Error: the upload did not start after the erase"},
-    {upload_text::kEraseUnconfirmed, "No reply to the erase: the controller may be erased"},
+    {upload_text::kEraseUnconfirmed, "Erase not confirmed: the controller may be erased"},
 };
 
 // The most serious failure of an upload, named short.

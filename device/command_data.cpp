@@ -18,10 +18,25 @@ const CommandData& CommandData::ReadEPROM = CommandData::Known[1];
 const CommandData& CommandData::WriteEPROM = CommandData::Known[2];
 const CommandData& CommandData::EraseFlash = CommandData::Known[3];
 
+namespace {
+// Bytes 4-5 of a header: the unlock pair.
+constexpr std::size_t kUnlockFirst = 4;
+constexpr std::size_t kUnlockEnd = 6;
+}  // namespace
+
+bool answers(const std::uint8_t* reply, const CommandData& command) {
+    const auto& sent = command.bytes;
+    return std::equal(sent.begin(), sent.begin() + kUnlockFirst, reply) &&
+           std::equal(sent.begin() + kUnlockEnd, sent.end(), reply + kUnlockEnd);
+}
+
+bool answers(const CommandData& reply, const CommandData& command) {
+    return answers(reply.data(), command);
+}
+
 int matchReply(const std::uint8_t* reply) {
     for (std::size_t i = 0; i < CommandData::Known.size(); ++i) {
-        const auto& known = CommandData::Known[i].bytes;
-        if (std::equal(known.begin(), known.end(), reply)) {
+        if (answers(reply, CommandData::Known[i])) {
             return static_cast<int>(i);
         }
     }

@@ -55,8 +55,8 @@ struct CommandData {
         return c;
     }
 
-    // Byte 1, the command code. The tool compares whole headers: only tests
-    // ask for it.
+    // Byte 1, the command code. The tool recognises replies by answers():
+    // only tests ask for it.
     constexpr std::uint8_t getCommand() const { return bytes[1]; }
     const std::uint8_t* data() const { return bytes.data(); }
 
@@ -72,8 +72,15 @@ struct CommandData {
 
 static_assert(sizeof(CommandData) == CommandData::kSize);
 
-// Index (0 to 3) of the fixed header that the first 10 bytes of a reply equal,
-// or -1. The bytes after the header never matter.
+// Whether the first 10 bytes of a reply answer this command: the sync byte,
+// the command code, the count and the address are as sent. The two unlock
+// bytes are never looked at: the bootloader wipes its copy of the keys once
+// it has used them, so a reply may carry 00 00 where 55 AA went out.
+bool answers(const std::uint8_t* reply, const CommandData& command);
+bool answers(const CommandData& reply, const CommandData& command);
+
+// Index (0 to 3) of the fixed header that the first 10 bytes of a reply
+// answer, or -1. The bytes after the header never matter.
 int matchReply(const std::uint8_t* reply);
 int matchReply(const CommandData& header);
 

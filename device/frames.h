@@ -53,6 +53,11 @@ struct AckReply {
     std::uint8_t status = 0;
 };
 
+// Whether the 11 bytes of a reply acknowledge the command: they answer it
+// (answers()) with the status 0x01.
+bool acknowledges(const std::uint8_t* reply, const CommandData& command);
+bool acknowledges(const AckReply& reply, const CommandData& command);
+
 // The reply to a Checksum query: the header, then the sum, little-endian.
 inline constexpr std::size_t kChecksumReplySize = CommandData::kSize + 2;
 
@@ -74,6 +79,9 @@ struct FlashPacket {
     std::uint8_t length = 0;                       // bytes of frame to send
     std::uint16_t sum = 0;    // 16-bit sum of the last program-memory packet's data
     std::uint16_t count = 0;  // data count of the last program-memory packet
+
+    // The frame's first 10 bytes: the command the packet is sent as.
+    CommandData header() const;
 };
 
 static_assert(sizeof(InfoReply) == InfoReply::kSize);

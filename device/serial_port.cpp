@@ -180,26 +180,36 @@ const std::uint8_t* SerialPort::readData(std::size_t count, const PollPlan& plan
 }
 
 std::uint16_t SerialPort::readChecksum() {
-    return readChecksumReply().value_or(0);
+    readChecksumBytes();
+    return static_cast<std::uint16_t>(m_checksum_reply[10] | (m_checksum_reply[11] << 8));
 }
 
-std::optional<std::uint16_t> SerialPort::readChecksumReply() {
+std::optional<std::uint16_t> SerialPort::readChecksumReply(const CommandData& query) {
+    if (!readChecksumBytes() || !answers(m_checksum_reply.data(), query)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(m_checksum_reply[10] | (m_checksum_reply[11] << 8));
+}
+
+bool SerialPort::readChecksumBytes() {
     m_checksum_reply[10] = 0;
     m_checksum_reply[11] = 0;
     if (!m_ready) {
-        return std::nullopt;
+        return false;
     }
     startOperation();
     pause(kChecksumReplySize, kAwaitFirstPauseMs);
     std::uint32_t waiting = 0;
     if (!awaitBytes(kChecksumReplySize, kChecksumPolls, waiting)) {
-        return std::nullopt;
+        return false;
     }
     const std::size_t got = readWaiting(m_checksum_reply.data(), m_checksum_reply.size(), waiting);
     if (got < kChecksumReplySize) {
-        return std::nullopt;  // a reply cut short carries no checksum
+        m_checksum_reply[10] = 0;  // a reply cut short carries no checksum
+        m_checksum_reply[11] = 0;
+        return false;
     }
-    return static_cast<std::uint16_t>(m_checksum_reply[10] | (m_checksum_reply[11] << 8));
+    return true;
 }
 
 void SerialPort::discardInput() {

@@ -61,8 +61,9 @@ public:
     // 15 ms apart), or 0. Only tests call this form: the upload asks
     // readChecksumReply, which tells a missing reply apart.
     std::uint16_t readChecksum();
-    // The same, telling a reply that did not come from a checksum of 0.
-    std::optional<std::uint16_t> readChecksumReply();
+    // The same for the reply to `query`: no sum when no whole reply came or
+    // the reply answers another command (see answers()).
+    std::optional<std::uint16_t> readChecksumReply(const CommandData& query);
 
     // Drops what waits in the input queue, so that a late reply of an
     // earlier exchange is not taken for the next one's.
@@ -106,6 +107,8 @@ private:
     bool awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting);
     void pause(std::size_t needed, std::uint32_t ms);
     bool readFixed(void* destination, std::size_t length);
+    // Reads a Checksum reply into m_checksum_reply; false when none came whole.
+    bool readChecksumBytes();
     std::size_t readWaiting(std::uint8_t* into, std::size_t capacity, std::uint32_t waiting);
 
     Diagnostics& m_diagnostics;

@@ -10,8 +10,7 @@ bool SerialPort::writeSettings(SettingsFrame& frame) {
         m_diagnostics.debug("Error 2: WriteSerialPort(&data, sizeof(data))\n");
         return false;
     }
-    if (!readData(m_ack) || m_ack.status != AckReply::kAccepted ||
-        m_ack.header != CommandData::WriteEPROM) {
+    if (!readData(m_ack) || !acknowledges(m_ack, CommandData::WriteEPROM)) {
         m_diagnostics.debug(
             "Error 3: readData(command) && command.getCommand() == CommandData::WriteEPROM\n");
         return false;
@@ -24,7 +23,7 @@ bool SerialPort::writeSettings(SettingsFrame& frame) {
     // Only a ReadEPROM reply is the controller's block: misaligned bytes never
     // replace the window's copy.
     SettingsFrame read_back;
-    if (!readData(read_back) || read_back.header != CommandData::ReadEPROM) {
+    if (!readData(read_back) || !answers(read_back.header, CommandData::ReadEPROM)) {
         m_diagnostics.debug("Error 5: response to CommandData::ReadEPROM\n");
         return false;
     }

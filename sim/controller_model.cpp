@@ -77,7 +77,7 @@ Response ControllerModel::execute(const Frame& frame, std::uint64_t now_ms) {
             m_restart_until = now_ms + m_options.restart_ms;
             m_reader.reset();
             ++m_restarts;
-            return {};
+            return m_options.answers_reset ? Response{echo(frame), 0} : Response{};
         default:
             return withStatus(frame, kStatusUnknownCommand);
     }
@@ -102,6 +102,18 @@ Response ControllerModel::readInfo(const Frame& frame) const {
     return {reply, 0};
 }
 
+Response ControllerModel::done(const Frame& frame) const {
+    Response response = withStatus(frame, kStatusDone);
+    const bool wiped = m_options.unlock_reply == UnlockReply::ClearedAfterWrites ||
+                       (m_options.unlock_reply == UnlockReply::ClearedAfterErase &&
+                        frame.code() == command::kEraseFlash);
+    if (wiped) {
+        response.reply[4] = 0x00;
+        response.reply[5] = 0x00;
+    }
+    return response;
+}
+
 // A packet no longer than the bootloader told in ReadInfo, whole.
 bool ControllerModel::takesPacket(const Frame& frame) const {
     const bool fits =
@@ -118,9 +130,10 @@ std::uint8_t ControllerModel::flashByte(std::uint32_t address) const {
     return address < m_flash.size() ? m_flash[address] : kErased;
 }
 
-bool ControllerModel::inEeprom(std::uint32_t address, std::uint32_t count) {
-    return address >= kEepromBase && address - kEepromBase <= kEepromSize &&
-           count <= kEepromSize - (address - kEepromBase);
+// The EEPROM answers at 0xF00000-0xF0FFFF: an address past its 256 bytes
+// wraps inside it.
+bool ControllerModel::inEeprom(std::uint32_t address) {
+    return address >> 16 == kEepromBase >> 16;
 }
 
 // The bootloader keeps its own area and writes nothing past the end of flash.
@@ -141,7 +154,7 @@ Response ControllerModel::writeFlash(const Frame& frame) {
         *cell = m_options.overwrite_flash ? byte : static_cast<std::uint8_t>(*cell & byte);
         ++cell;
     }
-    Response response = withStatus(frame, kStatusDone);
+    Response response = done(frame);
     response.delay_ms = m_options.write_ms;
     return response;
 }
@@ -161,7 +174,7 @@ Response ControllerModel::eraseFlash(const Frame& frame) {
     if (m_options.faults.silent_erase) {
         return {};
     }
-    Response response = withStatus(frame, kStatusDone);
+    Response response = done(frame);
     response.delay_ms = m_options.erase_row_ms * frame.count();
     return response;
 }
@@ -171,31 +184,35 @@ Response ControllerModel::readEeprom(const Frame& frame) const {
     if (faults.no_eeprom_reply || (faults.no_eeprom_reply_after_restart && m_restarts > 0)) {
         return {};
     }
-    if (!inEeprom(frame.address(), frame.count())) {
-        return withStatus(frame, kStatusRefused);
+    if (!inEeprom(frame.address())) {
+        return withStatus(frame, kStatusAddressRefused);
     }
     auto reply = echo(frame);
     if (faults.wrong_eeprom_header) {
         reply[6] ^= 0x01;
     }
-    const auto from = m_eeprom.begin() + (frame.address() - kEepromBase);
-    reply.insert(reply.end(), from, from + frame.count());
+    for (std::uint32_t i = 0; i < frame.count(); ++i) {
+        reply.push_back(m_eeprom[(frame.address() + i) % kEepromSize]);
+    }
     return {reply, 0};
 }
 
 Response ControllerModel::writeEeprom(const Frame& frame) {
-    if (!frame.unlocked() || !takesPacket(frame) || !inEeprom(frame.address(), frame.count()) ||
-        m_options.faults.refuse_eeprom_writes) {
+    if (!frame.unlocked() || !takesPacket(frame) || m_options.faults.refuse_eeprom_writes) {
         return withStatus(frame, kStatusRefused);
     }
-    const std::uint32_t offset = frame.address() - kEepromBase;
-    std::copy(frame.data.begin(), frame.data.end(), m_eeprom.begin() + offset);
-    constexpr std::uint32_t kSpeedLimitByte = kSettingsOffset + 4;
-    if (m_options.faults.stores_other_speed && offset <= kSpeedLimitByte &&
-        kSpeedLimitByte < offset + frame.count()) {
-        ++m_eeprom[kSpeedLimitByte];
+    if (!inEeprom(frame.address())) {
+        return withStatus(frame, kStatusAddressRefused);
     }
-    Response response = withStatus(frame, kStatusDone);
+    constexpr std::uint32_t kSpeedLimitByte = kSettingsOffset + 4;
+    for (std::uint32_t i = 0; i < frame.data.size(); ++i) {
+        const std::uint32_t cell = (frame.address() + i) % kEepromSize;
+        m_eeprom[cell] = frame.data[i];
+        if (m_options.faults.stores_other_speed && cell == kSpeedLimitByte) {
+            ++m_eeprom[cell];
+        }
+    }
+    Response response = done(frame);
     response.delay_ms = m_options.eeprom_byte_ms * frame.count();
     return response;
 }

@@ -45,6 +45,15 @@ struct Faults {
     std::optional<unsigned> silent_after_packets;  // silence once this many data packets came
 };
 
+// What a reply carries in place of the two unlock bytes. The bootloader wipes
+// its copy of the keys once it has used them: every build after an erase,
+// some also after a write.
+enum class UnlockReply {
+    ClearedAfterErase,   // 00 00 after a done EraseFlash, as sent otherwise
+    ClearedAfterWrites,  // 00 00 after a done EraseFlash, WriteFlash or WriteEPROM
+    Echoed,              // as sent, always
+};
+
 struct ControllerOptions {
     std::array<std::uint8_t, 2> bootloader{0x01, 0x02};  // ReadInfo reply bytes 10-11
     std::array<std::uint8_t, 2> device_id{0x0A, 0x55};   // ReadInfo reply bytes 16-17
@@ -65,6 +74,8 @@ struct ControllerOptions {
     bool overwrite_flash = false;
     bool write_anywhere = false;
     bool odd_checksum_low_byte = false;
+    UnlockReply unlock_reply = UnlockReply::ClearedAfterErase;
+    bool answers_reset = false;  // Reset first sends its header back, as some builds do
     Faults faults;
     std::uint32_t erase_row_ms = 2;  // time each 64-byte row of an erase takes
 
@@ -113,11 +124,14 @@ private:
     Response writeEeprom(const Frame& frame);
     Response checksum(const Frame& frame) const;
 
+    // The acknowledgement of a command carried out, with the unlock bytes
+    // wiped where this build wipes them.
+    Response done(const Frame& frame) const;
     bool takesPacket(const Frame& frame) const;
     bool inFlash(std::uint32_t address, std::uint32_t count) const;
     bool writable(std::uint32_t address, std::uint32_t count) const;
     std::uint8_t flashByte(std::uint32_t address) const;
-    static bool inEeprom(std::uint32_t address, std::uint32_t count);
+    static bool inEeprom(std::uint32_t address);
 
     ControllerOptions m_options;
     FrameReader m_reader;

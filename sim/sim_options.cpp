@@ -115,6 +115,20 @@ const std::map<std::string, ValueSetter>& valueOptions() {
         {"--latency-ms", milliseconds(&SimOptions::serve, &ServeOptions::latency_ms)},
         {"--eeprom-byte-ms",
          milliseconds(&SimOptions::controller, &ControllerOptions::eeprom_byte_ms)},
+        {"--unlock-reply",
+         [](SimOptions& o, const std::string& t) {
+             static const std::map<std::string, UnlockReply> modes = {
+                 {"cleared-after-erase", UnlockReply::ClearedAfterErase},
+                 {"cleared-after-writes", UnlockReply::ClearedAfterWrites},
+                 {"echoed", UnlockReply::Echoed},
+             };
+             const auto mode = modes.find(t);
+             if (mode == modes.end()) {
+                 return false;
+             }
+             o.controller.unlock_reply = mode->second;
+             return true;
+         }},
         {"--silent-after",
          [](SimOptions& o, const std::string& t) {
              unsigned long packets = 0;
@@ -149,6 +163,7 @@ const std::map<std::string, bool ControllerOptions::*>& leniencyFlags() {
         {"--overwrite-flash", &ControllerOptions::overwrite_flash},
         {"--write-anywhere", &ControllerOptions::write_anywhere},
         {"--odd-checksum-low-byte", &ControllerOptions::odd_checksum_low_byte},
+        {"--answer-reset", &ControllerOptions::answers_reset},
     };
     return flags;
 }
@@ -207,7 +222,17 @@ output is the terminal's path: open it as the serial port.
 Like the real bootloader, flash is erased in rows of 64 bytes to FF and a
 write only clears bits; writes below 0x1000 (the bootloader's own area) or
 past the end of flash are refused with status FE; a Checksum of an odd count
-takes in the byte after the block. Leniencies no real controller has:
+takes in the byte after the block. Replies echo the command's header, but
+the bootloader wipes its copy of the unlock keys once it has used them, as
+the builds of the real one differ in:
+  --unlock-reply MODE      what replies carry in place of the unlock bytes 55 AA:
+                           cleared-after-erase: 00 00 after an erase, as sent
+                           otherwise (the default); cleared-after-writes: 00 00
+                           after an erase and after every write; echoed: as sent
+  --answer-reset           Reset sends its header back before the restart
+                           (by default it answers nothing)
+
+Leniencies no real controller has:
   --overwrite-flash        a flash write replaces the old bytes
   --write-anywhere         writes into the bootloader's area are taken
   --odd-checksum-low-byte  an odd last byte of a Checksum counts alone

@@ -92,10 +92,7 @@ UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPor
     // Once the command went out, only its acknowledgement tells that the
     // erase is whole; without one the controller may be erased.
     const std::uint8_t* reply = port.readData(AckReply::kSize, wait);
-    const bool done = reply != nullptr &&
-                      std::equal(CommandData::EraseFlash.bytes.begin(),
-                                 CommandData::EraseFlash.bytes.end(), reply) &&
-                      reply[CommandData::kSize] == AckReply::kAccepted;
+    const bool done = reply != nullptr && acknowledges(reply, CommandData::EraseFlash);
     if (!done) {
         m_line_failure = port.lineFailureText();
     }
@@ -199,10 +196,7 @@ void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
     if (reply == nullptr) {
         return;  // the packet's fate is unknown; its block checksum may tell
     }
-    const bool accepted =
-        std::equal(m_packet.frame.begin(), m_packet.frame.begin() + CommandData::kSize, reply) &&
-        reply[CommandData::kSize] == AckReply::kAccepted;
-    if (!accepted) {
+    if (!acknowledges(reply, m_packet.header())) {
         m_report.refused.add(packetAddress());
         m_last_program_refused = program;
         return;
@@ -216,6 +210,10 @@ void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
 }
 
 void UploadEngine::checkBlock(const std::uint8_t* reply) {
+    // A reply to another command is no answer to the query.
+    if (reply != nullptr && !answers(reply, m_checksum_frame)) {
+        reply = nullptr;
+    }
     noteReply(reply != nullptr);
     if (reply == nullptr || m_last_program_refused) {
         return;  // a refused packet is counted once, as refused
@@ -295,7 +293,7 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
 bool UploadEngine::finalCheck(SerialPort& port, UploadObserver& observer) {
     port.discardInput();
     port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-    const std::optional<std::uint16_t> sum = port.readChecksumReply();
+    const std::optional<std::uint16_t> sum = port.readChecksumReply(m_checksum_frame);
     const auto count =
         static_cast<std::uint16_t>(m_checksum_frame.bytes[2] | m_checksum_frame.bytes[3] << 8);
     const auto address =

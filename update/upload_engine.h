@@ -33,7 +33,7 @@ inline constexpr const char* kNotStarted =
     "Error: could not start the upload after the erase: Disconnect, Connect and Load again";
 // What the controller holds after a failure, and what to do.
 inline constexpr const char* kEraseUnconfirmed =
-    "No reply to the erase: the controller may be erased, Load again";
+    "The erase was not confirmed: the controller may be erased; Load the file again";
 inline constexpr const char* kIncompleteInWindow =
     "the firmware is incomplete: Disconnect, Connect and Load again";
 inline constexpr const char* kDamagedInWindow = "the firmware may be damaged: Load again";

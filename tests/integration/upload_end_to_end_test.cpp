@@ -129,9 +129,10 @@ TEST_F(UploadEndToEnd, AnEraseLongerThanTheWaitSaysTheControllerMayBeErased) {
     options.erase_row_ms = 5;  // 448 rows: 2.24 s, past the window's 1.5 s
     start(options, "sample_v5.hex");
     dialog->click(kLoad);
-    EXPECT_EQ(dialog->message_boxes, std::vector<std::string>{"Failed to send Erase command"});
-    EXPECT_EQ(dialog->toolTip(kStatusLine),
-              "No reply to the erase: the controller may be erased, Load again");
+    const std::string unconfirmed =
+        "The erase was not confirmed: the controller may be erased; Load the file again";
+    EXPECT_EQ(dialog->message_boxes, std::vector<std::string>{unconfirmed});
+    EXPECT_EQ(dialog->toolTip(kStatusLine), unconfirmed);
     EXPECT_EQ(controller->withModel([](auto& m) { return m.erases(); }), 1u);
     EXPECT_EQ(window->m_upload_timer, 0u);
     EXPECT_TRUE(dialog->isEnabled(kLoad));

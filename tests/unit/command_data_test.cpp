@@ -8,9 +8,12 @@
 
 #include "device/command_data.h"
 #include "device/frames.h"
+#include "support/line_bytes.h"
 
 namespace lumo {
 namespace {
+
+using test::lineBytes;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -41,7 +44,7 @@ TEST(CommandData, AddressesAndCountsAreLittleEndian) {
               (Bytes{0x55, 0x02, 16, 0, 0x55, 0xAA, 0x78, 0x56, 0x34, 0x12}));
 }
 
-TEST(CommandData, MatchReplyLooksOnlyAtTheHeader) {
+TEST(CommandData, MatchReplyKnowsAReplyByItsCommandCountAndAddress) {
     struct Case {
         const char* what;
         Bytes header;
@@ -52,7 +55,15 @@ TEST(CommandData, MatchReplyLooksOnlyAtTheHeader) {
         {"ReadEPROM", {0x55, 0x04, 0x0C, 0, 0, 0, 0x10, 0, 0xF0, 0}, 1},
         {"WriteEPROM", {0x55, 0x05, 0x0C, 0, 0x55, 0xAA, 0x10, 0, 0xF0, 0}, 2},
         {"EraseFlash", {0x55, 0x03, 0xC0, 0x01, 0x55, 0xAA, 0, 0x10, 0, 0}, 3},
+        // The bootloader wipes its copy of the keys once used: the unlock
+        // bytes are no part of the answer.
+        {"EraseFlash, keys wiped", {0x55, 0x03, 0xC0, 0x01, 0, 0, 0, 0x10, 0, 0}, 3},
+        {"WriteEPROM, keys wiped", {0x55, 0x05, 0x0C, 0, 0, 0, 0x10, 0, 0xF0, 0}, 2},
+        {"ReadInfo, any unlock bytes", {0x55, 0, 0, 0, 0x12, 0x34, 0, 0, 0, 0}, 0},
         {"ReadInfo with a count", {0x55, 0, 1, 0, 0, 0, 0, 0, 0, 0}, -1},
+        {"ReadInfo with a count high byte", {0x55, 0, 0, 1, 0, 0, 0, 0, 0, 0}, -1},
+        {"ReadEPROM at another address", {0x55, 0x04, 0x0C, 0, 0, 0, 0x11, 0, 0xF0, 0}, -1},
+        {"EraseFlash at another address", {0x55, 0x03, 0xC0, 0x01, 0, 0, 0, 0x10, 0, 1}, -1},
         {"ReadInfo with an address", {0x55, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, -1},
         {"no sync byte", {0x54, 0, 0, 0, 0, 0, 0, 0, 0, 0}, -1},
         {"Checksum", {0x55, 0x08, 0x04, 0, 0, 0, 0, 0x10, 0, 0}, -1},
@@ -75,17 +86,6 @@ TEST(Frames, NewRecordsHoldTheCommandTheyAreSentAs) {
     EXPECT_EQ(frame.header, CommandData::ReadEPROM);
     const std::uint8_t* wire = wireBytes(frame);
     EXPECT_EQ(Bytes(wire + 10, wire + 22), Bytes(12, 0));
-}
-
-// Bytes written as hex pairs apart, as a line monitor shows them.
-Bytes lineBytes(const std::string& text) {
-    std::istringstream in(text);
-    Bytes bytes;
-    unsigned value = 0;
-    while (in >> std::hex >> value) {
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    return bytes;
 }
 
 // The fields of a ReadInfo reply as one line.

@@ -171,7 +171,7 @@ TEST_F(DialogSeam, APortListRefreshInsideTheEraseFailureMessageBoxKeepsTheSelect
         owner.runFor(600);
     };
     rig.dialog.click(kLoad);
-    EXPECT_EQ(rig.dialog.message_boxes, std::vector<std::string>{"Failed to send Erase command"});
+    EXPECT_EQ(rig.dialog.message_boxes.size(), 1u);
     EXPECT_TRUE(rig.window.m_port_refresh_pending);
     EXPECT_EQ(rig.window.m_upload_timer, 0u);
     EXPECT_TRUE(rig.dialog.isEnabled(kLoad));

@@ -140,21 +140,32 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
     }
 }
 
-TEST_F(FirmwareUpdate, EraseFailureShowsTheMessageBoxAndChangesNothing) {
+TEST_F(FirmwareUpdate, AnEraseNotConfirmedSaysTheControllerMayBeErasedAndLoadRepairsIt) {
     WindowRig rig({}, files());
     rig.connect();
     rig.dialog.choose(kUpdateList, 1);
     rig.window.m_hex_lines.pop_front();
     rig.model.faults().silent = true;
     rig.dialog.click(kLoad);
-    EXPECT_EQ(rig.dialog.message_boxes, std::vector<std::string>{"Failed to send Erase command"});
+    // The command went out: the controller may be erased, and the window says
+    // so, not that the command could not be sent.
+    EXPECT_EQ(rig.dialog.message_boxes,
+              std::vector<std::string>{"The erase was not confirmed: the controller may be "
+                                       "erased; Load the file again"});
     EXPECT_EQ(rig.window.m_upload_timer, 0u);
     EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     EXPECT_EQ(rig.window.m_hex_lines.size(), 1u);
-    // The command went out: the controller may be erased, and the window says so.
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "Erase not confirmed: the controller may be erased");
     EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
-              "No reply to the erase: the controller may be erased, Load again");
+              "The erase was not confirmed: the controller may be erased; Load the file again");
+
+    // Load again, with a controller that answers: the whole file goes out.
+    rig.model.faults().silent = false;
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "Upload finished, device was restarted and reconnected");
 
     // An erase that could not even be sent changed nothing, and claims nothing.
     WindowRig unsent({}, files());

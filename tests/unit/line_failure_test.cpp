@@ -79,9 +79,9 @@ TEST_F(LineFailureInTheWindow, TheStatusLinesWholeTextEndsWithTheSystemsReason) 
                  command_code::kEraseFlash, [&line] { line.hung_up = true; }, line.responder);
              r.dialog.click(kLoad);
          },
-         "No reply to the erase: the controller may be erased",
-         "No reply to the erase: the controller may be erased, Load again. ttyUSB0: asking the "
-         "input queue failed: Input/output error"},
+         "Erase not confirmed: the controller may be erased",
+         "The erase was not confirmed: the controller may be erased; Load the file again. "
+         "ttyUSB0: asking the input queue failed: Input/output error"},
     };
     for (const auto& c : cases) {
         WindowRig rig({}, files());

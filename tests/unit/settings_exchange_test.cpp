@@ -53,6 +53,15 @@ TEST_F(SettingsExchangeTest, WritesTheBlockAndTakesTheReadBack) {
     EXPECT_TRUE(rig.diagnostics.debug_lines.empty());
 }
 
+TEST_F(SettingsExchangeTest, AnAcknowledgementWithItsKeysWipedIsTaken) {
+    // Some bootloader builds wipe their copy of the keys after a write.
+    const CommandData wiped = CommandData::make(command_code::kWriteEPROM, 12, false, 0xF00010);
+    answer(ackReply(0x01, wiped), settingsReply(kReported));
+    SettingsFrame frame = editedFrame();
+    EXPECT_TRUE(port->writeSettings(frame));
+    EXPECT_EQ(frameBytes(frame), settingsReply(kReported));
+}
+
 TEST_F(SettingsExchangeTest, DropsExtraAckBytes) {
     answer(concat(ackReply(0x01), Bytes{0xAA, 0xBB}), settingsReply(kReported));
     SettingsFrame frame = editedFrame();

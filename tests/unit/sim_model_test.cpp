@@ -7,11 +7,13 @@
 
 #include "sim/controller_model.h"
 #include "sim/memory_dump.h"
+#include "support/line_bytes.h"
 
 namespace lumo::sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::lineBytes;
 
 Bytes header(std::uint8_t code, std::uint16_t count, bool unlocked, std::uint32_t address) {
     return {kSync,
@@ -71,6 +73,49 @@ TEST(SimModel, AnswersEveryCommandWithItsReplyLength) {
     EXPECT_EQ(more[3], withData(header(command::kChecksum, 4, false, 0x1000), {0x04, 0x06}));
 }
 
+TEST(SimModel, EachBuildWipesTheUnlockBytesOfItsRepliesWhenItDoes) {
+    struct Case {
+        UnlockReply build;
+        const char* sent;
+        const char* answered;
+    };
+    const char* const kErase = "55 03 C0 01 55 AA 00 10 00 00";
+    const char* const kWrite = "55 02 01 00 55 AA 00 10 00 00 42";
+    const char* const kSettings =
+        "55 05 0C 00 55 AA 10 00 F0 00 05 02 03 21 19 11 22 00 00 00 00 33";
+    const Case cases[] = {
+        {UnlockReply::ClearedAfterErase, kErase, "55 03 C0 01 00 00 00 10 00 00 01"},
+        {UnlockReply::ClearedAfterErase, kWrite, "55 02 01 00 55 AA 00 10 00 00 01"},
+        {UnlockReply::ClearedAfterErase, kSettings, "55 05 0C 00 55 AA 10 00 F0 00 01"},
+        {UnlockReply::ClearedAfterWrites, kErase, "55 03 C0 01 00 00 00 10 00 00 01"},
+        {UnlockReply::ClearedAfterWrites, kWrite, "55 02 01 00 00 00 00 10 00 00 01"},
+        {UnlockReply::ClearedAfterWrites, kSettings, "55 05 0C 00 00 00 10 00 F0 00 01"},
+        {UnlockReply::Echoed, kErase, "55 03 C0 01 55 AA 00 10 00 00 01"},
+        {UnlockReply::Echoed, kWrite, "55 02 01 00 55 AA 00 10 00 00 01"},
+        // A refused write used no keys: they come back as sent.
+        {UnlockReply::ClearedAfterWrites, "55 02 01 00 55 AA 00 01 00 00 42",
+         "55 02 01 00 55 AA 00 01 00 00 FE"},
+    };
+    for (const Case& c : cases) {
+        ControllerOptions options;
+        options.unlock_reply = c.build;
+        ControllerModel model(options);
+        EXPECT_EQ(send(model, lineBytes(c.sent)), std::vector<Bytes>{lineBytes(c.answered)})
+            << c.sent << " to build " << static_cast<int>(c.build);
+    }
+}
+
+TEST(SimModel, ResetIsAnsweredWithItsHeaderWhereTheBuildDoesSo) {
+    const Bytes reset = header(command::kRestart, 0, false, 0);
+    for (const bool answers : {false, true}) {
+        ControllerOptions options;
+        options.answers_reset = answers;
+        ControllerModel model(options);
+        EXPECT_EQ(send(model, reset), answers ? std::vector<Bytes>{reset} : std::vector<Bytes>{});
+        EXPECT_EQ(model.restarts(), 1u);
+    }
+}
+
 TEST(SimModel, ChecksumAddsLittleEndianWordsAndAnOddCountTakesTheNextByte) {
     ControllerModel model({});
     send(model, withData(header(command::kWriteFlash, 3, true, 0x2000), {0x01, 0x02, 0x03}));
@@ -103,7 +148,10 @@ TEST(SimModel, FlashIsErasedInRowsAndAWriteOnlyClearsBits) {
     EXPECT_EQ(model.flash()[0x1000], 0x03) << "unerased flash keeps the AND";
 
     const Bytes erase = header(command::kEraseFlash, 0x01C0, true, 0x1000);
-    EXPECT_EQ(send(model, erase), std::vector<Bytes>{withStatus(erase, kStatusDone)});
+    EXPECT_EQ(send(model, erase),
+              std::vector<Bytes>{
+                  withStatus(header(command::kEraseFlash, 0x01C0, false, 0x1000), kStatusDone)})
+        << "the keys are wiped once used";
     EXPECT_EQ(model.flash()[0x0FFF], 0x0F);
     EXPECT_EQ(model.flash()[0x1000], kErased);
     EXPECT_EQ(model.flash()[0x7FFF], kErased);
@@ -197,9 +245,9 @@ TEST(SimModel, RefusesWhatLiesOutsideItsMemoryOrLacksTheUnlock) {
         {withData(header(command::kWriteFlash, 247, true, 0x1000), Bytes(247, 0)),
          kStatusRefused},  // longer than the 256 bytes it tells in ReadInfo
         {header(command::kEraseFlash, 0x01C0, false, 0x1000), kStatusRefused},
-        {withData(header(command::kWriteEeprom, 2, true, 0xF000FF), {1, 2}), kStatusRefused},
-        {withData(header(command::kWriteEeprom, 2, true, 0x001000), {1, 2}), kStatusRefused},
-        {header(command::kReadEeprom, 12, false, 0xF000F8), kStatusRefused},
+        {withData(header(command::kWriteEeprom, 2, true, 0x001000), {1, 2}), kStatusAddressRefused},
+        {withData(header(command::kWriteEeprom, 2, true, 0xF10000), {1, 2}), kStatusAddressRefused},
+        {header(command::kReadEeprom, 12, false, 0xF10010), kStatusAddressRefused},
         {header(command::kChecksum, 0x20, false, 0x7FF0), kStatusRefused},
     };
     for (const auto& [frame, status] : refused) {
@@ -208,6 +256,18 @@ TEST(SimModel, RefusesWhatLiesOutsideItsMemoryOrLacksTheUnlock) {
         EXPECT_EQ(replies[0], withStatus(Bytes(frame.begin(), frame.begin() + 10), status));
     }
     EXPECT_EQ(imageOf(model), imageOf(ControllerModel({}))) << "nothing changed";
+}
+
+TEST(SimModel, AnEepromAddressPastTheEndWrapsInsideIt) {
+    ControllerModel model({});
+    const Bytes write = header(command::kWriteEeprom, 3, true, 0xF001FF);
+    EXPECT_EQ(send(model, withData(write, {1, 2, 3})),
+              std::vector<Bytes>{withStatus(write, kStatusDone)});
+    EXPECT_EQ(model.eeprom()[0xFF], 1);
+    EXPECT_EQ(model.eeprom()[0x00], 2);
+    EXPECT_EQ(model.eeprom()[0x01], 3);
+    const Bytes read = header(command::kReadEeprom, 2, false, 0xF000FF);
+    EXPECT_EQ(send(model, read), std::vector<Bytes>{withData(read, {1, 2})});
 }
 
 TEST(SimModel, WritesTakeTheirWriteTime) {

@@ -37,6 +37,21 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     SimOptions adapter;
     ASSERT_TRUE(parseSimOptions({"--latency-ms", "16"}, adapter, error)) << error;
     EXPECT_EQ(adapter.serve.latency_ms, 16u);
+    EXPECT_EQ(adapter.controller.unlock_reply, UnlockReply::ClearedAfterErase);
+    EXPECT_FALSE(adapter.controller.answers_reset);
+
+    const std::pair<const char*, UnlockReply> builds[] = {
+        {"cleared-after-erase", UnlockReply::ClearedAfterErase},
+        {"cleared-after-writes", UnlockReply::ClearedAfterWrites},
+        {"echoed", UnlockReply::Echoed},
+    };
+    for (const auto& [mode, build] : builds) {
+        SimOptions other;
+        ASSERT_TRUE(parseSimOptions({"--unlock-reply", mode, "--answer-reset"}, other, error))
+            << error;
+        EXPECT_EQ(other.controller.unlock_reply, build) << mode;
+        EXPECT_TRUE(other.controller.answers_reset);
+    }
 }
 
 TEST(SimOptions, MistakesAreNamed) {
@@ -49,6 +64,7 @@ TEST(SimOptions, MistakesAreNamed) {
         {{"--reserved", "0102030405060G"}, "bad value for --reserved: '0102030405060G'"},
         {{"--flash-kib", "0"}, "bad value for --flash-kib: '0'"},
         {{"--max-packet", "65536"}, "bad value for --max-packet: '65536'"},
+        {{"--unlock-reply", "wiped"}, "bad value for --unlock-reply: 'wiped'"},
     };
     for (const auto& [args, message] : cases) {
         SimOptions options;

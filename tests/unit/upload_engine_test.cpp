@@ -233,29 +233,85 @@ TEST_F(UploadEngineTest, ANewUploadStartsWithNoMissingReplyCounted) {
     EXPECT_TRUE(engine.failure().empty()) << engine.failure();
 }
 
-TEST_F(UploadEngineTest, AnAcknowledgementMustEchoThePacketItAcknowledges) {
-    // The right command echoed with status 0x01, but another address or count.
-    const std::pair<const char*, std::size_t> changes[] = {
-        {"address low byte", 6},
-        {"address high byte", 7},
-        {"address bits 16-23", 8},
-        {"count", 2},
-        {"guard", 4},
+TEST_F(UploadEngineTest, AnAcknowledgementMustEchoThePacketItAcknowledgesBarItsUnlockBytes) {
+    // The right command echoed with status 0x01, but one header byte changed.
+    struct Change {
+        const char* what;
+        std::size_t byte;
+        std::uint8_t flip;
+        unsigned refused;
     };
-    for (const auto& [what, byte] : changes) {
-        device.script->responder = [this, at = byte](const Bytes& frame) {
+    const Change changes[] = {
+        {"sync", 0, 0x01, 4},
+        {"command", 1, 0x01, 4},
+        {"count", 2, 0x02, 4},
+        {"count high byte", 3, 0x01, 4},
+        {"address low byte", 6, 0x10, 4},
+        {"address high byte", 7, 0x01, 4},
+        {"address bits 16-23", 8, 0x01, 4},
+        {"address bits 24-31", 9, 0x01, 4},
+        // The bootloader wipes the keys once used: they are no part of the answer.
+        {"unlock bytes wiped", 4, 0x55, 0},
+        {"second unlock byte wiped", 5, 0xAA, 0},
+    };
+    for (const Change& c : changes) {
+        model = sim::ControllerModel({});
+        device.script->responder = [this, c](const Bytes& frame) {
             Bytes reply = modelReplies(model, frame, device.clock.nowMs());
             if (frame[1] == 0x02 && reply.size() == 11) {
-                reply[at] ^= 0x01;
+                reply[c.byte] ^= c.flip;
             }
             return reply;
         };
         engine.start();
         run(kFourPackets);
         engine.finalCheck(*port, observer);
-        EXPECT_EQ(engine.report().refused.count, 4u) << what;
-        EXPECT_EQ(engine.severity(), UploadSeverity::Refused) << what;
+        EXPECT_EQ(engine.report().refused.count, c.refused) << c.what;
+        EXPECT_EQ(engine.severity(), c.refused > 0 ? UploadSeverity::Refused : UploadSeverity::None)
+            << c.what;
     }
+}
+
+TEST_F(UploadEngineTest, AChecksumReplyCountsOnlyWhenItAnswersTheQuery) {
+    // A reply to another block is no answer: the block is not compared, and
+    // the reply counts as missing.
+    struct Change {
+        const char* what;
+        std::size_t byte;
+        std::uint8_t value;
+        unsigned missing;
+    };
+    const Change changes[] = {
+        {"another command", 1, 0x02, 1},
+        {"another count", 2, 0x02, 1},
+        {"another address", 6, 0x01, 1},
+        {"unlock bytes set", 4, 0x55, 0},
+    };
+    for (const Change& c : changes) {
+        model = sim::ControllerModel({});
+        device.script->responder = [this, c, queries = 0](const Bytes& frame) mutable {
+            Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+            if (frame[1] == 0x08 && ++queries == 1) {
+                reply[c.byte] = c.value;
+                reply[10] ^= 0xFF;  // and a sum that would not match
+            }
+            return reply;
+        };
+        engine.start();
+        run({":0110000001EE"});
+        EXPECT_EQ(engine.report().missing_replies, c.missing) << c.what;
+        EXPECT_EQ(engine.report().mismatched.count, 1 - c.missing) << c.what;
+    }
+    // The final query likewise.
+    device.script->responder = [this](const Bytes& frame) {
+        Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+        if (frame[1] == 0x08) {
+            reply[6] ^= 0x01;
+        }
+        return reply;
+    };
+    EXPECT_FALSE(engine.finalCheck(*port, observer));
+    EXPECT_EQ(engine.report().final_check, UploadReport::Final::NoReply);
 }
 
 TEST_F(UploadEngineTest, RefusedPacketsAndMismatchedBlocksAreCountedWithTheFirstAddress) {

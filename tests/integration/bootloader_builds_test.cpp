@@ -1,0 +1,150 @@
+// The whole workshop against each way a bootloader build answers: the unlock
+// bytes of its replies wiped after an erase, after every write, or echoed;
+// Reset silent or answered. lumo-cli and the window each connect, change and
+// read back the settings, upload a file from a real toolchain with and
+// without keeping the settings, restore them, and recover from an erase that
+// was not confirmed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fakes/captured_diagnostics.h"
+#include "os/posix/posix_serial_line.h"
+#include "sim/memory_dump.h"
+#include "support/cli_fixture.h"
+#include "support/hex_reference.h"
+#include "support/temp_folder.h"
+#include "support/window_fixture.h"
+
+namespace lumo::test {
+namespace {
+
+using namespace main_ids;
+
+const std::string kSampleV5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+
+struct Build {
+    const char* name;
+    sim::UnlockReply unlock_reply;
+    bool answers_reset;
+};
+
+void PrintTo(const Build& build, std::ostream* out) {
+    *out << build.name;
+}
+
+class BootloaderBuild : public CliTest, public ::testing::WithParamInterface<Build> {
+protected:
+    void SetUp() override {
+        sim::ControllerOptions options;
+        options.unlock_reply = GetParam().unlock_reply;
+        options.answers_reset = GetParam().answers_reset;
+        start(options);
+    }
+
+    void silentErase(bool silent) {
+        sim->withModel([silent](auto& m) { m.faults().silent_erase = silent; });
+    }
+
+    // The controller holds exactly the sample file's program and EEPROM.
+    void expectTheSampleWritten() {
+        const sim::MemoryImage expected = expectedImage(kSampleV5);
+        const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
+        EXPECT_EQ(actual.flash, expected.flash);
+        EXPECT_EQ(actual.eeprom, expected.eeprom);
+    }
+};
+
+TEST_P(BootloaderBuild, LumoCliConnectsSetsUploadsKeepsAndRestores) {
+    const RunResult info = cli({"info", "PORT"});
+    EXPECT_EQ(info.status, 0) << info.err;
+
+    const RunResult set = cli({"set", "PORT", "fob1=4", "speed=30"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(settings(), (Block{5, 4, 3, 0x21, 30, 0x11, 0x22, 0, 0, 0, 0, 0x33}));
+
+    const RunResult plain = cli({"upload", "PORT", kSampleV5});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    expectTheSampleWritten();
+
+    ASSERT_EQ(cli({"set", "PORT", "fob2=1"}).status, 0);
+    const Block customer = settings();
+    TempFolder folder;
+    const RunResult kept = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(settings(), customer);
+
+    std::filesystem::path backup;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        backup = entry.path();
+    }
+    ASSERT_EQ(cli({"upload", "PORT", kSampleV5}).status, 0);
+    ASSERT_EQ(settings(), kInitial);
+    const RunResult restored = cli({"restore", "PORT", backup.string()});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(settings(), customer);
+}
+
+TEST_P(BootloaderBuild, LumoCliRecoversFromAnEraseThatWasNotConfirmed) {
+    silentErase(true);
+    const RunResult lost = cli({"upload", "PORT", kSampleV5});
+    EXPECT_EQ(lost.status, 5);
+    EXPECT_NE(lost.err.find("it may be erased, run the upload again"), std::string::npos)
+        << lost.err;
+
+    silentErase(false);
+    const RunResult again = cli({"upload", "PORT", kSampleV5});
+    EXPECT_EQ(again.status, 0) << again.err;
+    expectTheSampleWritten();
+}
+
+TEST_P(BootloaderBuild, TheWindowConnectsSetsLoadsAndRecoversFromAnUnconfirmedErase) {
+    PosixSerialLineFactory lines;
+    SteadyClock clock;
+    CapturedDiagnostics diagnostics;
+    FixedPortList ports;
+    ports.entries = {{sim->slaveName(), "Simulated Lumo Controller"}};
+    ListedUpdateFiles files;
+    files.files = {{"sample_v5.hex", kSampleV5}};
+    FakeClock dialog_clock;
+    HeadlessHost host{dialog_clock};
+    RecordingGraphics graphics;
+    RecordingOpener opener;
+    ROviderevidIri window(WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host,
+                                         files, PortNaming::deviceNames(), graphics, opener});
+    HeadlessDialog dialog(mainDialogTemplate(), window, dialog_clock);
+    dialog.open();
+    dialog.click(kConnect);
+    ASSERT_EQ(dialog.text(kConnect), "Disconnect");
+
+    dialog.click(kFob1First);
+    EXPECT_EQ(settings()[1], 1) << "the change is written and read back";
+    EXPECT_TRUE(diagnostics.debug_lines.empty()) << diagnostics.debug_lines.front();
+
+    auto load = [&] {
+        dialog.click(kLoad);
+        for (int i = 0; i < 5000 && window.m_upload_timer != 0; ++i) {
+            dialog.runFor(10);
+        }
+    };
+    silentErase(true);
+    load();
+    EXPECT_EQ(dialog.toolTip(kStatusLine),
+              "The erase was not confirmed: the controller may be erased; Load the file again");
+    silentErase(false);
+    load();
+    EXPECT_EQ(dialog.text(kStatusLine), "Upload finished, device was restarted and reconnected");
+    EXPECT_EQ(dialog.text(kConnect), "Disconnect");
+    expectTheSampleWritten();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BootloaderBuild,
+    ::testing::Values(Build{"keys_wiped_after_erase", sim::UnlockReply::ClearedAfterErase, false},
+                      Build{"keys_wiped_after_writes", sim::UnlockReply::ClearedAfterWrites, false},
+                      Build{"keys_echoed", sim::UnlockReply::Echoed, false},
+                      Build{"reset_answered", sim::UnlockReply::ClearedAfterWrites, true}),
+    [](const ::testing::TestParamInfo<Build>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace lumo::test
