@@ -114,17 +114,25 @@ bool eraseConfirmed(ToolRun& run) {
     return engine.erase(*run.serial) == UploadEngine::EraseOutcome::Done;
 }
 
-// One program packet and its block checksum, all answered and matching.
-bool flashWritten(ToolRun& run) {
-    UploadEngine engine(run.context.diagnostics);
-    engine.start();
-    std::deque<std::string> lines{kFlashRecord};
-    int counter = 0;
+// An upload of the one recorded program packet, its block checksum queried.
+struct OnePacketUpload {
+    explicit OnePacketUpload(ToolRun& run) : engine(run.context.diagnostics) {
+        engine.start();
+        std::deque<std::string> lines{kFlashRecord};
+        int counter = 0;
+        engine.uploadTick(*run.serial, lines, counter, observer);
+    }
+
     NullObserver observer;
-    engine.uploadTick(*run.serial, lines, counter, observer);
-    const UploadReport& report = engine.report();
+    UploadEngine engine;
+};
+
+// The packet and its block checksum, all answered and matching.
+bool flashWritten(ToolRun& run) {
+    const OnePacketUpload upload(run);
+    const UploadReport& report = upload.engine.report();
     return report.refused.count == 0 && report.mismatched.count == 0 &&
-           report.missing_replies == 0 && engine.failure().empty();
+           report.missing_replies == 0 && upload.engine.failure().empty();
 }
 
 bool settingsWritten(ToolRun& run) {
@@ -136,13 +144,8 @@ bool settingsWritten(ToolRun& run) {
 // The end of an upload: the final checksum, Reset, and the controller found
 // again on the reopened port.
 bool restartedAndFound(ToolRun& run) {
-    UploadEngine engine(run.context.diagnostics);
-    engine.start();
-    std::deque<std::string> lines{kFlashRecord};
-    int counter = 0;
-    NullObserver observer;
-    engine.uploadTick(*run.serial, lines, counter, observer);
-    const bool matched = engine.finishUpload(run.serial, run.context, observer);
+    OnePacketUpload upload(run);
+    const bool matched = upload.engine.finishUpload(run.serial, run.context, upload.observer);
     return matched && run.serial != nullptr && run.serial->m_settings_read;
 }
 
