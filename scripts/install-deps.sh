@@ -4,7 +4,8 @@
 # compilers and wine64 for the Windows build and its tests instead; those
 # are optional: the exit status tells whether they could be had. With
 # "fuzz", installs clang and its libFuzzer and sanitizer runtimes. With
-# "package", the tools that make and check the Debian package.
+# "package", the tools that make and check the Debian package; with
+# "installer", those that make the Windows installer and unpack it to check it.
 set -euo pipefail
 
 packages=(
@@ -23,6 +24,8 @@ elif [ "${1:-}" = "fuzz" ]; then
     libclang-rt-14-dev)
 elif [ "${1:-}" = "package" ]; then
   packages=(scdoc dpkg-dev lintian appstream file)
+elif [ "${1:-}" = "installer" ]; then
+  packages=(nsis p7zip-full file)
 fi
 
 missing=()
