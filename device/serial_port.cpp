@@ -16,7 +16,23 @@ constexpr std::uint32_t kAwaitFirstPauseMs = 10;  // before an awaited or checks
 
 constexpr std::size_t kFixedReplyReadLimit = 255;
 
+// The controller acknowledges the settings block once it has written its 12
+// bytes to the EEPROM, at up to 5 ms a byte. The wait covers that, the line
+// time of the frame and of the reply, a USB adapter's latency timer (16 ms
+// unless set lower), and as much again for a slow or busy computer; it ends
+// as soon as the reply is whole.
+constexpr std::uint32_t kEepromByteMs = 5;
+constexpr std::uint32_t kAdapterLatencyMs = 16;
+constexpr std::uint32_t kSettingsAckPauseMs = 10;
+constexpr std::uint32_t kSettingsAckMs =
+    2 * (static_cast<std::uint32_t>(
+             lineTimeUs(SettingsFrame::kSize + AckReply::kSize, SerialPort::kBaudRate) / 1000 + 1) +
+         SettingsBlock::kSize * kEepromByteMs + kAdapterLatencyMs);
+
 }  // namespace
+
+const SerialPort::PollPlan SerialPort::kSettingsAckPolls{
+    (kSettingsAckMs + kSettingsAckPauseMs - 1) / kSettingsAckPauseMs, kSettingsAckPauseMs};
 
 SerialPort::SerialPort(const PortId& port, const DeviceContext& context)
     : m_line(context.lines.makeLine()), m_port_number(port), m_diagnostics(context.diagnostics) {
@@ -130,14 +146,14 @@ std::size_t SerialPort::readWaiting(std::uint8_t* into, std::size_t capacity,
     return got;
 }
 
-bool SerialPort::readFixed(void* destination, std::size_t length) {
+bool SerialPort::readFixed(void* destination, std::size_t length, const PollPlan& plan) {
     std::array<std::uint8_t, kReplyBufferSize> local{};
     if (!m_ready) {
         return false;
     }
     startOperation();
     std::uint32_t waiting = 0;
-    if (!awaitBytes(length, kFixedReplyPolls, waiting)) {
+    if (!awaitBytes(length, plan, waiting)) {
         return false;
     }
     // Every waiting byte up to 255 is taken: what follows the reply is dropped.
@@ -150,15 +166,15 @@ bool SerialPort::readFixed(void* destination, std::size_t length) {
 }
 
 bool SerialPort::readData(InfoReply& reply) {
-    return readFixed(&reply, InfoReply::kSize);
+    return readFixed(&reply, InfoReply::kSize, kFixedReplyPolls);
 }
 
 bool SerialPort::readData(SettingsFrame& frame) {
-    return readFixed(&frame, SettingsFrame::kSize);
+    return readFixed(&frame, SettingsFrame::kSize, kFixedReplyPolls);
 }
 
 bool SerialPort::readData(AckReply& ack) {
-    return readFixed(&ack, AckReply::kSize);
+    return readFixed(&ack, AckReply::kSize, kSettingsAckPolls);
 }
 
 const std::uint8_t* SerialPort::readData(std::size_t count) {

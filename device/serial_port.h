@@ -34,6 +34,8 @@ public:
     };
     // An awaited reply: 10 ms, then up to 100 polls 15 ms apart (about 1.5 s).
     static constexpr PollPlan kAwaitedReplyPolls{100, 15};
+    // The settings block's acknowledgement, polled every 10 ms.
+    static const PollPlan kSettingsAckPolls;
 
     // Opens and configures the port; never fails outright: see m_ready.
     SerialPort(const PortId& port, const DeviceContext& context);
@@ -45,7 +47,8 @@ public:
     bool WriteSerialPort(const std::uint8_t* bytes, std::size_t count);
 
     // Fixed-length replies: true when the whole reply arrived within seven
-    // 10 ms polls. Bytes beyond the reply, up to 255 in all, are dropped.
+    // 10 ms polls, for the settings block's acknowledgement within
+    // kSettingsAckPolls. Bytes beyond the reply, up to 255 in all, are dropped.
     bool readData(InfoReply& reply);
     bool readData(SettingsFrame& frame);
     bool readData(AckReply& ack);
@@ -106,7 +109,7 @@ private:
     std::uint32_t pollQueue();
     bool awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting);
     void pause(std::size_t needed, std::uint32_t ms);
-    bool readFixed(void* destination, std::size_t length);
+    bool readFixed(void* destination, std::size_t length, const PollPlan& plan);
     // Reads a Checksum reply into m_checksum_reply; false when none came whole.
     bool readChecksumBytes();
     std::size_t readWaiting(std::uint8_t* into, std::size_t capacity, std::uint32_t waiting);

@@ -50,6 +50,12 @@ struct LineFailure {
 inline constexpr const char* kLineNotOpen = "the port is not open";
 inline constexpr const char* kLineTimedOut = "timed out";
 
+// The time `bytes` take on a line of `baud_rate` baud with 8 data bits, no
+// parity and one stop bit: ten bits each, in microseconds, rounded up.
+constexpr std::uint64_t lineTimeUs(std::size_t bytes, std::uint32_t baud_rate) {
+    return (std::uint64_t{bytes} * 10 * 1'000'000 + baud_rate - 1) / baud_rate;
+}
+
 struct LineSettings {
     std::uint32_t baud_rate = 0;
     std::uint8_t byte_size = 8;

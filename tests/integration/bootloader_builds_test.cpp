@@ -8,13 +8,11 @@
 
 #include <filesystem>
 
-#include "fakes/captured_diagnostics.h"
-#include "os/posix/posix_serial_line.h"
 #include "sim/memory_dump.h"
 #include "support/cli_fixture.h"
 #include "support/hex_reference.h"
+#include "support/line_window.h"
 #include "support/temp_folder.h"
-#include "support/window_fixture.h"
 
 namespace lumo::test {
 namespace {
@@ -99,43 +97,54 @@ TEST_P(BootloaderBuild, LumoCliRecoversFromAnEraseThatWasNotConfirmed) {
 }
 
 TEST_P(BootloaderBuild, TheWindowConnectsSetsLoadsAndRecoversFromAnUnconfirmedErase) {
-    PosixSerialLineFactory lines;
-    SteadyClock clock;
-    CapturedDiagnostics diagnostics;
-    FixedPortList ports;
-    ports.entries = {{sim->slaveName(), "Simulated Lumo Controller"}};
-    ListedUpdateFiles files;
-    files.files = {{"sample_v5.hex", kSampleV5}};
-    FakeClock dialog_clock;
-    HeadlessHost host{dialog_clock};
-    RecordingGraphics graphics;
-    RecordingOpener opener;
-    ROviderevidIri window(WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host,
-                                         files, PortNaming::deviceNames(), graphics, opener});
-    HeadlessDialog dialog(mainDialogTemplate(), window, dialog_clock);
-    dialog.open();
-    dialog.click(kConnect);
-    ASSERT_EQ(dialog.text(kConnect), "Disconnect");
+    LineWindow w(sim->slaveName(), {{"sample_v5.hex", kSampleV5}});
+    HeadlessDialog& dialog = w.dialog;
+    ASSERT_TRUE(w.connect());
 
     dialog.click(kFob1First);
     EXPECT_EQ(settings()[1], 1) << "the change is written and read back";
-    EXPECT_TRUE(diagnostics.debug_lines.empty()) << diagnostics.debug_lines.front();
+    EXPECT_TRUE(w.diagnostics.debug_lines.empty()) << w.diagnostics.debug_lines.front();
 
-    auto load = [&] {
-        dialog.click(kLoad);
-        for (int i = 0; i < 5000 && window.m_upload_timer != 0; ++i) {
-            dialog.runFor(10);
-        }
-    };
     silentErase(true);
-    load();
+    w.load();
     EXPECT_EQ(dialog.toolTip(kStatusLine),
               "The erase was not confirmed: the controller may be erased; Load the file again");
     silentErase(false);
-    load();
+    w.load();
     EXPECT_EQ(dialog.text(kStatusLine), "Upload finished, device was restarted and reconnected");
     EXPECT_EQ(dialog.text(kConnect), "Disconnect");
     expectTheSampleWritten();
+}
+
+using SlowEeprom = CliTest;
+
+TEST_F(SlowEeprom, SettingsWrittenAtFiveMillisecondsAByteOnATrueLineAreConfirmed) {
+    // The slowest part the controller is built with, at 19200 baud: the
+    // block keeps it busy 60 ms before its acknowledgement goes out.
+    sim::ControllerOptions options;
+    options.eeprom_byte_ms = 5;
+    sim::ServeOptions paced;
+    paced.pace = true;
+    start(options, paced);
+
+    const RunResult set = cli({"set", "PORT", "speed=30"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    TempFolder folder;
+    const std::string backup = (folder.path() / "customer.json").string();
+    ASSERT_EQ(cli({"backup", "PORT", backup}).status, 0);
+    ASSERT_EQ(cli({"set", "PORT", "speed=10"}).status, 0);
+    const RunResult restored = cli({"restore", "PORT", backup});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(settings()[4], 30);
+    const RunResult kept = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(settings()[4], 30);
+
+    LineWindow w(sim->slaveName());
+    ASSERT_TRUE(w.connect());
+    w.dialog.click(kFob1First);
+    EXPECT_EQ(settings()[1], 1);
+    EXPECT_TRUE(w.diagnostics.debug_lines.empty()) << w.diagnostics.debug_lines.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,12 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "fakes/captured_diagnostics.h"
-#include "os/posix/posix_serial_line.h"
 #include "sim/memory_dump.h"
 #include "sim/pty_server.h"
 #include "support/hex_reference.h"
-#include "support/window_fixture.h"
+#include "support/line_window.h"
 
 namespace lumo::test {
 namespace {
@@ -22,42 +20,29 @@ protected:
     void start(const sim::ControllerOptions& options, const std::string& hex_file) {
         controller = std::make_unique<sim::SimulatedController>(options);
         ASSERT_TRUE(controller->ok()) << controller->error();
-        ports.entries = {{controller->slaveName(), "Simulated Lumo Controller"}};
         openWindowWith(hex_file);
     }
 
     // A new window, started in a folder that holds only `hex_file`, connected.
     void openWindowWith(const std::string& hex_file) {
-        files.files = {{"firmware.hex", std::string(LUMO_TEST_DATA) + "/" + hex_file}};
-        window = std::make_unique<ROviderevidIri>(
-            WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host, files,
-                           PortNaming::deviceNames(), graphics, opener});
-        dialog = std::make_unique<HeadlessDialog>(mainDialogTemplate(), *window, dialog_clock);
-        dialog->open();
-        dialog->click(kConnect);
-        ASSERT_EQ(dialog->text(kConnect), "Disconnect");
+        line_window.reset();
+        line_window = std::make_unique<LineWindow>(
+            controller->slaveName(),
+            std::vector<FoundFile>{{"firmware.hex", std::string(LUMO_TEST_DATA) + "/" + hex_file}});
+        dialog = &line_window->dialog;
+        window = &line_window->window;
+        ASSERT_TRUE(line_window->connect());
     }
 
     void upload() {
-        dialog->click(kLoad);
-        for (int i = 0; i < 5000 && window->m_upload_timer != 0; ++i) {
-            dialog->runFor(10);
-        }
+        line_window->load();
         ASSERT_EQ(window->m_upload_timer, 0u);
     }
 
-    PosixSerialLineFactory lines;
-    SteadyClock clock;
-    CapturedDiagnostics diagnostics;
-    FixedPortList ports;
-    ListedUpdateFiles files;
-    FakeClock dialog_clock;
-    HeadlessHost host{dialog_clock};
-    RecordingGraphics graphics;
-    RecordingOpener opener;
     std::unique_ptr<sim::SimulatedController> controller;
-    std::unique_ptr<ROviderevidIri> window;
-    std::unique_ptr<HeadlessDialog> dialog;
+    std::unique_ptr<LineWindow> line_window;
+    HeadlessDialog* dialog = nullptr;
+    ROviderevidIri* window = nullptr;
 };
 
 constexpr const char* kFinished = "Upload finished, device was restarted and reconnected";
@@ -79,7 +64,7 @@ TEST_F(UploadEndToEnd, TheControllerHoldsExactlyWhatTheFileSays) {
     EXPECT_EQ(actual.flash, expected.flash);
     EXPECT_EQ(actual.eeprom, expected.eeprom);
     EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 1u);
-    EXPECT_EQ(diagnostics.debug_lines,
+    EXPECT_EQ(line_window->diagnostics.debug_lines,
               std::vector<std::string>{"Upload: 3 records of the reset and interrupt vectors not "
                                        "sent: the bootloader keeps its own\n"});
 }
@@ -89,7 +74,6 @@ TEST_F(UploadEndToEnd, AnUpdateOverOlderFirmwareLeavesOnlyTheNewFile) {
     // erase, and the smaller file must not be ANDed into old code.
     start({}, "sample_v6_table.hex");
     upload();
-    dialog.reset();
     openWindowWith("sample_v5.hex");
     upload();
     EXPECT_EQ(dialog->text(kStatusLine), kFinished);

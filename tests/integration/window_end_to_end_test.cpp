@@ -2,10 +2,8 @@
 // pseudo-terminal, through the POSIX serial line.
 #include <gtest/gtest.h>
 
-#include "fakes/captured_diagnostics.h"
-#include "os/posix/posix_serial_line.h"
 #include "sim/pty_server.h"
-#include "support/window_fixture.h"
+#include "support/line_window.h"
 
 namespace lumo::test {
 namespace {
@@ -18,20 +16,8 @@ TEST(WindowEndToEnd, ConnectChangeSettingsAndDisconnect) {
     sim::SimulatedController controller(options);
     ASSERT_TRUE(controller.ok()) << controller.error();
 
-    PosixSerialLineFactory lines;
-    SteadyClock clock;
-    CapturedDiagnostics diagnostics;
-    FixedPortList ports;
-    ports.entries = {{controller.slaveName(), "Simulated Lumo Controller"}};
-    FakeClock dialog_clock;
-    HeadlessHost host(dialog_clock);
-    ListedUpdateFiles no_files;
-    RecordingGraphics graphics;
-    RecordingOpener opener;
-    ROviderevidIri window(WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host,
-                                         no_files, PortNaming::deviceNames(), graphics, opener});
-    HeadlessDialog dialog(mainDialogTemplate(), window, dialog_clock);
-    dialog.open();
+    LineWindow w(controller.slaveName());
+    HeadlessDialog& dialog = w.dialog;
 
     dialog.click(kConnect);
     EXPECT_EQ(dialog.text(kConnectionStatus), "Connected: " + controller.slaveName() +
@@ -44,7 +30,7 @@ TEST(WindowEndToEnd, ConnectChangeSettingsAndDisconnect) {
     EXPECT_EQ(dialog.text(kSpeedEdit), "3");
     EXPECT_EQ(controller.withModel([](auto& m) { return m.settings(); }),
               (std::array<std::uint8_t, 12>{5, 4, 3, 0x21, 2, 0x11, 0x22, 0, 0, 0, 0, 0x33}));
-    EXPECT_TRUE(diagnostics.debug_lines.empty());
+    EXPECT_TRUE(w.diagnostics.debug_lines.empty());
 
     dialog.click(kConnect);
     EXPECT_EQ(dialog.text(kConnectionStatus), "Not Connected");

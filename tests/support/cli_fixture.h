@@ -17,8 +17,8 @@ const Block kInitial{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
 
 class CliTest : public ::testing::Test {
 protected:
-    void start(const sim::ControllerOptions& options = {}) {
-        sim = std::make_unique<sim::SimulatedController>(options);
+    void start(const sim::ControllerOptions& options = {}, const sim::ServeOptions& serve = {}) {
+        sim = std::make_unique<sim::SimulatedController>(options, serve);
         ASSERT_TRUE(sim->ok()) << sim->error();
     }
 

@@ -127,31 +127,36 @@ TEST_F(SerialPortTest, ShortFixedReplyGivesUpAfterSevenPollsAndStaysQueued) {
         const char* what;
         std::size_t waiting;
         std::function<bool(SerialPort&)> read;
+        int polls;  // each followed by a pause of 10 ms
     };
     const Case cases[] = {
         {"InfoReply", 25,
          [](SerialPort& p) {
              InfoReply r;
              return p.readData(r);
-         }},
+         },
+         7},
         {"SettingsFrame", 21,
          [](SerialPort& p) {
              SettingsFrame f;
              return p.readData(f);
-         }},
+         },
+         7},
+        // The settings block's acknowledgement waits for a slow EEPROM.
         {"AckReply", 10,
          [](SerialPort& p) {
              AckReply a;
              return p.readData(a);
-         }},
+         },
+         19},
     };
     for (const auto& c : cases) {
         DeviceRig local;
         auto port = local.openPort();
         local.script->arriveNow(numbered(c.waiting));
         EXPECT_FALSE(c.read(*port)) << c.what;
-        EXPECT_EQ(local.clock.sleeps(), repeat(10, 7)) << c.what;
-        EXPECT_EQ(local.clock.nowMs(), 70u) << c.what;
+        EXPECT_EQ(local.clock.sleeps(), repeat(10, c.polls)) << c.what;
+        EXPECT_EQ(local.clock.nowMs(), 10u * static_cast<unsigned>(c.polls)) << c.what;
         EXPECT_EQ(local.script->queued(), c.waiting) << c.what;
     }
 }
@@ -210,15 +215,18 @@ TEST_F(SerialPortTest, ATricklingReplyEndsAPauseOnlyWhenWhole) {
     ASSERT_TRUE(port->readData(reply));
     EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 3}));
 
-    // One byte every 10 ms is too slow: seven polls and exactly 70 ms, as ever.
+    // One byte every 10 ms is too slow for a ReadInfo reply: seven polls
+    // and exactly 70 ms, as ever.
     DeviceRig slow;
     auto slow_port = slow.openPort();
-    for (std::size_t i = 0; i < ack.size(); ++i) {
-        slow.script->arriveAt(5 + 10 * i, Bytes{ack[i]});
+    const Bytes info = infoReply(0x01, 0x02, 0x0A, 0x55);
+    for (std::size_t i = 0; i < info.size(); ++i) {
+        slow.script->arriveAt(5 + 10 * i, Bytes{info[i]});
     }
-    EXPECT_FALSE(slow_port->readData(reply));
+    InfoReply info_reply;
+    EXPECT_FALSE(slow_port->readData(info_reply));
     EXPECT_EQ(slow.clock.sleeps(), repeat(10, 7));
-    EXPECT_EQ(slow.script->queued(), ack.size()) << "what came stays queued";
+    EXPECT_EQ(slow.script->queued(), info.size()) << "what came stays queued";
 }
 
 TEST_F(SerialPortTest, AwaitedReplyIsReadWholeIntoTheReplyBuffer) {

@@ -112,7 +112,7 @@ TEST_F(SettingsExchangeTest, EachFailingStepReportsItsErrorAndKeepsTheEditedFram
     const Case cases[] = {
         {"the frame cannot be written", [](auto& t) { t.rig.script->fail_write = true; }, kError2,
          0, 0},
-        {"no acknowledgement", [](auto&) {}, kError3, 1, 70},
+        {"no acknowledgement", [](auto&) {}, kError3, 1, 190},
         {"acknowledgement refused",
          [](auto& t) { t.answer(ackReply(0x00), settingsReply(kReported)); }, kError3, 1, 0},
         {"acknowledgement of another header",
@@ -141,9 +141,34 @@ TEST_F(SettingsExchangeTest, EachFailingStepReportsItsErrorAndKeepsTheEditedFram
     }
 }
 
+TEST_F(SettingsExchangeTest, TheAcknowledgementIsAwaitedAsLongAsASlowEepromTakesAndNoLonger) {
+    // 12 bytes at up to 5 ms each, the frame's and the reply's 17.2 ms on the
+    // line at 19200 baud, a USB adapter's 16 ms, and as much again: polls
+    // every 10 ms, the last at 180 ms.
+    struct Case {
+        std::uint32_t ack_after_ms;
+        bool written;
+        std::uint64_t elapsed_ms;  // the exchange ends as soon as the reply is whole
+    };
+    const Case cases[] = {{0, true, 0}, {78, true, 78}, {180, true, 180}, {181, false, 181}};
+    for (const Case& c : cases) {
+        ExchangeRig t;
+        t.answer(ackReply(0x01), settingsReply(kReported));
+        t.rig.script->responder = [&t, c, inner = t.rig.script->responder](const Bytes& frame) {
+            const bool settings = frame.size() == SettingsFrame::kSize;
+            t.rig.script->arriveAt(t.rig.clock.nowMs() + (settings ? c.ack_after_ms : 0),
+                                   inner(frame));
+            return Bytes{};
+        };
+        SettingsFrame frame = editedFrame();
+        EXPECT_EQ(t.port->writeSettings(frame), c.written) << c.ack_after_ms;
+        EXPECT_EQ(t.rig.clock.nowMs(), c.elapsed_ms) << c.ack_after_ms;
+    }
+}
+
 TEST_F(SettingsExchangeTest, LateAcknowledgementIsConsumedByTheNextExchange) {
     answer(ackReply(0x01), settingsReply(kReported));
-    rig.script->reply_after_ms = 100;
+    rig.script->reply_after_ms = 200;
     SettingsFrame frame = editedFrame();
     EXPECT_FALSE(port->writeSettings(frame));
     EXPECT_EQ(rig.script->queued(), AckReply::kSize);
@@ -151,7 +176,7 @@ TEST_F(SettingsExchangeTest, LateAcknowledgementIsConsumedByTheNextExchange) {
     // The next exchange reads the stale acknowledgement together with its own
     // and drops what follows the first 11 bytes.
     rig.script->reply_after_ms = 0;
-    rig.clock.sleepMs(100);
+    rig.clock.sleepMs(200);
     SettingsFrame again = editedFrame();
     EXPECT_TRUE(port->writeSettings(again));
 }

@@ -1,0 +1,26 @@
+#include "support/line_window.h"
+
+namespace lumo::test {
+
+LineWindow::LineWindow(const std::string& port_name, std::vector<FoundFile> update_files)
+    : window(WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host, files,
+                            PortNaming::deviceNames(), graphics, opener}),
+      dialog(mainDialogTemplate(), window, dialog_clock) {
+    ports.entries = {{port_name, "Simulated Lumo Controller"}};
+    files.files = std::move(update_files);
+    dialog.open();
+}
+
+bool LineWindow::connect() {
+    dialog.click(main_ids::kConnect);
+    return dialog.text(main_ids::kConnect) == "Disconnect";
+}
+
+void LineWindow::load() {
+    dialog.click(main_ids::kLoad);
+    for (int i = 0; i < 5000 && window.m_upload_timer != 0; ++i) {
+        dialog.runFor(10);
+    }
+}
+
+}  // namespace lumo::test
