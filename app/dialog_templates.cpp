@@ -30,6 +30,10 @@ namespace {
 constexpr const char* kDialogFont = "MS Shell Dlg";
 constexpr int kDialogPointSize = 8;
 
+// Group box captions that also label the lists standing in them.
+constexpr const char* kConnectionGroup = "Device Connection";
+constexpr const char* kUpdateGroup = "Update.hex";
+
 // MulDiv: the product over the divisor, rounded half away from zero.
 int mulDiv(int number, int numerator, int denominator) {
     const long long product = static_cast<long long>(number) * numerator;
@@ -106,7 +110,7 @@ const DialogTemplate& mainDialogTemplate() {
         dialog_style::kCaption | dialog_style::kSystemMenu | dialog_style::kMinimizeBox |
             dialog_style::kModalFrame | dialog_style::kCentered | dialog_style::kAppWindow,
         {
-            {S, K::GroupBox, 0, "Device Connection", {7, 7, 437, 42}},
+            {S, K::GroupBox, 0, kConnectionGroup, {7, 7, 437, 42}},
             {1000, K::PushButton, kTabStop, window_text::kConnectCaption, {22, 22, 50, 15}},
             // The connection status and the status line hold one line each: a
             // text too wide for it shows where it is cut.
@@ -142,7 +146,7 @@ const DialogTemplate& mainDialogTemplate() {
             {1013, K::PushButton, kTabStop | kGroup, "Close", {389, 258, 48, 20}},
             {1014, K::PushButton, kTabStop, "About", {387, 23, 50, 15}},
             {1015, K::PushButton, kFlat | kTabStop, window_text::kMph, {116, 220, 31, 14}},
-            {S, K::GroupBox, 0, "Update.hex", {7, 250, 373, 34}},
+            {S, K::GroupBox, 0, kUpdateGroup, {7, 250, 373, 34}},
             {1016, K::PushButton, kTabStop | kDisabled, "Load", {97, 263, 30, 14}},
             {1017,
              K::StaticText,
@@ -158,7 +162,14 @@ const DialogTemplate& mainDialogTemplate() {
             {1022, K::AutoRadio, first_radio, kRemoteOptionCaptions[0], {194, 166, 39, 10}},
             {1023, K::AutoRadio, radio, kRemoteOptionCaptions[1], {194, 179, 39, 10}},
             {1024, K::AutoRadio, radio, kRemoteOptionCaptions[2], {194, 192, 39, 10}},
-            {1025, K::DropDownList, list | kGroup, "", {13, 263, 79, 76}},
+            // The lists have no label of their own: each has a hidden one
+            // right before it, with the caption of the group box it stands
+            // in, from which Windows' screen readers name it (see
+            // control_names.h). Hidden and without a tab stop, these change
+            // nothing a person sees, nor the Tab order.
+            {S, K::StaticText, kHidden | kGroup, kUpdateGroup, {13, 263, 79, 8}},
+            {1025, K::DropDownList, list, "", {13, 263, 79, 76}},
+            {S, K::StaticText, kHidden, kConnectionGroup, {77, 23, 51, 8}},
             {1026, K::DropDownList, list, "", {77, 23, 51, 135}},
         }};
     return dialog;

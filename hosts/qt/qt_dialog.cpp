@@ -236,7 +236,10 @@ bool QtDialog::isVisible(int id) const {
 
 void QtDialog::setToolTip(int id, std::string_view text) {
     if (QWidget* widget = control(id)) {
+        // A screen reader reads the tooltip's text as the description: the
+        // whole text where the control shows a short form.
         widget->setToolTip(qtext(text));
+        widget->setAccessibleDescription(qtext(text));
     }
 }
 

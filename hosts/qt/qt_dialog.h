@@ -110,7 +110,7 @@ private:
 
     void build();
     QWidget* makeControl(const ControlTemplate& c, QWidget* previous);
-    void describe(QWidget* widget, const ControlTemplate& c, const ControlTemplate* previous);
+    void describe(QWidget* widget, const ControlTemplate& c);
     void radioClicked(int id);
     bool arrowInRadioGroup(int id, int key);
     void command(int id, int code);

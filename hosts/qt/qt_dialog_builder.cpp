@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 
 #include "app/control_ids.h"
+#include "app/control_names.h"
 #include "app/resources.h"
 #include "hosts/qt/drop_down_list.h"
 #include "hosts/qt/qt_dialog.h"
@@ -39,13 +40,12 @@ QRect QtDialog::toPixels(const DialogRect& r) const {
 
 void QtDialog::build() {
     QWidget* previous = nullptr;
-    const ControlTemplate* previous_template = nullptr;
     QWidget* last_tab_stop = nullptr;
     int group = 0;
     for (const ControlTemplate& c : m_template.controls) {
         group += c.has(style::kGroup) ? 1 : 0;
         QWidget* widget = makeControl(c, previous);
-        describe(widget, c, previous_template);
+        describe(widget, c);
         if (c.id != kNoControlId) {
             Control& control = m_controls[c.id];
             control.from = &c;
@@ -62,7 +62,6 @@ void QtDialog::build() {
         widget->setEnabled(!c.has(style::kDisabled));
         widget->setVisible(!c.has(style::kHidden));
         previous = widget;
-        previous_template = &c;
     }
 }
 
@@ -170,29 +169,14 @@ QWidget* QtDialog::makeControl(const ControlTemplate& c, QWidget* previous) {
     return widget;
 }
 
-void QtDialog::describe(QWidget* widget, const ControlTemplate& c,
-                        const ControlTemplate* previous) {
-    if (c.id != kNoControlId) {
-        widget->setObjectName(QString::number(c.id));
+void QtDialog::describe(QWidget* widget, const ControlTemplate& c) {
+    if (c.id == kNoControlId) {
+        return;
     }
-    // A control without a caption is named by the label before it, or by
-    // the group box it stands in (a list's template height holds its opened
-    // list, so its top left corner tells).
-    QString name = qtext(c.caption);
-    QString group;
-    for (const ControlTemplate& box : m_template.controls) {
-        const DialogRect& r = box.rect;
-        if (box.kind == ControlKind::GroupBox && &box != &c && c.rect.x >= r.x && c.rect.y >= r.y &&
-            c.rect.x < r.x + r.width && c.rect.y < r.y + r.height) {
-            group = qtext(box.caption);  // the innermost: boxes come outer first
-        }
-    }
-    if (name.isEmpty() && previous != nullptr && previous->kind == ControlKind::StaticText &&
-        previous->id == kNoControlId) {
-        name = qtext(previous->caption);
-    }
-    widget->setAccessibleName(name.isEmpty() ? group : name);
-    widget->setAccessibleDescription(group);
+    widget->setObjectName(QString::number(c.id));
+    // Where the name is empty the toolkit names the control by its own text,
+    // and follows that text as the window changes it.
+    widget->setAccessibleName(qtext(lumo::accessibleName(m_template, c.id)));
 }
 
 }  // namespace lumo

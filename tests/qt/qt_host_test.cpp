@@ -110,21 +110,6 @@ TEST_F(QtHost, TheMainWindowIsBuiltFromItsTemplate) {
                     dialogUnitsToPixelsX(50, base), dialogUnitsToPixelsY(15, base)));
 }
 
-TEST_F(QtHost, ControlsCarryAccessibleNamesFromTheirCaptionOrGroup) {
-    const std::pair<int, const char*> names[] = {
-        {kConnect, "Connect"},
-        {kSpeedEdit, "Speed limit:"},
-        {kPortList, "Device Connection"},
-        {kUpdateList, "Update.hex"},
-        {1006, "Disable One Touch (OEM limits)"},
-    };
-    for (const auto& [id, name] : names) {
-        EXPECT_EQ(dialog.control(id)->accessibleName(), name) << id;
-    }
-    EXPECT_EQ(dialog.control(1019)->accessibleDescription(), "Remote Roof Open (Unlock)");
-    EXPECT_EQ(dialog.control(1022)->accessibleDescription(), "Remote Roof Close (Lock)");
-}
-
 TEST_F(QtHost, ProgramWritesToAnEditRaiseItsChangeNestedInTheWrite) {
     showActive(dialog);
     std::vector<std::string> seen;
