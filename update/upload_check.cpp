@@ -43,15 +43,61 @@ std::string lineText(const LineProblem& problem) {
     return {};
 }
 
+std::string writtenTwiceText(const WrittenTwice& twice) {
+    std::string text = "Not started: line " + std::to_string(twice.first_line) + " gives data at " +
+                       hexAddress(twice.address) + " that line " +
+                       std::to_string(twice.earlier_line) + " gave already";
+    if (twice.lines > 1) {
+        const std::size_t more = twice.lines - 1;
+        text += ", and " + std::to_string(more) +
+                (more == 1 ? " more line gives bytes again" : " more lines give bytes again");
+    }
+    return text + " (two files joined?); " + kNothingErased;
+}
+
+// Which line gave each byte that the upload writes: the application's
+// program memory and the EEPROM.
+class WrittenBytes {
+public:
+    // Notes the record's bytes; tells the plan the first byte that a line
+    // gave before.
+    void add(std::uint32_t start, std::uint8_t count, DataPlace place, std::size_t line,
+             WrittenTwice& twice) {
+        for (std::uint32_t address = start; address < start + count; ++address) {
+            std::size_t& owner = ownerOf(address, place);
+            if (owner != 0 && owner != line) {
+                if (twice.lines++ == 0) {
+                    twice = {1, line, owner, address};
+                }
+                return;
+            }
+            owner = line;
+        }
+    }
+
+private:
+    std::size_t& ownerOf(std::uint32_t address, DataPlace place) {
+        return place == DataPlace::Eeprom ? m_eeprom[address - kEepromStart]
+                                          : m_program[address - kErasedStart];
+    }
+
+    std::vector<std::size_t> m_program = std::vector<std::size_t>(kErasedEnd - kErasedStart);
+    std::vector<std::size_t> m_eeprom = std::vector<std::size_t>(kEepromEnd - kEepromStart);
+};
+
 // A data record: its bytes counted and placed.
 void planData(const std::vector<std::uint8_t>& record, std::uint32_t upper, std::size_t line,
-              UploadPlan& plan) {
+              WrittenBytes& written, UploadPlan& plan) {
     const std::uint8_t count = record[0];
     const std::uint32_t start =
         upper << 16 | static_cast<std::uint32_t>(record[1] << 8 | record[2]);
     const std::uint32_t last = count == 0 ? start : start + count - 1u;
     plan.data_bytes.back() = count;
-    switch (placeOf(start, count)) {
+    const DataPlace place = placeOf(start, count);
+    if (place == DataPlace::Application || place == DataPlace::Eeprom) {
+        written.add(start, count, place, line, plan.written_twice);
+    }
+    switch (place) {
         case DataPlace::Vectors:
             plan.vectors.add(start, last);
             plan.data_bytes.back() = 0;
@@ -129,6 +175,7 @@ UploadPlan planUpload(const UpdateFile& file) {
     UploadPlan plan;
     plan.lines = file.lines.size();
     std::uint32_t upper = 0;  // address bits 16-31 from the last extended linear address
+    WrittenBytes written;
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         const std::string& line = file.lines[i];
         const std::size_t number = i + 1;
@@ -140,7 +187,7 @@ UploadPlan planUpload(const UpdateFile& file) {
         const std::vector<std::uint8_t> record = decodeRecordLine(line);
         switch (recordKind(record)) {
             case RecordKind::Data:
-                planData(record, upper, number, plan);
+                planData(record, upper, number, written, plan);
                 break;
             case RecordKind::LinearAddress:
                 upper = static_cast<std::uint32_t>(record[4] << 8 | record[5]);
@@ -175,6 +222,9 @@ std::vector<std::string> uploadRefusals(const UploadPlan& plan) {
         if (problem.kind != LineProblem::Kind::BadChecksum) {
             reasons.push_back(lineText(problem));
         }
+    }
+    if (plan.written_twice.lines > 0) {
+        reasons.push_back(writtenTwiceText(plan.written_twice));
     }
     if (plan.bootloader_area.count > 0) {
         reasons.push_back("Not started: program data at " + range(plan.bootloader_area) +

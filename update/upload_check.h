@@ -63,6 +63,15 @@ struct LineProblem {
     std::uint32_t value = 0;
 };
 
+// Bytes that a file gives more than once (two files joined, say): the
+// controller would get both, the second ANDed into the first.
+struct WrittenTwice {
+    std::size_t lines = 0;         // lines that give a byte again
+    std::size_t first_line = 0;    // the first of them, from 1
+    std::size_t earlier_line = 0;  // the line that gave that byte before
+    std::uint32_t address = 0;     // the byte's address
+};
+
 struct UploadPlan {
     std::size_t lines = 0;
     unsigned flash_packets = 0;
@@ -75,6 +84,7 @@ struct UploadPlan {
     AddressTally beyond_erase;     // program data from 0x8000 on, however addressed
     AddressTally beyond_eeprom;    // EEPROM data past its 256 bytes
     bool writes_settings = false;  // EEPROM data over the settings block
+    WrittenTwice written_twice;    // program or EEPROM bytes given more than once
     std::vector<LineProblem> line_problems;  // in line order
     std::vector<std::size_t> data_bytes;     // data bytes each line sends, for progress
 };

@@ -1,6 +1,8 @@
 // lumo-cli against the simulated controller on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "fakes/captured_diagnostics.h"
 #include "os/posix/posix_serial_line.h"
 #include "sim/pty_server.h"
@@ -240,6 +242,9 @@ TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {
         {":0290000001026B\n:0100100009E6\n:00000001FF\n",
          "Not started: program data at 0x9000-0x9001 lies beyond the erased memory "
          "(0x1000-0x7FFF), nothing was erased"},
+        {":0110000001EE\n:00000001FF\n:0110000001EE\n:0100100009E6\n:00000001FF\n",
+         "Not started: line 3 gives data at 0x1000 that line 1 gave already (two files "
+         "joined?); nothing was erased"},
     };
     for (const auto& [content, message] : cases) {
         const std::string path = folder.write("f.hex", content).string();
@@ -247,6 +252,19 @@ TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {
         EXPECT_EQ(r.status, 2) << message;
         EXPECT_EQ(r.err, "lumo-cli: " + path + ": " + message + "\n");
     }
+    // Two files of a real toolchain joined: the dry run refuses them too.
+    std::string joined;
+    for (const char* sample : {"/sample_v5.hex", "/sample_v6_table.hex"}) {
+        std::ifstream in(std::string(LUMO_TEST_DATA) + sample);
+        joined += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const RunResult dry = cli({"upload", "--dry-run", folder.write("joined.hex", joined).string()});
+    EXPECT_EQ(dry.status, 2);
+    EXPECT_NE(dry.out.find("Not started: line 22 gives data at 0x1000 that line 5 gave already, "
+                           "and 6 more lines give bytes again (two files joined?); nothing was "
+                           "erased\nDry run: the upload would not start"),
+              std::string::npos)
+        << dry.out;
     EXPECT_EQ(packets(), 0u);
     EXPECT_EQ(sim->withModel([](auto& m) { return m.flash(); }), sim::ControllerModel({}).flash())
         << "nothing erased";

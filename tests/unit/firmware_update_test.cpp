@@ -227,6 +227,9 @@ TEST_F(FirmwareUpdate, FilesThatCannotBeWrittenWholeAreNeverStarted) {
         {":100FF800000102030405060708090A0B0C0D0E0F71\n:0100100009E6\n",
          "Not started: line 1 runs from 0x0FF8 across 0x1000 into the application; nothing was "
          "erased"},
+        {":0110000001EE\n:00000001FF\n:0110000001EE\n:0100100009E6\n",
+         "Not started: line 3 gives data at 0x1000 that line 1 gave already (two files "
+         "joined?); nothing was erased"},
     };
     for (const auto& [content, status] : cases) {
         WindowRig rig({},

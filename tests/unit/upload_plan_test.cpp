@@ -64,6 +64,18 @@ TEST(UploadPlan, EveryFileThatCannotBeWrittenWholeIsRefusedWithItsLineOrAddresse
          {":020000040001F9", ":020000000102FB"},
          "Not started: program data at 0x10000-0x10001 lies beyond the erased memory "
          "(0x1000-0x7FFF), nothing was erased"},
+        {"two files joined",
+         {kAppRecord, ":00000001FF", kAppRecord, ":00000001FF"},
+         "Not started: line 3 gives data at 0x1000 that line 1 gave already (two files "
+         "joined?); nothing was erased"},
+        {"program bytes given twice, from the middle of a record",
+         {kAppRecord, ":0410040001020304DE", ":0110030009E3", ":0410020005060708D0"},
+         "Not started: line 3 gives data at 0x1003 that line 1 gave already, and 1 more line "
+         "gives bytes again (two files joined?); nothing was erased"},
+        {"an EEPROM byte given twice",
+         {kEepromAddress, kSettings, ":0100150009E1"},
+         "Not started: line 3 gives data at 0xF00015 that line 2 gave already (two files "
+         "joined?); nothing was erased"},
         {"EEPROM data past its 256 bytes",
          {kEepromAddress, ":1000F800000102030405060708090A0B0C0D0E0F80"},
          "Not started: EEPROM data at 0xF00100-0xF00107 lies beyond the controller's 256 bytes, "
@@ -90,6 +102,8 @@ TEST(UploadPlan, VectorsConfigurationAndUserIdAreTheNormalCase) {
     EXPECT_EQ(sound.skipped_records, 2u) << "configuration and user id";
     EXPECT_EQ(sound.data_bytes, (std::vector<std::size_t>{0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 12}));
     EXPECT_TRUE(sound.writes_settings);
+    // Records side by side give no byte twice.
+    EXPECT_EQ(plan({kAppRecord, ":0410040001020304DE"}).written_twice.lines, 0u);
     EXPECT_EQ(vectorsNote(plan({kAppRecord}).vectors), "");
 }
 
