@@ -19,6 +19,7 @@ void ROviderevidIri::scanUpdateFiles() {
         const int index = m_update_list.AddString(found.name);
         m_update_list.SetItemData(index, static_cast<std::intptr_t>(m_update_files.size()));
         m_update_files.push_back(std::move(*file));
+        m_update_sources.push_back(found);
     }
     if (m_update_list.GetCount() == 0) {
         m_update_list.AddString(window_text::kNoUpdateFiles);
@@ -28,16 +29,39 @@ void ROviderevidIri::scanUpdateFiles() {
     m_files_available = !m_update_files.empty();
 }
 
-const UpdateFile* ROviderevidIri::selectedUpdateFile() const {
+std::intptr_t ROviderevidIri::selectedEntry() const {
     const int selection = m_update_list.GetCurSel();
     if (m_update_files.empty() || selection < 0) {
-        return nullptr;
+        return -1;
     }
     const std::intptr_t entry = m_update_list.GetItemData(selection);
     if (entry < 0 || static_cast<std::size_t>(entry) >= m_update_files.size()) {
-        return nullptr;
+        return -1;
     }
-    return &m_update_files[static_cast<std::size_t>(entry)];
+    return entry;
+}
+
+const UpdateFile* ROviderevidIri::selectedUpdateFile() const {
+    const std::intptr_t entry = selectedEntry();
+    return entry < 0 ? nullptr : &m_update_files[static_cast<std::size_t>(entry)];
+}
+
+bool ROviderevidIri::chosenFileAsRead() {
+    const auto entry = static_cast<std::size_t>(selectedEntry());
+    const FoundFile& source = m_update_sources[entry];
+    std::optional<UpdateFile> now = loadUpdateFile(source.path);
+    if (!now) {
+        showText(kStatusLine, updateFileUnreadableText(source.name));
+        return false;
+    }
+    if (now->lines == m_update_files[entry].lines) {
+        return true;
+    }
+    // The list keeps its names; the entry takes what the file holds now.
+    m_update_files[entry] = std::move(*now);
+    fillQueue(m_update_files[entry]);
+    showText(kStatusLine, updateFileChangedText(source.name, m_update_files[entry].caption));
+    return false;
 }
 
 void ROviderevidIri::fillQueue(const UpdateFile& file) {
@@ -74,6 +98,10 @@ MessageResult ROviderevidIri::OnSelchangeUpdateFileMessage(const Message&) {
 MessageResult ROviderevidIri::OnLoad(const Message&) {
     const UpdateFile* file = selectedUpdateFile();
     if (!m_data_port || file == nullptr || m_upload_timer != 0) {
+        return {true, 0};
+    }
+    // What is sent is what the file holds now, and what its version said.
+    if (!chosenFileAsRead()) {
         return {true, 0};
     }
     // A damaged file, or one with program data the erase does not reach, is

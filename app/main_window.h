@@ -74,6 +74,7 @@ public:
     std::map<std::string, std::string> m_port_items;
     std::deque<std::string> m_hex_lines;
     std::vector<UpdateFile> m_update_files;
+    std::vector<FoundFile> m_update_sources;  // where each of m_update_files was read
     bool m_port_refresh_pending = false;
     TimerId m_refresh_timer = 0;
     int m_icon = 0;
@@ -128,6 +129,12 @@ private:
     void abortUpload(const char* reason);
     void fillQueue(const UpdateFile& file);
     const UpdateFile* selectedUpdateFile() const;
+    // The catalogue index of the chosen file, or -1 when none is chosen.
+    std::intptr_t selectedEntry() const;
+    // Whether the chosen file on disk is still the one the window read. A
+    // file that changed is read again and shown, for a Load that sends it;
+    // the status line says why this Load did not start.
+    bool chosenFileAsRead();
     void lineConsumed(int line_counter) override;
     void showStatus(std::string_view text) override;
 

@@ -98,6 +98,18 @@ ShownText settingsNotWrittenText(const std::string& line_failure) {
                            line_failure);
 }
 
+ShownText updateFileChangedText(const std::string& file_name, const std::string& caption) {
+    return shortened("File changed: " + caption + "; Load again",
+                     file_name + " changed since it was read: it is now " + caption +
+                         ". Nothing was erased; click Load again to send it");
+}
+
+ShownText updateFileUnreadableText(const std::string& file_name) {
+    return shortened("Not started: the file cannot be read again",
+                     "Not started: " + file_name +
+                         " can no longer be read as an update file; nothing was erased");
+}
+
 ShownText refusalText(const std::string& refusal) {
     return shortened("Not started: the file cannot be sent; nothing was erased", refusal);
 }
@@ -185,6 +197,8 @@ std::vector<WindowText> everyWindowText() {
         add(kStatusLine, portProblemText("ttyUSB10", failure).shown);
     }
     add(kStatusLine, refusalText("").shown);
+    add(kStatusLine, updateFileChangedText("lumo_v255.hex", updateFileCaption(255)).shown);
+    add(kStatusLine, updateFileUnreadableText("lumo_v255.hex").shown);
     for (UploadSeverity severity :
          {UploadSeverity::UnexpectedData, UploadSeverity::NotMatching, UploadSeverity::Refused,
           UploadSeverity::SendFailed, UploadSeverity::Silent}) {

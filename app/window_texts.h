@@ -59,6 +59,11 @@ ShownText portProblemText(const std::string& port_name, const LineFailure& failu
 ShownText settingsUnreadText();
 // A settings write whose line failed; `line_failure` tells how.
 ShownText settingsNotWrittenText(const std::string& line_failure);
+// The chosen update file changed on disk since the window read it: read
+// again, it now carries `caption`; Load sends it.
+ShownText updateFileChangedText(const std::string& file_name, const std::string& caption);
+// The chosen update file can no longer be read as one.
+ShownText updateFileUnreadableText(const std::string& file_name);
 // A file refused before the erase, with the first reason.
 ShownText refusalText(const std::string& refusal);
 // A failure met during an upload: `failure` is the engine's whole text of

@@ -177,6 +177,42 @@ TEST_F(FirmwareUpdate, AnEraseNotConfirmedSaysTheControllerMayBeErasedAndLoadRep
     EXPECT_EQ(unsent.dialog.text(kStatusLine), "Update file Software version: 09");
 }
 
+TEST_F(FirmwareUpdate, LoadSendsTheFileAsItIsOnDiskNowAndNeverAnOlderRead) {
+    WindowRig rig({}, files());
+    rig.connect();
+    const std::size_t frames = rig.device.script->written().size();
+    // a.hex, version 9, is replaced by a newer build while the window is open.
+    folder.write("a.hex",
+                 ":020000040000FA\n:041000002122232462\n:0200000400F00A\n:010010000AE5\n"
+                 ":00000001FF\n");
+    rig.dialog.click(kLoad);
+    EXPECT_EQ(rig.device.script->written().size(), frames) << "nothing erased";
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "File changed: Update file Software version: 10; "
+              "Load again");
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+              "a.hex changed since it was read: it is now Update file Software version: 10. "
+              "Nothing was erased; click Load again to send it");
+    EXPECT_EQ(rig.dialog.listTexts(kUpdateList), (std::vector<std::string>{"a.hex", "b.hex"}));
+
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.model.flash()[0x1000], 0x21) << "the file as it is now";
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "Upload finished, device was restarted and reconnected");
+
+    // A file gone from the folder is not sent either.
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    rig.dialog.choose(kUpdateList, 1);
+    std::filesystem::remove(folder.path() / "b.hex");
+    const std::size_t before = rig.device.script->written().size();
+    rig.dialog.click(kLoad);
+    EXPECT_EQ(rig.device.script->written().size(), before);
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+              "Not started: b.hex can no longer be read as an update file; nothing was erased");
+}
+
 TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
     WindowRig rig({}, files());
     rig.connect();
