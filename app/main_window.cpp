@@ -192,8 +192,7 @@ MessageResult ROviderevidIri::OnTimer(const Message& message) {
 
 MessageResult ROviderevidIri::OnClose(const Message&) {
     if (m_upload_timer != 0) {
-        showText(kStatusLine, {window_text::kCloseRefused, {}});
-        showCloseRefusal();
+        refuseWhileUploading();
         return {true, 0};
     }
     surface().endDialog(kIdCancel);
@@ -210,6 +209,11 @@ MessageResult ROviderevidIri::OnEnterKey(const Message& message) {
         return {true, 0};
     }
     return OnClose(message);
+}
+
+void ROviderevidIri::refuseWhileUploading() {
+    showText(kStatusLine, {window_text::kCloseRefused, {}});
+    showCloseRefusal();
 }
 
 // The status line shares its place with the progress bar, which an upload

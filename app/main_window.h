@@ -104,6 +104,9 @@ private:
     MessageResult OnEnterKey(const Message& message);
     MessageResult OnDestroy(const Message& message);
     void openAboutBox();
+    // A close or a Disconnect while an upload runs: refused, and said where
+    // the progress bar stands.
+    void refuseWhileUploading();
     void showCloseRefusal();
     void endCloseRefusal();
 

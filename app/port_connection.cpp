@@ -76,6 +76,12 @@ void ROviderevidIri::onRefreshTimer() {
 }
 
 MessageResult ROviderevidIri::OnConnect(const Message&) {
+    if (m_upload_timer != 0) {
+        // The upload needs its port to the end: cut in half, it would leave
+        // the controller erased and half written.
+        refuseWhileUploading();
+        return {true, 0};
+    }
     if (m_data_port) {
         disconnectPort();
     } else {
@@ -90,9 +96,6 @@ MessageResult ROviderevidIri::OnConnect(const Message&) {
 }
 
 void ROviderevidIri::disconnectPort() {
-    if (m_upload_timer != 0) {
-        abortUpload(upload_text::kDisconnected);  // the upload cannot go on without its port
-    }
     m_data_port.reset();
     surface().setText(kConnect, window_text::kConnectCaption);
     showText(kConnectionStatus, {window_text::kNotConnected, {}});

@@ -24,7 +24,7 @@ struct ShortForm {
 };
 constexpr ShortForm kUploadShortForms[] = {
     {upload_text::kNotReconnected, "Upload finished, device restarted, not reconnected"},
-    {upload_text::kNotStarted, "Error: the upload did not start after the erase"},
+    {upload_text::kNotStarted, "Upload not started after the erase; firmware incomplete"},
     {upload_text::kEraseUnconfirmed, "Erase not confirmed: the controller may be erased"},
 };
 
@@ -206,9 +206,8 @@ std::vector<WindowText> everyWindowText() {
         add(kStatusLine, uploadStoppedText(severity, "").shown);
         add(kStatusLine, uploadDamagedText(severity, "").shown);
     }
-    for (const char* text :
-         {upload_text::kFinished, upload_text::kNotReconnected, upload_text::kDisconnected,
-          upload_text::kNotStarted, upload_text::kEraseUnconfirmed}) {
+    for (const char* text : {upload_text::kFinished, upload_text::kNotReconnected,
+                             upload_text::kNotStarted, upload_text::kEraseUnconfirmed}) {
         add(kStatusLine, uploadStatusText(text).shown);
     }
     return texts;

@@ -26,11 +26,11 @@ inline constexpr const char* kChecksumMismatch = "Error: Checksum is not matchin
 inline constexpr const char* kFinished = "Upload finished, device was restarted and reconnected";
 inline constexpr const char* kNotReconnected =
     "Upload finished, device was restarted but could not be reconnected";
-inline constexpr const char* kDisconnected = "Upload stopped: the controller was disconnected";
 inline constexpr const char* kEraseFailed = "Failed to send Erase command";
 inline constexpr const char* kControllerSilent = "Upload stopped: the controller stopped answering";
 inline constexpr const char* kNotStarted =
-    "Error: could not start the upload after the erase: Disconnect, Connect and Load again";
+    "Error: the upload could not start after the erase; the firmware is incomplete: "
+    "Disconnect, Connect and Load again";
 // What the controller holds after a failure, and what to do.
 inline constexpr const char* kEraseUnconfirmed =
     "The erase was not confirmed: the controller may be erased; Load the file again";

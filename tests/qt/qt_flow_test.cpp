@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -167,9 +168,14 @@ TEST_F(QtFlow, AControllerThatVanishesDuringAnUploadLeavesAWindowThatCloses) {
     QTest::qWait(50);   // a tick or two meet the silence
     dialog.close();
     EXPECT_TRUE(dialog.QDialog::isVisible()) << "no closing while the upload runs";
-    click(kConnect);  // Disconnect ends the upload
-    EXPECT_EQ(window.m_upload_timer, 0u);
-    EXPECT_EQ(dialog.text(kStatusLine), "Upload stopped: the controller was disconnected");
+    click(kConnect);  // nor a Disconnect that would cut it in half
+    EXPECT_NE(window.m_upload_timer, 0u);
+    EXPECT_EQ(dialog.text(kStatusLine), "Wait until finished uploading");
+    // Three replies missed in a row end the upload, and say what is left.
+    ASSERT_TRUE(waitFor([&] { return window.m_upload_timer == 0; }, 15000));
+    EXPECT_EQ(widget<QLabel>(dialog, kStatusLine)->toolTip().toStdString(),
+              "Upload stopped: the controller stopped answering; the firmware is incomplete: "
+              "Disconnect, Connect and Load again");
     EXPECT_TRUE(dialog.isEnabled(kClose));
     dialog.close();
     EXPECT_FALSE(dialog.QDialog::isVisible());

@@ -127,7 +127,7 @@ TEST_F(QtTexts, ScreenshotsOfTheEndsOfAnUpload) {
         {"not-reconnected", uploadStatusText(upload_text::kNotReconnected)},
         {"stopped", uploadStoppedText(UploadSeverity::Silent, upload_text::kControllerSilent)},
         {"damaged", uploadDamagedText(UploadSeverity::NotMatching, upload_text::kChecksumMismatch)},
-        {"disconnected", uploadStatusText(upload_text::kDisconnected)},
+        {"erase-unconfirmed", uploadStatusText(upload_text::kEraseUnconfirmed)},
     };
     QDir().mkpath(LUMO_SCREENSHOTS);
     for (const auto& [name, text] : ends) {

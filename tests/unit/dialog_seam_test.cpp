@@ -35,13 +35,15 @@ TEST_F(DialogSeam, WithTimerIdsOfTheToolkitsOwnNoTimerOutlivesItsUpload) {
               "Upload finished, device was restarted and reconnected");
     EXPECT_TRUE(rig.dialog.runningWindowTimers().empty());
 
-    // An upload that the user ends by disconnecting, and one whose timer
-    // cannot start, leave no timer either.
+    // An upload that stops because the controller fell silent leaves no
+    // timer either.
     rig.dialog.click(kConnect);
     rig.dialog.click(kConnect);
     rig.dialog.click(kLoad);
     rig.dialog.runFor(10);
-    rig.dialog.click(kConnect);
+    rig.model.faults().silent = true;
+    rig.runUpload();
+    EXPECT_EQ(rig.window.m_upload_timer, 0u);
     EXPECT_TRUE(rig.dialog.runningWindowTimers().empty());
 }
 
@@ -73,7 +75,8 @@ TEST_F(DialogSeam, ATimerThatCannotStartLeavesTheWindowUsable) {
     EXPECT_TRUE(rig.dialog.isEnabled(kClose));
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
-              "Error: could not start the upload after the erase: Disconnect, Connect and Load "
+              "Error: the upload could not start after the erase; the firmware is incomplete: "
+              "Disconnect, Connect and Load "
               "again");
     rig.dialog.deviceChange();
     EXPECT_EQ(rig.window.m_refresh_timer, 0u);

@@ -339,17 +339,22 @@ TEST_F(FirmwareUpdate, DuringAnUploadTheFileChoiceCannotChangeTheQueue) {
     EXPECT_EQ(rig.model.flash()[0x1000], 0x11) << "a.hex alone was written";
 }
 
-TEST_F(FirmwareUpdate, DisconnectEndsTheUploadAndTheWindowCanClose) {
+TEST_F(FirmwareUpdate, DisconnectDuringAnUploadIsRefusedAsACloseIs) {
     WindowRig rig({}, files());
     rig.connect();
     rig.dialog.click(kLoad);
-    rig.dialog.requestClose();
-    EXPECT_FALSE(rig.dialog.ended());
     rig.dialog.click(kConnect);
-    EXPECT_EQ(rig.window.m_upload_timer, 0u);
-    EXPECT_FALSE(rig.dialog.timerRunning(UPLOAD_TIMER_ID));
-    EXPECT_EQ(rig.dialog.text(kStatusLine), "Upload stopped: the controller was disconnected");
+    // The upload goes on with its port; the refusal shows where the progress
+    // bar stands, for a moment.
+    EXPECT_NE(rig.window.m_upload_timer, 0u);
+    EXPECT_TRUE(rig.dialog.timerRunning(UPLOAD_TIMER_ID));
+    EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect");
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "Wait until finished uploading");
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "Upload finished, device was restarted and reconnected");
+    rig.dialog.click(kConnect);
     EXPECT_EQ(rig.dialog.text(kConnectionStatus), "Not Connected");
     rig.dialog.requestClose();
     EXPECT_EQ(rig.dialog.result(), kIdCancel);

@@ -224,7 +224,7 @@ TEST_P(Win32Texts, ScreenshotsOfTheMainWindowAndTheAboutBox) {
         {"not-reconnected", uploadStatusText(upload_text::kNotReconnected)},
         {"stopped", uploadStoppedText(UploadSeverity::Silent, upload_text::kControllerSilent)},
         {"damaged", uploadDamagedText(UploadSeverity::NotMatching, upload_text::kChecksumMismatch)},
-        {"disconnected", uploadStatusText(upload_text::kDisconnected)},
+        {"erase-unconfirmed", uploadStatusText(upload_text::kEraseUnconfirmed)},
     };
     for (const auto& [name, text] : ends) {
         dialog.setText(kStatusLine, text.shown);
