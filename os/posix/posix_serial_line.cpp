@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -96,6 +98,36 @@ OpenFailure openFailureOf(int error) {
     }
 }
 
+// The terminal settings each open line found, to give back when it closes,
+// or when the program ends at once. A slot is filled before its descriptor
+// is published, so a signal handler reads only whole slots.
+struct KeptTerminal {
+    std::atomic<int> fd{-1};
+    termios settings{};
+};
+constexpr int kKeptTerminals = 16;
+KeptTerminal g_kept[kKeptTerminals];
+std::mutex g_kept_mutex;  // one claimer of a slot at a time
+
+int keepTerminal(int fd, const termios& settings) {
+    std::lock_guard lock(g_kept_mutex);
+    for (int i = 0; i < kKeptTerminals; ++i) {
+        if (g_kept[i].fd.load() < 0) {
+            g_kept[i].settings = settings;
+            g_kept[i].fd.store(fd);
+            return i;
+        }
+    }
+    return -1;  // more lines open than ever happens: closing still gives this one back
+}
+
+// What a line that took a terminal gives back: its settings, and its use by
+// others, which TIOCEXCL kept from them.
+void giveBackTerminal(int fd, const termios& settings) {
+    ::tcsetattr(fd, TCSANOW, &settings);
+    ::ioctl(fd, TIOCNXCL);
+}
+
 // The system's text for an errno value, as strerror gives it (and safe on
 // the probe's thread).
 std::string systemReason(int error) {
@@ -132,11 +164,22 @@ bool PosixSerialLine::open(const std::string& device_path) {
         return fail(LineCall::Open, systemReason(error), OpenFailure::NotSerial);
     }
     // flock keeps a second opener out even where TIOCEXCL does not (root).
-    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Taken first, so that a line held by another program is left alone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         return fail(LineCall::Open, systemReason(error), OpenFailure::Busy);
     }
+    // What the terminal was set to: a terminal that turns out to be no
+    // controller (a console, say) gets it back at close.
+    termios found{};
+    const bool have_found = ::tcgetattr(fd, &found) == 0;
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(LineCall::Open, systemReason(error), OpenFailure::Busy);
+    }
+    m_kept_slot = have_found ? keepTerminal(fd, found) : -1;
     // Best effort: a driver that refuses (a pseudo-terminal) leaves the line as it is.
     m_low_latency = m_request_low_latency && m_request_low_latency(fd);
     m_fd = fd;
@@ -317,8 +360,30 @@ bool PosixSerialLine::write(const std::uint8_t* from, std::size_t count, std::si
     return true;
 }
 
+void PosixSerialLine::giveBack() {
+    if (m_kept_slot >= 0) {
+        KeptTerminal& kept = g_kept[m_kept_slot];
+        giveBackTerminal(m_fd, kept.settings);
+        std::lock_guard lock(g_kept_mutex);
+        kept.fd.store(-1);
+        m_kept_slot = -1;
+    } else {
+        ::ioctl(m_fd, TIOCNXCL);
+    }
+}
+
+void PosixSerialLine::giveBackOpenLines() {
+    for (KeptTerminal& kept : g_kept) {
+        const int fd = kept.fd.load();
+        if (fd >= 0) {
+            giveBackTerminal(fd, kept.settings);
+        }
+    }
+}
+
 void PosixSerialLine::close() {
     if (m_fd >= 0) {
+        giveBack();
         ::close(m_fd);  // also drops the flock
         m_fd = -1;
     }

@@ -44,8 +44,15 @@ public:
     // How long a write may wait for room in the output queue, in total.
     static constexpr int kWriteTimeoutMs = 2000;
 
+    // Gives every line still open its terminal settings and shared use back,
+    // as each line's close does: for a program that ends at once (a second
+    // Ctrl-C), before it dies. Safe to call from a signal handler.
+    static void giveBackOpenLines();
+
 private:
     bool setDtr(bool on);
+    // The terminal's settings as found, and its use by others, given back.
+    void giveBack();
     // Keeps how `call` failed and answers false.
     bool fail(LineCall call, std::string reason, OpenFailure open = OpenFailure::None);
     bool failWithErrno(LineCall call, int error);
@@ -56,6 +63,7 @@ private:
     bool m_low_latency = false;
     termios m_termios{};  // as read by getSettings; setSettings starts from it
     bool m_have_termios = false;
+    int m_kept_slot = -1;  // where the settings found at open are kept, or -1
 };
 
 class PosixSerialLineFactory final : public SerialLineFactory {

@@ -1,6 +1,9 @@
 // The POSIX serial line on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "device/connect.h"
 #include "device/serial_port.h"
 #include "fakes/captured_diagnostics.h"
 #include "os/posix/posix_serial_line.h"
@@ -133,6 +137,57 @@ TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
     EXPECT_EQ(second->lineFailure().open, OpenFailure::Busy);
     first.reset();
     EXPECT_TRUE(openPort()->m_ready) << "released ports open again at once";
+}
+
+// A terminal that is no controller (a console, say) is left as it was
+// found: echoing, line by line, open to others.
+class TerminalGivenBack : public PosixLineTest {
+protected:
+    void SetUp() override {
+        PosixLineTest::SetUp();
+        other = ::open(("/dev/" + pty.slaveName()).c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(other, 0);
+        termios cooked{};
+        ASSERT_EQ(::tcgetattr(other, &cooked), 0);
+        cooked.c_lflag |= ECHO | ICANON | ISIG;
+        cooked.c_iflag |= ICRNL;
+        ASSERT_EQ(::tcsetattr(other, TCSANOW, &cooked), 0);
+        ASSERT_EQ(::tcgetattr(other, &found), 0);
+    }
+    void TearDown() override { ::close(other); }
+
+    // The terminal as another program sees it: its settings and whether it
+    // is kept from others.
+    bool asFound() {
+        termios now{};
+        int exclusive = -1;
+        EXPECT_EQ(::tcgetattr(other, &now), 0);
+        EXPECT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+        return now.c_lflag == found.c_lflag && now.c_iflag == found.c_iflag &&
+               now.c_oflag == found.c_oflag && now.c_cflag == found.c_cflag && exclusive == 0;
+    }
+
+    int other = -1;
+    termios found{};
+};
+
+TEST_F(TerminalGivenBack, WhenAPortCloses) {
+    auto port = openPort();
+    ASSERT_TRUE(port->m_ready);
+    EXPECT_FALSE(asFound()) << "raw and exclusive while the tool holds it";
+    port.reset();
+    EXPECT_TRUE(asFound());
+
+    // The same when no controller answers on it, as on a console.
+    EXPECT_EQ(connectDevice(PortId::deviceName(pty.slaveName()), context), nullptr);
+    EXPECT_TRUE(asFound());
+}
+
+TEST_F(TerminalGivenBack, WhenTheProgramEndsAtOnce) {
+    auto port = openPort();
+    ASSERT_TRUE(port->m_ready);
+    PosixSerialLine::giveBackOpenLines();
+    EXPECT_TRUE(asFound());
 }
 
 TEST_F(PosixLineTest, OnlyTerminalsOpenAsPorts) {
