@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace lumo {
 
@@ -52,7 +53,31 @@ void PortNaming::addNamedPort(const std::string& name, const std::string& device
     m_named[name] = device_path;
 }
 
+void PortNaming::addLinkedPort(const std::string& link_path) {
+    m_linked.insert(link_path);
+}
+
+namespace {
+
+// The device a link reaches now, by its name under /dev where it has one; a
+// link that reaches nothing (its adapter is unplugged) stays the link, whose
+// opening then says so.
+PortId reachedThrough(const std::string& link_path) {
+    std::error_code error;
+    const std::string device = std::filesystem::canonical(link_path, error).string();
+    if (error) {
+        return PortId::named(link_path, link_path);
+    }
+    const std::string name = nameUnderDev(device);
+    return name.empty() ? PortId::named(device, device) : PortId::deviceName(name);
+}
+
+}  // namespace
+
 PortId PortNaming::portFor(const std::string& list_text) const {
+    if (m_linked.count(list_text) != 0) {
+        return reachedThrough(list_text);
+    }
     if (auto it = m_named.find(list_text); it != m_named.end()) {
         return PortId::named(it->second, it->first);
     }

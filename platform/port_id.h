@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace lumo {
@@ -53,6 +54,12 @@ public:
     // controller, a device given on the command line). Named ports come
     // before the rule.
     void addNamedPort(const std::string& name, const std::string& device_path);
+    // A port given by a link that names a device by what it is, not where
+    // it is plugged in (/dev/serial/by-id/...), listed under the link's path.
+    // The link is followed anew each time the port is asked for, so that an
+    // adapter plugged in again is found where it is now; the port is shown
+    // by the name of the device reached.
+    void addLinkedPort(const std::string& link_path);
 
     // The port that an item of the port list names.
     PortId portFor(const std::string& list_text) const;
@@ -65,6 +72,7 @@ private:
 
     bool m_com_numbers;
     std::map<std::string, std::string> m_named;  // name to device path
+    std::set<std::string> m_linked;              // links, each its own name
 };
 
 }  // namespace lumo

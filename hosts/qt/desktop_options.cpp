@@ -47,17 +47,13 @@ DesktopOptions parseDesktopOptions(const std::vector<std::string>& args) {
 }
 
 std::string listedPortName(const std::string& path) {
-    // A stable name (/dev/serial/by-id/usb-FTDI_...) links to the device
-    // itself: the list shows the device's own short name (ttyUSB0).
-    std::error_code error;
-    if (std::filesystem::is_symlink(path, error)) {
-        const std::string device = std::filesystem::canonical(path, error).string();
-        if (!error && !nameUnderDev(device).empty()) {
-            return nameUnderDev(device);
-        }
-    }
     const std::string name = nameUnderDev(path);
-    return name.empty() ? path : name;
+    return name.empty() || isPortLink(path) ? path : name;
+}
+
+bool isPortLink(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(path, error);
 }
 
 }  // namespace lumo

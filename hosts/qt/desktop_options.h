@@ -18,8 +18,10 @@ struct DesktopOptions {
 DesktopOptions parseDesktopOptions(const std::vector<std::string>& args);
 
 // The name under which a device given with --port is listed: its name under
-// /dev (for a link to a device, the device's), or the path as given.
+// /dev, or the path as given. A link (/dev/serial/by-id/...) is listed by
+// its path: it is followed at each Connect (PortNaming::addLinkedPort).
 std::string listedPortName(const std::string& path);
+bool isPortLink(const std::string& path);
 
 extern const char* const kDesktopUsage;
 

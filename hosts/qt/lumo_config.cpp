@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
     lumo::PortNaming naming = lumo::PortNaming::deviceNames();
     for (const std::string& path : options.ports) {
         ports.addExtraPort({lumo::listedPortName(path), "given with --port"});
+        if (lumo::isPortLink(path)) {
+            naming.addLinkedPort(path);
+        }
     }
     std::unique_ptr<lumo::sim::SimulatedController> demo;
     fs::path update_folder = ".";

@@ -40,12 +40,14 @@ TEST(DesktopOptions, ReadsTheDemoThePortsAndTheUsualOptions) {
     }
     EXPECT_EQ(listedPortName("/dev/rfcomm0"), "rfcomm0");
     EXPECT_EQ(listedPortName("/tmp/ttyV0"), "/tmp/ttyV0");
-    // A stable name listed by the device it links to.
+    // A stable name is listed by itself: it is followed at each Connect.
     TempFolder folder;
     const std::filesystem::path link =
         folder.path() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
     std::filesystem::create_symlink("/dev/null", link);
-    EXPECT_EQ(listedPortName(link.string()), "null");
+    EXPECT_EQ(listedPortName(link.string()), link.string());
+    EXPECT_TRUE(isPortLink(link.string()));
+    EXPECT_FALSE(isPortLink("/dev/rfcomm0"));
 }
 
 // Runs the program with the environment of a machine without a display.

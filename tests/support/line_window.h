@@ -15,7 +15,8 @@ namespace lumo::test {
 struct LineWindow {
     // Opens the window with the port `port_name` in its list and the update
     // files in its working folder.
-    explicit LineWindow(const std::string& port_name, std::vector<FoundFile> update_files = {});
+    explicit LineWindow(const std::string& port_name, std::vector<FoundFile> update_files = {},
+                        PortNaming naming = PortNaming::deviceNames());
 
     // Clicks Connect; true when the window connected.
     bool connect();
