@@ -182,50 +182,72 @@ const std::uint8_t* SerialPort::readData(std::size_t count) {
 }
 
 const std::uint8_t* SerialPort::readData(std::size_t count, const PollPlan& plan) {
+    return awaitReply(m_reply, count, plan, nullptr);
+}
+
+const std::uint8_t* SerialPort::readAnswer(const CommandData& command, std::size_t size,
+                                           const PollPlan& plan) {
+    return awaitReply(m_reply, size, plan, &command);
+}
+
+namespace {
+
+// The first `size` bytes among the `held` that answer `command`. When none
+// does, only the last bytes that may still begin the answer are kept.
+const std::uint8_t* findAnswer(std::uint8_t* bytes, std::size_t& held, std::size_t size,
+                               const CommandData& command) {
+    for (std::size_t at = 0; at + size <= held; ++at) {
+        if (answers(bytes + at, command)) {
+            return bytes + at;
+        }
+    }
+    const std::size_t kept = std::min(held, size - 1);
+    std::memmove(bytes, bytes + held - kept, kept);
+    held = kept;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::uint8_t* SerialPort::awaitReply(ReplyBuffer& buffer, std::size_t size,
+                                           const PollPlan& plan, const CommandData* command) {
     if (!m_ready) {
         return nullptr;
     }
     startOperation();
-    pause(count, kAwaitFirstPauseMs);
-    std::uint32_t waiting = 0;
-    if (!awaitBytes(count, plan, waiting)) {
-        return nullptr;
+    pause(size, kAwaitFirstPauseMs);
+    std::size_t held = 0;  // bytes read that may still hold the reply
+    for (int poll = 1;; ++poll) {
+        const std::uint32_t waiting = pollQueue();
+        if (held + waiting >= size) {
+            held += readWaiting(buffer.data() + held, buffer.size() - held, waiting);
+            if (command == nullptr) {
+                return held >= size ? buffer.data() : nullptr;
+            }
+            if (const std::uint8_t* answer = findAnswer(buffer.data(), held, size, *command)) {
+                return answer;
+            }
+        }
+        pause(size - held, plan.pause_ms);
+        if (poll == plan.polls) {
+            return nullptr;  // late bytes stay queued for the next read
+        }
     }
-    const std::size_t got = readWaiting(m_reply.data(), m_reply.size(), waiting);
-    return got >= count ? m_reply.data() : nullptr;
 }
 
 std::uint16_t SerialPort::readChecksum() {
-    readChecksumBytes();
-    return static_cast<std::uint16_t>(m_checksum_reply[10] | (m_checksum_reply[11] << 8));
+    const std::uint8_t* reply =
+        awaitReply(m_checksum_reply, kChecksumReplySize, kChecksumPolls, nullptr);
+    return reply == nullptr ? 0 : static_cast<std::uint16_t>(reply[10] | (reply[11] << 8));
 }
 
 std::optional<std::uint16_t> SerialPort::readChecksumReply(const CommandData& query) {
-    if (!readChecksumBytes() || !answers(m_checksum_reply.data(), query)) {
+    const std::uint8_t* reply =
+        awaitReply(m_checksum_reply, kChecksumReplySize, kChecksumPolls, &query);
+    if (reply == nullptr) {
         return std::nullopt;
     }
-    return static_cast<std::uint16_t>(m_checksum_reply[10] | (m_checksum_reply[11] << 8));
-}
-
-bool SerialPort::readChecksumBytes() {
-    m_checksum_reply[10] = 0;
-    m_checksum_reply[11] = 0;
-    if (!m_ready) {
-        return false;
-    }
-    startOperation();
-    pause(kChecksumReplySize, kAwaitFirstPauseMs);
-    std::uint32_t waiting = 0;
-    if (!awaitBytes(kChecksumReplySize, kChecksumPolls, waiting)) {
-        return false;
-    }
-    const std::size_t got = readWaiting(m_checksum_reply.data(), m_checksum_reply.size(), waiting);
-    if (got < kChecksumReplySize) {
-        m_checksum_reply[10] = 0;  // a reply cut short carries no checksum
-        m_checksum_reply[11] = 0;
-        return false;
-    }
-    return true;
+    return static_cast<std::uint16_t>(reply[10] | (reply[11] << 8));
 }
 
 void SerialPort::discardInput() {

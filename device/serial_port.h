@@ -59,6 +59,12 @@ public:
     const std::uint8_t* readData(std::size_t count);
     // The same with another number of polls, for a reply that takes longer.
     const std::uint8_t* readData(std::size_t count, const PollPlan& plan);
+    // The reply of `size` bytes that answers `command` (answers()), awaited
+    // as readData does. Bytes before it that answer something else, such as
+    // the late reply of an earlier exchange, are passed over and the wait
+    // goes on; null when no answer came whole within it.
+    const std::uint8_t* readAnswer(const CommandData& command, std::size_t size,
+                                   const PollPlan& plan = kAwaitedReplyPolls);
 
     // Bytes 10-11 of a 12-byte Checksum reply (10 ms, then up to 5 polls
     // 15 ms apart), or 0. Only tests call this form: the upload asks
@@ -110,13 +116,17 @@ private:
     bool awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting);
     void pause(std::size_t needed, std::uint32_t ms);
     bool readFixed(void* destination, std::size_t length, const PollPlan& plan);
-    // Reads a Checksum reply into m_checksum_reply; false when none came whole.
-    bool readChecksumBytes();
+    using ReplyBuffer = std::array<std::uint8_t, kReplyBufferSize>;
+    // Awaits `size` bytes into `buffer`: 10 ms, then the plan's polls. With
+    // a command, only a reply that answers it ends the wait (readAnswer);
+    // without, the first `size` bytes do, and every waiting byte is taken.
+    const std::uint8_t* awaitReply(ReplyBuffer& buffer, std::size_t size, const PollPlan& plan,
+                                   const CommandData* command);
     std::size_t readWaiting(std::uint8_t* into, std::size_t capacity, std::uint32_t waiting);
 
     Diagnostics& m_diagnostics;
-    std::array<std::uint8_t, kReplyBufferSize> m_reply{};
-    std::array<std::uint8_t, kReplyBufferSize> m_checksum_reply{};
+    ReplyBuffer m_reply{};
+    ReplyBuffer m_checksum_reply{};
     AckReply m_ack{};
     LineFailure m_line_failure;
 };

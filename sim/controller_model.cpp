@@ -45,10 +45,23 @@ std::vector<ControllerModel::Exchange> ControllerModel::receive(const std::uint8
         }
         if (auto frame = m_reader.take(bytes[i])) {
             Response response = execute(*frame, now_ms);
+            delayReply(*frame, response);
             exchanges.push_back({std::move(*frame), std::move(response)});
         }
     }
     return exchanges;
+}
+
+void ControllerModel::delayReply(const Frame& frame, Response& response) {
+    if (!m_held_reply.empty()) {
+        response.reply.insert(response.reply.begin(), m_held_reply.begin(), m_held_reply.end());
+        m_held_reply.clear();
+    }
+    const auto& late = m_options.faults.late_reply_to_packet;
+    if (late && frame.carriesData() && m_packets == *late) {
+        m_held_reply = std::move(response.reply);
+        response.reply.clear();
+    }
 }
 
 Response ControllerModel::execute(const Frame& frame, std::uint64_t now_ms) {
@@ -142,7 +155,10 @@ bool ControllerModel::writable(std::uint32_t address, std::uint32_t count) const
 }
 
 Response ControllerModel::writeFlash(const Frame& frame) {
-    if (!frame.unlocked() || !takesPacket(frame)) {
+    const auto& refused_at = m_options.faults.refuse_flash_at;
+    const bool refused_here = refused_at && *refused_at >= frame.address() &&
+                              *refused_at - frame.address() < frame.count();
+    if (!frame.unlocked() || !takesPacket(frame) || refused_here) {
         return withStatus(frame, kStatusRefused);
     }
     if (!writable(frame.address(), frame.count())) {

@@ -43,6 +43,11 @@ struct Faults {
     bool no_eeprom_reply_after_restart = false;  // ReadEPROM unanswered once restarted
     bool stores_other_speed = false;             // a written speed limit byte is stored one higher
     std::optional<unsigned> silent_after_packets;  // silence once this many data packets came
+    // A WriteFlash over this address is refused with status 0, nothing written.
+    std::optional<std::uint32_t> refuse_flash_at;
+    // The reply to this data packet (counted from 1) is held back and goes
+    // out just before the reply to the next frame: one packet late.
+    std::optional<unsigned> late_reply_to_packet;
 };
 
 // What a reply carries in place of the two unlock bytes. The bootloader wipes
@@ -117,6 +122,9 @@ public:
     Faults& faults() { return m_options.faults; }
 
 private:
+    // Holds back the reply of the packet that the fault answers late, and
+    // puts a reply held back in front of this one.
+    void delayReply(const Frame& frame, Response& response);
     Response readInfo(const Frame& frame) const;
     Response writeFlash(const Frame& frame);
     Response eraseFlash(const Frame& frame);
@@ -137,6 +145,7 @@ private:
     FrameReader m_reader;
     std::vector<std::uint8_t> m_flash;
     std::array<std::uint8_t, kEepromSize> m_eeprom{};
+    std::vector<std::uint8_t> m_held_reply;  // a reply that goes out one frame late
     std::uint64_t m_restart_until = 0;
     unsigned m_packets = 0;
     unsigned m_restarts = 0;

@@ -115,6 +115,24 @@ const std::map<std::string, ValueSetter>& valueOptions() {
         {"--latency-ms", milliseconds(&SimOptions::serve, &ServeOptions::latency_ms)},
         {"--eeprom-byte-ms",
          milliseconds(&SimOptions::controller, &ControllerOptions::eeprom_byte_ms)},
+        {"--refuse-flash-at",
+         [](SimOptions& o, const std::string& t) {
+             unsigned long address = 0;
+             if (!parseNumber(t, 0xFFFFFFFF, address)) {
+                 return false;
+             }
+             o.controller.faults.refuse_flash_at = static_cast<std::uint32_t>(address);
+             return true;
+         }},
+        {"--late-reply",
+         [](SimOptions& o, const std::string& t) {
+             unsigned long packet = 0;
+             if (!parseNumber(t, 1000000, packet) || packet == 0) {
+                 return false;
+             }
+             o.controller.faults.late_reply_to_packet = static_cast<unsigned>(packet);
+             return true;
+         }},
         {"--unlock-reply",
          [](SimOptions& o, const std::string& t) {
              static const std::map<std::string, UnlockReply> modes = {
@@ -257,6 +275,9 @@ Faults:
                            ReadEPROM unanswered once the controller restarted
   --stores-other-speed     a written speed limit is stored one higher
   --silent-after N         go silent after N data packets
+  --refuse-flash-at ADDR   refuse a flash write over ADDR with status 0
+  --late-reply N           hold the reply to data packet N back and send it
+                           just before the reply to the next command
 )";
 }
 

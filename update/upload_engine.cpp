@@ -91,7 +91,7 @@ UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPor
     }
     // Once the command went out, only its acknowledgement tells that the
     // erase is whole; without one the controller may be erased.
-    const std::uint8_t* reply = port.readData(AckReply::kSize, wait);
+    const std::uint8_t* reply = port.readAnswer(CommandData::EraseFlash, AckReply::kSize, wait);
     const bool done = reply != nullptr && acknowledges(reply, CommandData::EraseFlash);
     if (!done) {
         m_line_failure = port.lineFailureText();
@@ -210,10 +210,6 @@ void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
 }
 
 void UploadEngine::checkBlock(const std::uint8_t* reply) {
-    // A reply to another command is no answer to the query.
-    if (reply != nullptr && !answers(reply, m_checksum_frame)) {
-        reply = nullptr;
-    }
     noteReply(reply != nullptr);
     if (reply == nullptr || m_last_program_refused) {
         return;  // a refused packet is counted once, as refused
@@ -232,14 +228,14 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
              port.lineFailureText());
         return false;
     }
-    checkAcknowledgement(port.readData(AckReply::kSize));
+    checkAcknowledgement(port.readAnswer(m_packet.header(), AckReply::kSize));
     if (m_packet.frame[8] == 0 && m_missing_in_row <= kMissingRepliesTolerated) {
         m_checksum_frame.bytes[2] = static_cast<std::uint8_t>(m_packet.count & 0xFF);
         m_checksum_frame.bytes[3] = static_cast<std::uint8_t>(m_packet.count >> 8);
         m_checksum_frame.bytes[6] = m_packet.frame[6];
         m_checksum_frame.bytes[7] = m_packet.frame[7];
         port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-        checkBlock(port.readData(kChecksumReplySize));
+        checkBlock(port.readAnswer(m_checksum_frame, kChecksumReplySize));
     }
     return true;
 }

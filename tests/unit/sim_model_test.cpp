@@ -350,6 +350,37 @@ TEST(SimModel, FaultsChangeTheReplies) {
     }
 }
 
+TEST(SimModel, RefusesAFlashWriteOverTheChosenAddress) {
+    ControllerOptions options;
+    options.faults.refuse_flash_at = 0x1011;
+    ControllerModel model(options);
+    const Bytes over = header(command::kWriteFlash, 2, true, 0x1010);
+    const Bytes before = header(command::kWriteFlash, 1, true, 0x1010);
+    const Bytes after = header(command::kWriteFlash, 1, true, 0x1012);
+    EXPECT_EQ(send(model, withData(over, {1, 2})),
+              std::vector<Bytes>{withStatus(over, kStatusRefused)});
+    EXPECT_EQ(model.flash()[0x1010], kErased) << "nothing of it written";
+    EXPECT_EQ(send(model, withData(before, {1})),
+              std::vector<Bytes>{withStatus(before, kStatusDone)});
+    EXPECT_EQ(send(model, withData(after, {3})),
+              std::vector<Bytes>{withStatus(after, kStatusDone)});
+}
+
+TEST(SimModel, AnswersTheChosenPacketOneFrameLate) {
+    ControllerOptions options;
+    options.faults.late_reply_to_packet = 2;
+    ControllerModel model(options);
+    const Bytes first = header(command::kWriteFlash, 1, true, 0x1000);
+    const Bytes second = header(command::kWriteFlash, 1, true, 0x1001);
+    const Bytes query = header(command::kChecksum, 2, false, 0x1000);
+    EXPECT_EQ(send(model, withData(first, {1})),
+              std::vector<Bytes>{withStatus(first, kStatusDone)});
+    EXPECT_TRUE(send(model, withData(second, {2})).empty());
+    EXPECT_EQ(send(model, query), std::vector<Bytes>{withData(withStatus(second, kStatusDone),
+                                                              withData(query, {0x01, 0x02}))})
+        << "the late reply first, then the query's";
+}
+
 TEST(SimModel, GoesSilentAfterTheGivenNumberOfPackets) {
     ControllerOptions options;
     options.faults.silent_after_packets = 2;

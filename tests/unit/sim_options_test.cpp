@@ -38,6 +38,13 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     ASSERT_TRUE(parseSimOptions({"--latency-ms", "16"}, adapter, error)) << error;
     EXPECT_EQ(adapter.serve.latency_ms, 16u);
     EXPECT_EQ(adapter.controller.unlock_reply, UnlockReply::ClearedAfterErase);
+
+    SimOptions faults;
+    ASSERT_TRUE(
+        parseSimOptions({"--refuse-flash-at", "0x1040", "--late-reply", "3"}, faults, error))
+        << error;
+    EXPECT_EQ(faults.controller.faults.refuse_flash_at, 0x1040u);
+    EXPECT_EQ(faults.controller.faults.late_reply_to_packet, 3u);
     EXPECT_FALSE(adapter.controller.answers_reset);
 
     const std::pair<const char*, UnlockReply> builds[] = {
@@ -65,6 +72,7 @@ TEST(SimOptions, MistakesAreNamed) {
         {{"--flash-kib", "0"}, "bad value for --flash-kib: '0'"},
         {{"--max-packet", "65536"}, "bad value for --max-packet: '65536'"},
         {{"--unlock-reply", "wiped"}, "bad value for --unlock-reply: 'wiped'"},
+        {{"--late-reply", "0"}, "bad value for --late-reply: '0'"},
     };
     for (const auto& [args, message] : cases) {
         SimOptions options;

@@ -6,6 +6,7 @@
 
 #include "sim/controller_model.h"
 #include "support/window_fixture.h"
+#include "update/upload_check.h"
 #include "update/upload_engine.h"
 
 namespace lumo::test {
@@ -233,13 +234,15 @@ TEST_F(UploadEngineTest, ANewUploadStartsWithNoMissingReplyCounted) {
     EXPECT_TRUE(engine.failure().empty()) << engine.failure();
 }
 
-TEST_F(UploadEngineTest, AnAcknowledgementMustEchoThePacketItAcknowledgesBarItsUnlockBytes) {
-    // The right command echoed with status 0x01, but one header byte changed.
+TEST_F(UploadEngineTest, OnlyAReplyThatEchoesThePacketBarItsUnlockBytesAcknowledgesIt) {
+    // The command echoed with status 0x01, but one header byte changed: a
+    // reply to another command, count or address is no answer at all, and
+    // the block's checksum alone tells that the packet was written.
     struct Change {
         const char* what;
         std::size_t byte;
         std::uint8_t flip;
-        unsigned refused;
+        unsigned missing;
     };
     const Change changes[] = {
         {"sync", 0, 0x01, 4},
@@ -265,11 +268,25 @@ TEST_F(UploadEngineTest, AnAcknowledgementMustEchoThePacketItAcknowledgesBarItsU
         };
         engine.start();
         run(kFourPackets);
-        engine.finalCheck(*port, observer);
-        EXPECT_EQ(engine.report().refused.count, c.refused) << c.what;
-        EXPECT_EQ(engine.severity(), c.refused > 0 ? UploadSeverity::Refused : UploadSeverity::None)
-            << c.what;
+        EXPECT_TRUE(engine.finalCheck(*port, observer)) << c.what;
+        EXPECT_EQ(engine.report().refused.count, 0u) << c.what;
+        EXPECT_EQ(engine.report().missing_replies, c.missing) << c.what;
+        EXPECT_EQ(engine.report().mismatched.count, 0u) << c.what;
     }
+    // An answer with another status than 0x01 is a refusal.
+    model = sim::ControllerModel({});
+    device.script->responder = [this](const Bytes& frame) {
+        Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+        if (frame[1] == 0x02) {
+            reply[10] = 0xFE;
+        }
+        return reply;
+    };
+    engine.start();
+    run(kFourPackets);
+    engine.finalCheck(*port, observer);
+    EXPECT_EQ(engine.report().refused.count, 4u);
+    EXPECT_EQ(engine.severity(), UploadSeverity::Refused);
 }
 
 TEST_F(UploadEngineTest, AChecksumReplyCountsOnlyWhenItAnswersTheQuery) {
@@ -332,6 +349,86 @@ TEST_F(UploadEngineTest, RefusedPacketsAndMismatchedBlocksAreCountedWithTheFirst
                   "Upload: Error: the controller refused 2 packets, the first at 0xF00010\n",
                   "Upload: Error: 2 blocks are not matching, the first at 0x001000\n",
                   "Upload: Error: the final checksum is not matching\n"}));
+}
+
+TEST_F(UploadEngineTest, AfterARefusedPacketTheLaterBlocksAndTheEndAreStillChecked) {
+    // The second of four packets is refused, and the third block's checksum
+    // comes back wrong.
+    model.faults().refuse_flash_at = 0x1001;
+    device.script->responder = [this, queries = 0](const Bytes& frame) mutable {
+        Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+        if (frame[1] == 0x08 && ++queries == 3) {
+            reply[10] ^= 0x01;
+        }
+        return reply;
+    };
+    run(kFourPackets);
+    EXPECT_TRUE(engine.finalCheck(*port, observer));
+    const UploadReport& report = engine.report();
+    EXPECT_EQ(report.refused.count, 1u) << "counted once, as refused, not as a mismatch too";
+    EXPECT_EQ(report.refused.first, 0x1001u);
+    EXPECT_EQ(report.mismatched.count, 1u);
+    EXPECT_EQ(report.mismatched.first, 0x1002u);
+    EXPECT_EQ(report.final_check, UploadReport::Final::Matching);
+
+    // The last packet refused: the final checksum of its block proves
+    // nothing and is not taken for a mismatch.
+    model = sim::ControllerModel({});
+    model.faults().refuse_flash_at = 0x1003;
+    device.script->responder = answerFromModel(model, *device.script, device.clock);
+    engine.start();
+    run(kFourPackets);
+    engine.finalCheck(*port, observer);
+    EXPECT_EQ(engine.report().refused.count, 1u);
+    EXPECT_EQ(engine.report().mismatched.count, 0u);
+    EXPECT_EQ(engine.report().final_check, UploadReport::Final::Skipped);
+    EXPECT_EQ(engine.failure(), "Error: the controller refused 1 packet, the first at 0x001003");
+}
+
+TEST_F(UploadEngineTest, AReplyThatComesLateIsNeverTakenForTheNextOne) {
+    // EEPROM packets go without a checksum query: the first packet's late
+    // acknowledgement arrives just before the second's.
+    model.faults().late_reply_to_packet = 1;
+    run({":0200000400F00A", ":0100100009E6", ":0100110009E5", ":0100120009E4"});
+    EXPECT_EQ(engine.report().missing_replies, 1u);
+    EXPECT_EQ(engine.report().refused.count, 0u);
+    // The one missing reply's wait, and two more bytes written at 4 ms each.
+    EXPECT_EQ(device.clock.nowMs(), 1510u + 2 * 4);
+
+    // A program packet's late acknowledgement arrives before its block's
+    // checksum, which is still found and compared.
+    model = sim::ControllerModel({});
+    model.faults().late_reply_to_packet = 2;
+    device.script->responder = answerFromModel(model, *device.script, device.clock);
+    engine.start();
+    run(kFourPackets);
+    EXPECT_TRUE(engine.finalCheck(*port, observer));
+    EXPECT_EQ(engine.report().missing_replies, 1u);
+    EXPECT_EQ(engine.report().mismatched.count, 0u);
+    EXPECT_EQ(engine.report().refused.count, 0u);
+    EXPECT_TRUE(engine.failure().empty()) << engine.failure();
+}
+
+TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
+    // Address bits 24-31 set: neither program memory nor the EEPROM, though
+    // bits 16-23 say 0x00 or 0xF0.
+    run({":020000040100F9", ":0410000001020304E2", ":0200000401F009", ":0100100009E6"});
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(observer.positions, (std::vector<int>{1, 2, 3, 4}));
+    const UploadPlan plan = planUpload(UpdateFile{
+        "", {":020000040100F9", ":0410000001020304E2", ":0200000401F009", ":0100100009E6"}});
+    EXPECT_EQ(plan.flash_packets, 0u);
+    EXPECT_EQ(plan.eeprom_packets, 0u);
+    EXPECT_EQ(plan.skipped_records, 2u);
+}
+
+TEST_F(UploadEngineTest, ARecordOfTheLargestPacketGoesOutAsOnePacket) {
+    const std::string record = ":F5100000" + std::string(245 * 2, 'A') + "49";
+    EXPECT_TRUE(uploadRefusal(UpdateFile{"", {record}}).empty());
+    run({record});
+    ASSERT_EQ(sent().size(), 2u);
+    EXPECT_EQ(sent()[0].size(), 255u) << "10 header bytes and 245 data bytes";
+    EXPECT_EQ(engine.report().refused.count, 0u);
 }
 
 TEST_F(UploadEngineTest, VectorRecordsAreNotSentAndNoFailure) {

@@ -107,6 +107,32 @@ TEST(UploadPlan, VectorsConfigurationAndUserIdAreTheNormalCase) {
     EXPECT_EQ(vectorsNote(plan({kAppRecord}).vectors), "");
 }
 
+TEST(UploadPlan, EachPlaceEndsWhereItsMemoryEnds) {
+    struct Case {
+        std::uint32_t start;
+        std::uint32_t count;
+        DataPlace place;
+    };
+    const Case cases[] = {
+        {0x0000, 0x20, DataPlace::Vectors},       // the whole vector area
+        {0x0010, 16, DataPlace::Vectors},         // ends at 0x001F
+        {0x0010, 17, DataPlace::BootloaderArea},  // one byte past it
+        {0x0FF0, 16, DataPlace::BootloaderArea},  // ends at 0x0FFF
+        {0x0FF0, 17, DataPlace::CrossesErase},    // into 0x1000
+        {0x1000, 0, DataPlace::Application},      //
+        {0x7FF0, 16, DataPlace::Application},     // ends at 0x7FFF, the erase's last byte
+        {0x7FF0, 17, DataPlace::BeyondErase},     // one byte past it
+        {0x1FFFF0, 16, DataPlace::BeyondErase},   // the last program addresses
+        {0x200000, 1, DataPlace::Elsewhere},      // the user id
+        {0xF000F0, 16, DataPlace::Eeprom},        // ends at the EEPROM's last byte
+        {0xF000F0, 17, DataPlace::BeyondEeprom},  // one byte past it
+        {0xF10000, 1, DataPlace::Elsewhere},      //
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placeOf(c.start, c.count), c.place) << std::hex << c.start << "+" << c.count;
+    }
+}
+
 TEST(UploadPlan, TheSettingsBlockIsTouchedOnlyByDataOverIt) {
     const std::pair<const char*, bool> cases[] = {
         {":10000000000102030405060708090A0B0C0D0E0F78", false},  // 0xF00000-0xF0000F: just before
