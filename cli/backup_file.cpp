@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/printable_text.h"
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
 #include "settings/speed_units.h"
@@ -156,7 +157,7 @@ std::string backupJson(const Backup& backup) {
     json["identity"] = backup.identity;
     json["settings"] = Json::parse(settingsJson(backup.block));
     json["raw"] = rawBytes(backup.block);
-    return json.dump(2) + "\n";
+    return jsonText(json, 2) + "\n";
 }
 
 bool readBackup(const std::string& text, Backup& backup, std::string& error) {

@@ -10,6 +10,7 @@
 
 #include "cli/backup_commands.h"
 #include "cli/cli_support.h"
+#include "cli/printable_text.h"
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
 #include "cli/upload_command.h"
@@ -59,7 +60,7 @@ int info(const std::vector<std::string>& given, CliContext& c) {
             {"erase_row", port->m_info.eraseRow()},
             {"write_block", port->m_info.writeBlock()},
             {"identity", port->m_identity}};
-        c.out << out.dump() << '\n';
+        c.out << jsonText(out) << '\n';
     } else {
         c.out << port->m_identity << '\n';
     }
@@ -104,9 +105,7 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     applyEdits(edits, frame.block, error);
     if (!port->writeSettings(frame)) {
         errorMessage(c) << withLineFailure(
-                               "the controller did not take the new settings: try again",
-                               port->lineFailureText())
-                        << '\n';
+            "the controller did not take the new settings: try again", port->lineFailureText());
         return exit_code::kRefused;
     }
     report(frame.block, json, c);
@@ -190,9 +189,7 @@ int runForJson(const Command& command, const std::vector<std::string>& args, Cli
     const int status = command.run(args, captured);
     c.err << err.str();
     if (out.str().empty()) {
-        c.out << nlohmann::ordered_json{{"error", errorText(err.str())}, {"exit_status", status}}
-                     .dump()
-              << '\n';
+        c.out << jsonText({{"error", errorText(err.str())}, {"exit_status", status}}) << '\n';
     } else {
         c.out << out.str();
     }

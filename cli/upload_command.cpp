@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/backup_commands.h"
+#include "cli/printable_text.h"
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
 #include "device/connect.h"
@@ -51,7 +52,7 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
                  {"replaces_settings", plan.writes_settings},
                  {"would_start", would_start},
                  {"refusals", refusals}};
-        c.out << out.dump() << '\n';
+        c.out << jsonText(out) << '\n';
     } else {
         c.out << file.caption << '\n'
               << "Lines: " << plan.lines << '\n'
@@ -191,7 +192,7 @@ int closingStatus(UploadRun& run, CliContext& c) {
     }
     run.state += settingsHint(run, status == exit_code::kRefused);
     run.state = withLineFailure(run.state, engine.lineFailureText());
-    errorMessage(c) << run.state << '\n';
+    errorMessage(c) << run.state;
     return status;
 }
 
@@ -208,7 +209,7 @@ std::vector<std::string> linesToSend(const std::vector<std::string>& lines, cons
         errorMessage(c) << "the controller tells no packet size that holds whole write blocks "
                            "(largest packet "
                         << geometry.largest_packet << " bytes, write block " << geometry.block
-                        << " bytes): the upload goes record by record\n";
+                        << " bytes): the upload goes record by record";
         return lines;
     }
     return packRecords(lines, geometry);
@@ -253,7 +254,7 @@ bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& r
     run.settings_file = keptSettingsPath(*saved);
     std::string error;
     if (!createNewFile(run.settings_file, backupJson(*saved), error)) {
-        errorMessage(c) << error << ": nothing was erased\n";
+        errorMessage(c) << error << ": nothing was erased";
         run.settings_file.clear();
         return false;
     }
@@ -276,7 +277,7 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
         std::string error;
         run.settings_kept = writeBack(*port, saved->block, result, error);
         if (!*run.settings_kept) {
-            errorMessage(c) << withLineFailure(error, port->lineFailureText()) << '\n';
+            errorMessage(c) << withLineFailure(error, port->lineFailureText());
         } else if (!json) {
             c.out << "Settings kept (the software version is the new file's):\n"
                   << settingsText(result.block);
@@ -327,15 +328,14 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         return exit_code::kUsage;
     }
     if (c.stopSignal() != 0) {
-        errorMessage(c) << "stopped before the erase: nothing was changed\n";
+        errorMessage(c) << "stopped before the erase: nothing was changed";
         return exit_code::kSignalBase + c.stopSignal();
     }
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
             errorMessage(c) << withLineFailure(
-                                   std::string(upload_text::kEraseFailed) + ": nothing was changed",
-                                   engine.lineFailureText())
-                            << '\n';
+                std::string(upload_text::kEraseFailed) + ": nothing was changed",
+                engine.lineFailureText());
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
             run.state = withLineFailure(
@@ -343,7 +343,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
                             "run the upload again") +
                     settingsHint(run, false),
                 engine.lineFailureText());
-            errorMessage(c) << run.state << '\n';
+            errorMessage(c) << run.state;
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Done:
             break;
@@ -353,7 +353,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
     if (flags.json) {
-        c.out << runJson(run).dump() << '\n';
+        c.out << jsonText(runJson(run)) << '\n';
     } else if (run.status == exit_code::kOk) {
         c.out << upload_text::kFinished << '\n';
     }
@@ -376,7 +376,7 @@ int upload(const Args& given, CliContext& c) {
     }
     const std::string path = args.back();
     if (const std::string problem = inputFileProblem(path, kMaxUpdateFileBytes); !problem.empty()) {
-        errorMessage(c) << path << " is " << problem << ", not an update file; nothing was sent\n";
+        errorMessage(c) << path << " is " << problem << ", not an update file; nothing was sent";
         return exit_code::kUsage;
     }
     const auto file = loadUpdateFile(path);
@@ -390,7 +390,7 @@ int upload(const Args& given, CliContext& c) {
         return dryRun(path, *file, plan, flags.json, c);  // the port, if given, is not opened
     }
     if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
-        errorMessage(c) << path << ": " << refusal << '\n';
+        errorMessage(c) << path << ": " << refusal;
         return exit_code::kUsage;
     }
     auto port = flags.keep_settings ? connectWithSettings(args[0], c) : connect(args[0], c);
