@@ -10,7 +10,7 @@
 namespace lumo::cli {
 
 ErrorMessage::~ErrorMessage() {
-    m_err << kMessagePrefix << printable(m_text.str()) << '\n';
+    m_err << kMessagePrefix + printable(m_text.str()) + '\n';  // one write: one line
 }
 
 int usageError(CliContext& c, const std::string& message) {

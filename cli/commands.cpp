@@ -184,8 +184,8 @@ std::string errorText(const std::string& err) {
 int runForJson(const Command& command, const std::vector<std::string>& args, CliContext& c) {
     std::ostringstream out;
     std::ostringstream err;
-    CliContext captured{c.device, c.ports, c.naming,      out,
-                        err,      false,   c.stop_signal, c.reserve_port};
+    CliContext captured{c.device, c.ports,       c.naming,       out,     err,
+                        false,    c.stop_signal, c.reserve_port, nullptr, c.version};
     const int status = command.run(args, captured);
     c.err << err.str();
     if (out.str().empty()) {
@@ -205,13 +205,17 @@ void printHelp(std::ostream& out) {
     }
     out << "\nPORT is a name from 'lumo-cli ports' (ttyUSB0, pts/3) or a device path.\n"
            "'lumo-cli COMMAND --help' tells more. Exit status: 0 done, 2 usage error,\n"
-           "3 no controller found, 4 settings refused, 5 upload failed, 130 or 143\n"
-           "stopped by Ctrl-C or SIGTERM.\n";
+           "3 no controller found, 4 settings refused, 5 upload failed, 6 output lost\n"
+           "(a closed pipe, a full disk), 129, 130 or 143 stopped by SIGHUP, Ctrl-C or\n"
+           "SIGTERM.\n";
 }
 
-}  // namespace
-
-int runCli(const std::vector<std::string>& args, CliContext& context) {
+// Runs the command line; answers its exit status before output is judged.
+int runCommand(const std::vector<std::string>& args, CliContext& context) {
+    if (args.size() == 1 && args[0] == "--version") {
+        context.out << "lumo-cli " << context.version << '\n';
+        return exit_code::kOk;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         printHelp(args.empty() ? context.err : context.out);
         return args.empty() ? exit_code::kUsage : exit_code::kOk;
@@ -241,6 +245,24 @@ int runCli(const std::vector<std::string>& args, CliContext& context) {
     // packets); then the run ends as the signal asked.
     const int signal = context.stopSignal();
     return signal != 0 ? exit_code::kSignalBase + signal : status;
+}
+
+// Output that could not be written whole (a closed pipe, a full disk) never
+// stops the work with the controller; once it is done, the exit status tells
+// that its result was lost, unless the status tells a failure already.
+int judgeOutput(int status, CliContext& c) {
+    const std::string lost = c.lost_output ? c.lost_output() : std::string();
+    if (lost.empty()) {
+        return status;
+    }
+    errorMessage(c) << "the output is incomplete: " << lost;
+    return status == exit_code::kOk ? exit_code::kOutputLost : status;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, CliContext& context) {
+    return judgeOutput(runCommand(args, context), context);
 }
 
 }  // namespace lumo::cli

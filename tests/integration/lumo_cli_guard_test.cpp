@@ -76,7 +76,7 @@ TEST_F(Guards, UploadAndDryRunRefuseWhatIsNoRegularFileInOneLine) {
 }
 
 TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
-    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const auto& [signal, status] : signals) {
         start();
         TempFolder folder;
@@ -105,17 +105,27 @@ TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
     }
 }
 
-TEST_F(Guards, ASecondSignalEndsTheProgramAtOnce) {
-    start();
-    ChildProcess child(LUMO_CLI_PATH, {"upload", sim->slaveName(), kTable, "--record-by-record"});
-    while (child.readLine().rfind("Progress: ", 0) != 0) {
+TEST_F(Guards, ASecondSignalEndsTheProgramAtOnceUnlessItIsAHangUp) {
+    struct Case {
+        int first;
+        int second;
+        int status;  // -1: ended by the signal, not by an exit
+    };
+    // A hang-up comes twice when the shell passes on the one it got.
+    const Case cases[] = {{SIGINT, SIGINT, -1}, {SIGHUP, SIGINT, -1}, {SIGHUP, SIGHUP, 129}};
+    for (const Case& c : cases) {
+        start();
+        ChildProcess child(LUMO_CLI_PATH,
+                           {"upload", sim->slaveName(), kTable, "--record-by-record"});
+        while (child.readLine().rfind("Progress: ", 0) != 0) {
+        }
+        // A silent controller keeps the packet in flight waiting for its reply.
+        sim->withModel([](auto& m) { m.faults().silent = true; });
+        child.signal(c.first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        child.signal(c.second);
+        EXPECT_EQ(child.wait(), c.status) << c.first << " " << c.second << ": " << child.err;
     }
-    // A silent controller keeps the packet in flight waiting for its reply.
-    sim->withModel([](auto& m) { m.faults().silent = true; });
-    child.signal(SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    child.signal(SIGINT);
-    EXPECT_EQ(child.wait(), -1) << "ended by the signal, not by an exit";
 }
 
 TEST_F(Guards, APortReservedByOneRunIsRefusedToAnother) {

@@ -65,5 +65,60 @@ TEST_F(CliOutput, NamesThatAreNotUtf8AreShownEscapedAndTheWorkIsReported) {
     }
 }
 
+TEST_F(CliOutput, AReaderThatGoesAwayNeverStopsAnUpload) {
+    const Block customer{3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};
+    struct Case {
+        const char* what;
+        std::uint16_t max_packet;  // 0: a note on the error stream before the erase
+        bool close_errors;         // else standard output, after the first line
+        std::string err;
+    };
+    const Case cases[] = {
+        {"standard output closed", 256, false,
+         "lumo-cli: the output is incomplete: writing to standard output failed: Broken pipe\n"},
+        {"standard error closed", 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        sim::ControllerOptions options;
+        options.settings = customer;
+        options.max_packet = c.max_packet;
+        start(options);
+        TempFolder folder;
+        ChildProcess child(LUMO_CLI_PATH,
+                           {"upload", sim->slaveName(), kSampleV5, "--keep-settings"},
+                           {folder.path()});
+        if (c.close_errors) {
+            child.closeErrors();
+        } else {
+            EXPECT_EQ(child.readLine().rfind("Settings saved to ", 0), 0u) << c.what;
+            child.closeOutput();
+        }
+        EXPECT_EQ(child.wait(), 6) << c.what << ": " << child.err;
+        EXPECT_EQ(child.err, c.err) << c.what;
+        EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 1u) << c.what;
+        Block kept = customer;
+        kept[0] = 5;  // the new file's software version
+        EXPECT_EQ(settings(), kept) << c.what << ": the settings written back all the same";
+    }
+}
+
+TEST_F(CliOutput, OutputThatCannotBeWrittenIsAnError) {
+    start();
+    const std::vector<std::string> cases[] = {
+        {"get", "PORT"},
+        {"info", "PORT", "--json"},
+        {"upload", "--dry-run", kSampleV5},
+        {"--version"},
+    };
+    for (const auto& args : cases) {
+        const RunResult r = cli(args, {.out_file = "/dev/full"});
+        EXPECT_EQ(r.status, 6) << args[0];
+        EXPECT_EQ(r.err,
+                  "lumo-cli: the output is incomplete: writing to standard output failed: No space "
+                  "left on device\n")
+            << args[0];
+    }
+}
+
 }  // namespace
 }  // namespace lumo::test
