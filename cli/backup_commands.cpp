@@ -85,6 +85,7 @@ int backup(const Args& given, CliContext& c) {
 int restore(const Args& given, CliContext& c) {
     Args args = given;
     const bool force = takeFlag(args, "--force");
+    const bool json = takeFlag(args, "--json");
     if (args.size() != 2) {
         return usageError(c, "restore takes a port and a backup file");
     }
@@ -116,7 +117,11 @@ int restore(const Args& given, CliContext& c) {
         errorMessage(c) << withLineFailure(error + ": try again", port->lineFailureText());
         return exit_code::kRefused;
     }
-    c.out << "Restored from " << printable(args[1]) << ":\n" << settingsText(result.block);
+    if (json) {
+        c.out << settingsJson(result.block);
+    } else {
+        c.out << "Restored from " << printable(args[1]) << ":\n" << settingsText(result.block);
+    }
     return exit_code::kOk;
 }
 

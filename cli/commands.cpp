@@ -26,13 +26,27 @@ struct Command {
     std::function<int(const std::vector<std::string>&, CliContext&)> run;
 };
 
-int ports(const std::vector<std::string>&, CliContext& c) {
+int ports(const std::vector<std::string>& given, CliContext& c) {
+    auto args = given;
+    const bool json = takeFlag(args, "--json");
+    if (!args.empty()) {
+        return usageError(c, "ports takes no arguments but --json");
+    }
     std::vector<PortEntry> entries;
     c.ports.read(entries);
+    auto list = nlohmann::ordered_json::array();
     for (const auto& entry : entries) {
-        if (!entry.name.empty()) {
-            c.out << entry.name << '\t' << entry.description << '\n';
+        if (entry.name.empty()) {
+            continue;
         }
+        if (json) {
+            list.push_back({{"name", entry.name}, {"description", entry.description}});
+        } else {
+            c.out << printable(entry.name) << '\t' << printable(entry.description) << '\n';
+        }
+    }
+    if (json) {
+        c.out << jsonText({{"ports", list}}) << '\n';
     }
     return exit_code::kOk;
 }
@@ -115,7 +129,10 @@ int set(const std::vector<std::string>& given, CliContext& c) {
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> kCommands = {
         {"ports",
-         {"ports", "Lists the serial ports with the name of the device behind each.", ports}},
+         {"ports [--json]",
+          "Lists the serial ports with the name of the device behind each; --json\n"
+          "prints them as one JSON object.",
+          ports}},
         {"info",
          {"info PORT [--json]",
           "Shows the controller's bootloader, device id and software version; --json\n"
@@ -139,11 +156,12 @@ const std::map<std::string, Command>& commands() {
           "fields by name, the speed limit in mph and km/h, and the raw 12 bytes.",
           backup}},
         {"restore",
-         {"restore PORT FILE.json [--force]",
+         {"restore PORT FILE.json [--force] [--json]",
           "Writes the settings of a backup back, the software version excepted, and\n"
           "reads them back. Values as the controller held them go back whatever they\n"
           "are; a value changed in the file keeps the rules of 'set'. A backup of a\n"
-          "controller with another device id is refused unless --force is given.",
+          "controller with another device id is refused unless --force is given.\n"
+          "--json prints the settings read back as one JSON object.",
           restore}},
         {"upload",
          {"upload PORT FILE.hex [--keep-settings] [--record-by-record] [--json]\n"
@@ -179,14 +197,17 @@ std::string errorText(const std::string& err) {
     return text;
 }
 
-// A command asked for JSON: its standard output is one JSON object, also
-// when it fails before it could write one (the error and the exit status).
-int runForJson(const Command& command, const std::vector<std::string>& args, CliContext& c) {
+using Run = std::function<int(CliContext&)>;
+
+// A command line asked for JSON: its standard output is one JSON object,
+// also when it fails before it could write one (the error and the exit
+// status), a usage error included.
+int runForJson(const Run& run, CliContext& c) {
     std::ostringstream out;
     std::ostringstream err;
     CliContext captured{c.device, c.ports,       c.naming,       out,     err,
                         false,    c.stop_signal, c.reserve_port, nullptr, c.version};
-    const int status = command.run(args, captured);
+    const int status = run(captured);
     c.err << err.str();
     if (out.str().empty()) {
         c.out << jsonText({{"error", errorText(err.str())}, {"exit_status", status}}) << '\n';
@@ -210,8 +231,21 @@ void printHelp(std::ostream& out) {
            "SIGTERM.\n";
 }
 
+// The command named first, run with the rest of the line.
+int runCommand(const std::vector<std::string>& args, CliContext& c) {
+    const auto command = commands().find(args[0]);
+    if (command == commands().end()) {
+        return usageError(c, "unknown command '" + args[0] + "'");
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command->first != "ports" && rest.empty()) {
+        return usageError(c, args[0] + " needs a port");
+    }
+    return command->second.run(rest, c);
+}
+
 // Runs the command line; answers its exit status before output is judged.
-int runCommand(const std::vector<std::string>& args, CliContext& context) {
+int runLine(const std::vector<std::string>& args, CliContext& context) {
     if (args.size() == 1 && args[0] == "--version") {
         context.out << "lumo-cli " << context.version << '\n';
         return exit_code::kOk;
@@ -221,25 +255,15 @@ int runCommand(const std::vector<std::string>& args, CliContext& context) {
         return args.empty() ? exit_code::kUsage : exit_code::kOk;
     }
     const auto command = commands().find(args[0]);
-    if (command == commands().end()) {
-        return usageError(context, "unknown command '" + args[0] + "'");
-    }
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+    if (command != commands().end() &&
+        std::find(args.begin(), args.end(), "--help") != args.end()) {
         context.out << "Usage: lumo-cli " << command->second.usage << "\n"
                     << command->second.help << '\n';
         return exit_code::kOk;
     }
-    const bool takes_port = args[0] != "ports";
-    if (takes_port && rest.empty()) {
-        return usageError(context, args[0] + " needs a port");
-    }
-    if (!takes_port && !rest.empty()) {
-        return usageError(context, "ports takes no arguments");
-    }
-    const bool json = std::find(rest.begin(), rest.end(), "--json") != rest.end();
-    const int status =
-        json ? runForJson(command->second, rest, context) : command->second.run(rest, context);
+    const Run run = [&args](CliContext& c) { return runCommand(args, c); };
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    const int status = json ? runForJson(run, context) : run(context);
     // A signal waits until the command has left the controller whole (a
     // settings block written and read back, an upload stopped between
     // packets); then the run ends as the signal asked.
@@ -262,7 +286,7 @@ int judgeOutput(int status, CliContext& c) {
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, CliContext& context) {
-    return judgeOutput(runCommand(args, context), context);
+    return judgeOutput(runLine(args, context), context);
 }
 
 }  // namespace lumo::cli

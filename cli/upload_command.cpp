@@ -102,6 +102,13 @@ Json tally(const UploadReport::Tally& t) {
     return Json{{"count", t.count}, {"first", t.count > 0 ? Json(hexAddress(t.first)) : Json()}};
 }
 
+// A command for the user to run next, told at the end of a line of its own
+// so that copying it copies nothing else.
+struct NextCommand {
+    std::string when;     // "once the upload has succeeded, write them back with"
+    std::string command;  // "lumo-cli restore pts/3 lumo-settings-0A55-...json"
+};
+
 // Everything one upload run found, for the closing lines or the JSON object.
 struct UploadRun {
     std::string path;
@@ -117,22 +124,45 @@ struct UploadRun {
     std::string settings_file;  // where the kept settings were saved
     std::optional<bool> settings_kept;
     std::string state;  // what the controller holds now and what to do
+    std::vector<NextCommand> next;
     int status = exit_code::kOk;
 };
 
-// Where the customer's settings wait when they were not written back, and
-// when to restore them.
-std::string settingsHint(const UploadRun& run, bool updated) {
-    if (run.settings_file.empty() || (run.settings_kept && *run.settings_kept)) {
-        return {};
-    }
-    return "; the customer's settings are in " + run.settings_file +
-           (updated ? ": " : ": once the upload has succeeded, ") + "lumo-cli restore " +
-           run.port_name + " " + run.settings_file;
+// A lumo-cli command line on the run's port, quoted for the shell.
+std::string commandOnPort(const UploadRun& run, const std::string& command,
+                          const std::string& file = {}) {
+    return "lumo-cli " + command + " " + shellWord(run.port_name) +
+           (file.empty() ? "" : " " + shellWord(file));
 }
+
+// Where the customer's settings wait when they were not written back, and
+// the restore to run `when` the time comes.
+void pointToSettings(UploadRun& run, const std::string& when) {
+    if (run.settings_file.empty() || (run.settings_kept && *run.settings_kept)) {
+        return;
+    }
+    run.state += "; the customer's settings are in " + run.settings_file;
+    run.next.push_back({when, commandOnPort(run, "restore", run.settings_file)});
+}
+
+// The state, its line's failure at its end, then each command on a line of
+// its own.
+void tellState(UploadRun& run, const std::string& line_failure, CliContext& c) {
+    run.state = withLineFailure(run.state, line_failure);
+    errorMessage(c) << run.state;
+    for (const NextCommand& next : run.next) {
+        errorMessage(c) << next.when << ": " << next.command;
+    }
+}
+
+constexpr const char* kAfterSuccess = "once the upload has succeeded, write them back with";
 
 Json runJson(const UploadRun& run) {
     const UploadReport& report = run.engine->report();
+    auto commands = Json::array();
+    for (const NextCommand& next : run.next) {
+        commands.push_back(next.command);
+    }
     return Json{
         {"file", run.path},
         {"caption", run.file->caption},
@@ -153,6 +183,7 @@ Json runJson(const UploadRun& run) {
         {"settings_file", run.settings_file.empty() ? Json() : Json(run.settings_file)},
         {"settings_kept", run.settings_kept ? Json(*run.settings_kept) : Json()},
         {"state", run.state},
+        {"next_commands", commands},
         {"exit_status", run.status}};
 }
 
@@ -179,9 +210,8 @@ int closingStatus(UploadRun& run, CliContext& c) {
         status = exit_code::kUploadFailed;
     } else if (!run.reconnected) {
         run.state =
-            "the controller was restarted but did not answer again: check its cable "
-            "and power, then lumo-cli info " +
-            run.port_name;
+            "the controller was restarted but did not answer again: check its cable and power";
+        run.next.push_back({"then see that it answers with", commandOnPort(run, "info")});
         status = exit_code::kNoController;
     } else if (run.settings_kept && !*run.settings_kept) {
         run.state = "the update is complete, but the customer's settings were not written back";
@@ -190,9 +220,11 @@ int closingStatus(UploadRun& run, CliContext& c) {
         run.state = upload_text::kFinished;
         return exit_code::kOk;
     }
-    run.state += settingsHint(run, status == exit_code::kRefused);
-    run.state = withLineFailure(run.state, engine.lineFailureText());
-    errorMessage(c) << run.state;
+    pointToSettings(run, status == exit_code::kRefused ? "to write them back, run"
+                         : status == exit_code::kNoController
+                             ? "once it answers, write them back with"
+                             : kAfterSuccess);
+    tellState(run, engine.lineFailureText(), c);
     return status;
 }
 
@@ -338,12 +370,10 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
                 engine.lineFailureText());
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
-            run.state = withLineFailure(
-                std::string("the controller did not confirm the erase: it may be erased, "
-                            "run the upload again") +
-                    settingsHint(run, false),
-                engine.lineFailureText());
-            errorMessage(c) << run.state;
+            run.state =
+                "the controller did not confirm the erase: it may be erased, run the upload again";
+            pointToSettings(run, kAfterSuccess);
+            tellState(run, engine.lineFailureText(), c);
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Done:
             break;

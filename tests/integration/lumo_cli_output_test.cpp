@@ -120,5 +120,71 @@ TEST_F(CliOutput, OutputThatCannotBeWrittenIsAnError) {
     }
 }
 
+TEST_F(CliOutput, EveryCommandAnswersJsonUsageErrorsIncluded) {
+    start();
+    TempFolder folder;
+    const std::string backup = (folder.path() / "customer.json").string();
+    ASSERT_EQ(cli({"backup", "PORT", backup}).status, 0);
+    ASSERT_EQ(cli({"set", "PORT", "speed=5"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string begins;  // the one JSON object's beginning
+    };
+    const Case cases[] = {
+        {{"ports", "--json"}, 0, "{\"ports\":["},
+        {{"restore", "PORT", backup, "--json"}, 0, "{\"version\":5,\"fob1\":{\"value\":2,"},
+        {{"ports", "--json", "extra"}, 2, "{\"error\":\"ports takes no arguments but --json"},
+        {{"frobnicate", "--json"}, 2, "{\"error\":\"unknown command 'frobnicate'"},
+        {{"info", "--json"}, 2, "{\"error\":\"info takes one port"},
+        {{"restore", "PORT", "--json"}, 2, "{\"error\":\"restore takes a port and a backup file"},
+        {{"set", "PORT", "speed=99", "--json"}, 2, "{\"error\":\"bad value in 'speed=99'"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(c.begins, 0), 0u) << c.args[0] << ": " << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args[0] << ": " << r.out;
+    }
+    EXPECT_EQ(settings(), kInitial) << "restored with --json";
+}
+
+TEST_F(CliOutput, TheRestoreToldAfterAnUploadCanBePastedAsItIs) {
+    const Block customer{3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};
+    sim::ControllerOptions options;
+    options.settings = customer;
+    options.faults.no_eeprom_reply_after_restart = true;  // the settings cannot be written back
+    const auto upload = [&](const TempFolder& folder, std::vector<std::string> more) {
+        start(options);
+        const fs::path port = folder.path() / "it's my \"port\"";
+        fs::create_symlink(sim->slavePath(), port);
+        std::vector<std::string> args = {"upload", port.string(), kSampleV5, "--keep-settings"};
+        args.insert(args.end(), more.begin(), more.end());
+        return cli(args, {folder.path()});
+    };
+    TempFolder json_folder;
+    const RunResult json = upload(json_folder, {"--json"});
+    EXPECT_NE(json.out.find("\"next_commands\":[\"lumo-cli restore '"), std::string::npos)
+        << json.out;
+
+    TempFolder folder;
+    const RunResult told = upload(folder, {});
+    ASSERT_EQ(told.status, 4) << told.err;
+    // The command ends its line: from "lumo-cli restore" to the line end.
+    const auto begin = told.err.find("lumo-cli restore ");
+    ASSERT_NE(begin, std::string::npos) << told.err;
+    const std::string command = told.err.substr(begin, told.err.find('\n', begin) - begin);
+    ASSERT_EQ(settings(), kInitial) << "the update file's settings";
+
+    sim->withModel([](auto& m) { m.faults().no_eeprom_reply_after_restart = false; });
+    const std::string programs = fs::path(LUMO_CLI_PATH).parent_path().string();
+    const RunResult pasted =
+        runProgram("/bin/bash", {"-c", "PATH=" + programs + ":$PATH\n" + command}, {folder.path()});
+    EXPECT_EQ(pasted.status, 0) << command << "\n" << pasted.err;
+    Block restored = customer;
+    restored[0] = 5;  // the new file's software version stays
+    EXPECT_EQ(settings(), restored) << command;
+}
+
 }  // namespace
 }  // namespace lumo::test
