@@ -118,7 +118,10 @@ struct UploadRun {
     bool erased = false;
     bool stopped = false;  // an error stop: no restart
     int signal = 0;        // the signal that stopped the upload between two packets
-    int line_counter = 0;  // lines consumed: where a stop stopped
+    // Records as they go out, packed or one a line of the file: what the
+    // progress counts, and where a stop stopped.
+    int records = 0;
+    int line_counter = 0;  // records consumed
     bool reconnected = false;
     std::string identity;
     std::string settings_file;  // where the kept settings were saved
@@ -167,7 +170,8 @@ Json runJson(const UploadRun& run) {
         {"file", run.path},
         {"caption", run.file->caption},
         {"lines", run.file->lines.size()},
-        {"stopped_at_line", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
+        {"records", run.records},
+        {"stopped_at_record", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
         {"signal", run.signal != 0 ? Json(run.signal) : Json()},
         {"checksum", checksumText(report.final_check)},
         {"refused", tally(report.refused)},
@@ -191,8 +195,8 @@ Json runJson(const UploadRun& run) {
 // left in and what to do; answers the exit status that goes with it.
 int closingStatus(UploadRun& run, CliContext& c) {
     const UploadEngine& engine = *run.engine;
-    const std::string where = " at line " + std::to_string(run.line_counter) + " of " +
-                              std::to_string(run.file->lines.size());
+    const std::string where = " at record " + std::to_string(run.line_counter) + " of " +
+                              std::to_string(run.records);
     const std::string incomplete =
         "the controller was not restarted and its firmware is incomplete: run the same upload "
         "again to repair it";
@@ -332,6 +336,7 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool j
         c.out << sent.caption << '\n';
     }
     std::deque<std::string> queue(sent.lines.begin(), sent.lines.end());
+    run.records = static_cast<int>(queue.size());
     engine.start();
     const TicksEnd end = runTicks(engine, *port, queue, run.line_counter, progress, c);
     if (end != TicksEnd::Finished) {

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace lumo {
@@ -37,6 +40,17 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// The temporary file beside the target: hidden and named after it, and
+// never longer than a name may be, however long the target's name is.
+std::string temporaryPattern(const std::filesystem::path& target) {
+    constexpr std::string_view kSuffix = ".XXXXXX";
+    std::string base = target.filename().string();
+    base.resize(std::min(base.size(), std::size_t{NAME_MAX} - 1 - kSuffix.size()));
+    const std::filesystem::path folder = target.parent_path();
+    return ((folder.empty() ? std::filesystem::path(".") : folder) / ("." + base)).string() +
+           std::string(kSuffix);
+}
+
 std::string reason(const std::string& path, int error_number) {
     return "cannot write " + path + ": " + std::strerror(error_number);
 }
@@ -46,9 +60,7 @@ std::string reason(const std::string& path, int error_number) {
 bool createNewFile(const std::string& path, const std::string& text, std::string& error) {
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.parent_path();
-    std::string pattern = ((folder.empty() ? std::filesystem::path(".") : folder) /
-                           ("." + target.filename().string() + ".XXXXXX"))
-                              .string();
+    const std::string pattern = temporaryPattern(target);
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
     const int fd = ::mkstemp(temp.data());

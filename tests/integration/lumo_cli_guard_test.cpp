@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -90,7 +91,7 @@ TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
         }
         child.signal(signal);
         EXPECT_EQ(child.wait(), status) << child.err;
-        EXPECT_NE(child.err.find("lumo-cli: upload interrupted at line "), std::string::npos)
+        EXPECT_NE(child.err.find("lumo-cli: upload interrupted at record "), std::string::npos)
             << child.err;
         EXPECT_NE(child.err.find("the controller was not restarted and its firmware is "
                                  "incomplete: run the same upload again to repair it; the "
@@ -174,6 +175,31 @@ TEST(NewFiles, TwoProcessesRacingForOneNameGiveOneFileAndOneRefusal) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"customer.json"}) << "no temporary file stays";
+}
+
+TEST(NewFiles, AnyNameTheFolderTakesIsMadeAndNoLongerOne) {
+    TempFolder folder;
+    // The temporary file beside the target must fit in a name, too.
+    const std::pair<std::size_t, bool> cases[] = {
+        {1, true}, {247, true}, {248, true}, {255, true}, {256, false}};
+    std::vector<std::string> made;
+    for (const auto& [length, makes] : cases) {
+        const std::string name(length, 'n');
+        std::string error;
+        EXPECT_EQ(createNewFile((folder.path() / name).string(), "{}", error), makes)
+            << length << ": " << error;
+        if (makes) {
+            made.push_back(name);
+        } else {
+            EXPECT_NE(error.find(": File name too long"), std::string::npos) << error;
+        }
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, made) << "no temporary file stays";
 }
 
 TEST(NewFiles, AFileThatCannotBeMadeSaysWhy) {
