@@ -112,6 +112,9 @@ int restore(const Args& given, CliContext& c) {
                         << ": nothing was written (--force restores it all the same)";
         return exit_code::kUsage;
     }
+    if (const int stopped = stopBefore("the settings were written", c); stopped != 0) {
+        return stopped;
+    }
     SettingsFrame result;
     if (!writeBack(*port, wanted, result, error)) {
         errorMessage(c) << withLineFailure(error + ": try again", port->lineFailureText());

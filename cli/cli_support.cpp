@@ -18,6 +18,15 @@ int usageError(CliContext& c, const std::string& message) {
     return exit_code::kUsage;
 }
 
+int stopBefore(const std::string& change, CliContext& c) {
+    const int signal = c.stopSignal();
+    if (signal == 0) {
+        return 0;
+    }
+    errorMessage(c) << "stopped before " << change << ": nothing was changed";
+    return exit_code::kSignalBase + signal;
+}
+
 bool takeFlag(Args& args, const std::string& flag) {
     const auto found = std::find(args.begin(), args.end(), flag);
     if (found == args.end()) {

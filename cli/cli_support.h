@@ -47,6 +47,12 @@ inline ErrorMessage errorMessage(CliContext& c) {
 
 int usageError(CliContext& c, const std::string& message);
 
+// A command that changes the controller asks this before the change: when a
+// signal asked to stop, says that it stopped before `change` and nothing was
+// changed, and answers the signal's exit status; else 0, and the change goes
+// on whole whatever signal comes during it.
+int stopBefore(const std::string& change, CliContext& c);
+
 // Removes `flag` from the arguments; true when it was there.
 bool takeFlag(Args& args, const std::string& flag);
 

@@ -24,6 +24,9 @@ struct Command {
     const char* usage;  // after "lumo-cli "
     const char* help;
     std::function<int(const std::vector<std::string>&, CliContext&)> run;
+    // Changes the controller: stops on a signal where the controller is left
+    // whole, and its status tells whether its work was done.
+    bool changes_controller = false;
 };
 
 int ports(const std::vector<std::string>& given, CliContext& c) {
@@ -115,6 +118,9 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     if (!port) {
         return exit_code::kNoController;
     }
+    if (const int stopped = stopBefore("the settings were written", c); stopped != 0) {
+        return stopped;
+    }
     SettingsFrame frame = port->m_settings;
     applyEdits(edits, frame.block, error);
     if (!port->writeSettings(frame)) {
@@ -149,7 +155,7 @@ const std::map<std::string, Command>& commands() {
           "Fob modes: 1 One Touch - Normal, 2 Disable One Touch (OEM limits),\n"
           "3 One Touch - Reverse, 4 Valet Mode - disable roof operation.\n"
           "Speed: 0 to 30 mph, or 0 to 48 km/h with the kmh suffix.",
-          set}},
+          set, true}},
         {"backup",
          {"backup PORT FILE.json [--json]",
           "Saves the controller's identity and settings to a new JSON file: the\n"
@@ -162,7 +168,7 @@ const std::map<std::string, Command>& commands() {
           "are; a value changed in the file keeps the rules of 'set'. A backup of a\n"
           "controller with another device id is refused unless --force is given.\n"
           "--json prints the settings read back as one JSON object.",
-          restore}},
+          restore, true}},
         {"upload",
          {"upload PORT FILE.hex [--keep-settings] [--record-by-record] [--json]\n"
           "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
@@ -178,7 +184,7 @@ const std::map<std::string, Command>& commands() {
           "packets of whole write blocks, as large as the controller says it takes\n"
           "(record by record when it says nothing usable);\n"
           "--record-by-record sends one record a packet, as the window does.",
-          upload}},
+          upload, true}},
     };
     return kCommands;
 }
@@ -241,7 +247,11 @@ int runCommand(const std::vector<std::string>& args, CliContext& c) {
     if (command->first != "ports" && rest.empty()) {
         return usageError(c, args[0] + " needs a port");
     }
-    return command->second.run(rest, c);
+    const int status = command->second.run(rest, c);
+    // A command that only reads ends as the signal asked once it is done.
+    const int signal = c.stopSignal();
+    return signal != 0 && !command->second.changes_controller ? exit_code::kSignalBase + signal
+                                                              : status;
 }
 
 // Runs the command line; answers its exit status before output is judged.
@@ -263,12 +273,7 @@ int runLine(const std::vector<std::string>& args, CliContext& context) {
     }
     const Run run = [&args](CliContext& c) { return runCommand(args, c); };
     const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
-    const int status = json ? runForJson(run, context) : run(context);
-    // A signal waits until the command has left the controller whole (a
-    // settings block written and read back, an upload stopped between
-    // packets); then the run ends as the signal asked.
-    const int signal = context.stopSignal();
-    return signal != 0 ? exit_code::kSignalBase + signal : status;
+    return json ? runForJson(run, context) : run(context);
 }
 
 // Output that could not be written whole (a closed pipe, a full disk) never

@@ -1,6 +1,7 @@
 #include "cli/upload_command.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <optional>
@@ -195,8 +196,8 @@ Json runJson(const UploadRun& run) {
 // left in and what to do; answers the exit status that goes with it.
 int closingStatus(UploadRun& run, CliContext& c) {
     const UploadEngine& engine = *run.engine;
-    const std::string where = " at record " + std::to_string(run.line_counter) + " of " +
-                              std::to_string(run.records);
+    const std::string where =
+        " at record " + std::to_string(run.line_counter) + " of " + std::to_string(run.records);
     const std::string incomplete =
         "the controller was not restarted and its firmware is incomplete: run the same upload "
         "again to repair it";
@@ -364,9 +365,11 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     if (flags.keep_settings && !saveSettings(*port, flags, run, saved, c)) {
         return exit_code::kUsage;
     }
-    if (c.stopSignal() != 0) {
-        errorMessage(c) << "stopped before the erase: nothing was changed";
-        return exit_code::kSignalBase + c.stopSignal();
+    if (const int stopped = stopBefore("the erase", c); stopped != 0) {
+        if (!run.settings_file.empty()) {
+            std::remove(run.settings_file.c_str());  // made for this upload, which never began
+        }
+        return stopped;
     }
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:

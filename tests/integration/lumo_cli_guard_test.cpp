@@ -129,6 +129,85 @@ TEST_F(Guards, ASecondSignalEndsTheProgramAtOnceUnlessItIsAHangUp) {
     }
 }
 
+TEST_F(Guards, ASignalBeforeAChangeStopsTheCommandAndOneDuringItWaitsForItsEnd) {
+    start();
+    TempFolder folder;
+    const std::string backup = (folder.path() / "customer.json").string();
+    ASSERT_EQ(cli({"backup", "PORT", backup}).status, 0);
+    Block held = kInitial;
+    held[4] = 10;  // 10 mph: what the controller holds when the command starts
+    Block set = held;
+    set[4] = 5;
+    const std::string nothing = ": nothing was changed\n";
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        bool in_write;  // else while the command connects, before any change
+        int status;
+        std::string err;
+        Block after;
+    };
+    const Case cases[] = {
+        {{"upload", "PORT", kSampleV5, "--keep-settings"},
+         SIGINT,
+         false,
+         130,
+         "lumo-cli: stopped before the erase" + nothing,
+         held},
+        {{"upload", "PORT", kSampleV5},
+         SIGTERM,
+         false,
+         143,
+         "lumo-cli: stopped before the erase" + nothing,
+         held},
+        {{"set", "PORT", "speed=5"},
+         SIGINT,
+         false,
+         130,
+         "lumo-cli: stopped before the settings were written" + nothing,
+         held},
+        {{"restore", "PORT", backup},
+         SIGHUP,
+         false,
+         129,
+         "lumo-cli: stopped before the settings were written" + nothing,
+         held},
+        // Written whole before the signal took effect: done, and told so.
+        {{"set", "PORT", "speed=5"}, SIGINT, true, 0, "", set},
+        {{"restore", "PORT", backup}, SIGTERM, true, 0, "", kInitial},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args[0] + (c.in_write ? " in the write" : " connecting");
+        sim::ControllerOptions options;
+        options.settings = held;
+        start(options);
+        TempFolder here;
+        std::vector<std::string> args = c.args;
+        args[1] = sim->slaveName();
+        ChildProcess child(LUMO_CLI_PATH, args, {here.path()});
+        // Connecting: the probe's ReadInfo and ReadEPROM are answered, and
+        // the port is judged half a second after it opened.
+        const auto reached = [&] {
+            return sim->withModel([&](auto& m) {
+                return c.in_write ? m.packetsReceived() >= 1 : m.framesReceived() >= 2;
+            });
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!reached() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        child.signal(c.signal);
+        EXPECT_EQ(child.wait(), c.status) << what << ": " << child.err;
+        EXPECT_EQ(child.err, c.err) << what;
+        EXPECT_EQ(settings(), c.after) << what;
+        EXPECT_EQ(sim->withModel([](auto& m) { return m.erases(); }), 0u) << what;
+        EXPECT_TRUE(std::filesystem::is_empty(here.path())) << what << ": no settings file stays";
+        if (c.in_write) {
+            EXPECT_NE(child.out.find("Speed limit: "), std::string::npos) << what << child.out;
+        }
+    }
+}
+
 TEST_F(Guards, APortReservedByOneRunIsRefusedToAnother) {
     start();
     PortReservation held;
