@@ -76,6 +76,49 @@ TEST_F(Guards, UploadAndDryRunRefuseWhatIsNoRegularFileInOneLine) {
     EXPECT_EQ(packets(), 0u);
 }
 
+TEST_F(Guards, AFileThroughALinkIsJudgedByWhatTheLinkReaches) {
+    start();
+    TempFolder folder;
+    const auto path = [&](const std::string& name) { return (folder.path() / name).string(); };
+    ASSERT_EQ(cli({"backup", "PORT", path("customer.json")}).status, 0);
+    std::filesystem::copy_file(kSampleV5, path("firmware.hex"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string link;     // made in the folder, with the file's extension
+        std::string reached;  // where it leads: FILE the update file or backup, LINK the first link
+        int status;
+        const char* said;  // after the link's name
+    };
+    const Case cases[] = {
+        {"to the file", "FILE", 0, ""},
+        {"to a link to the file", "LINK", 0, ""},
+        {"to a FIFO", "fifo", 2, " is not a regular file"},
+        {"to a device", "/dev/null", 2, " is not a regular file"},
+        {"to nothing", "gone", 2, " is not found"},
+    };
+    for (const std::string extension : {".hex", ".json"}) {
+        const bool update = extension == ".hex";
+        for (const Case& c : cases) {
+            const std::string link = path(c.link + extension);
+            std::string reached = c.reached;
+            if (reached == "FILE") {
+                reached = update ? "firmware.hex" : "customer.json";
+            } else if (reached == "LINK") {
+                reached = cases[0].link + extension;
+            }
+            std::filesystem::create_symlink(reached, link);
+            const RunResult r =
+                update ? cli({"upload", "--dry-run", link}) : cli({"restore", "PORT", link});
+            EXPECT_EQ(r.status, c.status) << c.link << extension << ": " << r.err;
+            if (c.status != 0) {
+                EXPECT_EQ(r.err.rfind("lumo-cli: " + link + c.said + ", not a", 0), 0u)
+                    << c.link << extension << ": " << r.err;
+            }
+        }
+    }
+    EXPECT_EQ(packets(), 2u) << "only the restores through links to the backup write";
+}
+
 TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
     const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const auto& [signal, status] : signals) {

@@ -71,6 +71,29 @@ TEST_F(Workshop, ABackupTakesAnyNameTheFolderTakes) {
     EXPECT_NE(readText(file).find("\"device_id\": \"0A55\""), std::string::npos);
 }
 
+TEST_F(Workshop, FilesMadeTakeTheModeOfAnyNewFile) {
+    start();
+    // rw-r--r-- as far as the umask lets it: the workshop reads them, unless
+    // the user keeps files private.
+    const std::pair<mode_t, mode_t> cases[] = {{0, 0644}, {022, 0644}, {077, 0600}};
+    for (const auto& [mask, mode] : cases) {
+        TempFolder folder;
+        const mode_t before = ::umask(mask);  // the programs started now take it
+        const RunResult backup = cli({"backup", "PORT", "customer.json"}, {folder.path()});
+        const RunResult upload =
+            cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
+        ::umask(before);
+        ASSERT_EQ(backup.status, 0) << backup.err;
+        ASSERT_EQ(upload.status, 0) << upload.err;
+        for (const auto& file :
+             {folder.path() / "customer.json", onlyFile(folder.path(), "lumo-settings-")}) {
+            const auto permissions = std::filesystem::status(file).permissions();
+            EXPECT_EQ(static_cast<mode_t>(permissions), mode)
+                << file << " with umask 0" << std::oct << mask;
+        }
+    }
+}
+
 TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
     start();
     TempFolder folder;
