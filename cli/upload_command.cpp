@@ -233,6 +233,18 @@ int closingStatus(UploadRun& run, CliContext& c) {
     return status;
 }
 
+// The run told: as one JSON object, or else the closing line of an upload
+// that finished (a failure was told on the error stream); answers its exit
+// status.
+int tellResult(const UploadRun& run, bool json, CliContext& c) {
+    if (json) {
+        c.out << jsonText(runJson(run)) << '\n';
+    } else if (run.status == exit_code::kOk) {
+        c.out << upload_text::kFinished << '\n';
+    }
+    return run.status;
+}
+
 // The lines as they go out: program data in packets of whole write blocks,
 // as large as the controller said it takes; record by record, as the window
 // sends them, when asked so or when the controller said nothing to pack by.
@@ -382,7 +394,8 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
                 "the controller did not confirm the erase: it may be erased, run the upload again";
             pointToSettings(run, kAfterSuccess);
             tellState(run, engine.lineFailureText(), c);
-            return exit_code::kUploadFailed;
+            run.status = exit_code::kUploadFailed;
+            return tellResult(run, flags.json, c);
         case UploadEngine::EraseOutcome::Done:
             break;
     }
@@ -390,12 +403,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     runUpload(port, sent, flags.json, engine, run, c);
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
-    if (flags.json) {
-        c.out << jsonText(runJson(run)) << '\n';
-    } else if (run.status == exit_code::kOk) {
-        c.out << upload_text::kFinished << '\n';
-    }
-    return run.status;
+    return tellResult(run, flags.json, c);
 }
 
 }  // namespace

@@ -104,19 +104,22 @@ TEST_F(CliOutput, AReaderThatGoesAwayNeverStopsAnUpload) {
 
 TEST_F(CliOutput, OutputThatCannotBeWrittenIsAnError) {
     start();
-    const std::vector<std::string> cases[] = {
-        {"get", "PORT"},
-        {"info", "PORT", "--json"},
-        {"upload", "--dry-run", kSampleV5},
-        {"--version"},
+    const std::string lost =
+        "lumo-cli: the output is incomplete: writing to standard output failed: No space left on "
+        "device\n";
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"get", "PORT"}, 6},
+        {{"info", "PORT", "--json"}, 6},
+        {{"upload", "--dry-run", kSampleV5}, 6},
+        {{"ports", "--json"}, 6},
+        {{"--version"}, 6},
+        // A failure's own status stays: it tells more than the lost output.
+        {{"info", "lumo-no-such-port", "--json"}, 3},
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, status] : cases) {
         const RunResult r = cli(args, {.out_file = "/dev/full"});
-        EXPECT_EQ(r.status, 6) << args[0];
-        EXPECT_EQ(r.err,
-                  "lumo-cli: the output is incomplete: writing to standard output failed: No space "
-                  "left on device\n")
-            << args[0];
+        EXPECT_EQ(r.status, status) << args[0];
+        EXPECT_TRUE(r.err.ends_with(lost)) << args[0] << ": " << r.err;
     }
 }
 
