@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/printable_text.h"
 #include "cli/settings_report.h"
 #include "device/port_advice.h"
 #include "os/posix/new_file.h"
@@ -68,13 +69,14 @@ int backup(const Args& given, CliContext& c) {
     const std::string text = backupJson(backupOf(*port));
     std::string error;
     if (!createNewFile(args[1], text, error)) {
-        errorMessage(c) << error << '\n';
+        errorMessage(c) << error;
         return exit_code::kUsage;
     }
     if (json) {
         c.out << text;
     } else {
-        c.out << "Saved the settings of " << port->m_identity << " to " << args[1] << '\n'
+        c.out << "Saved the settings of " << port->m_identity << " to " << printable(args[1])
+              << '\n'
               << settingsText(port->m_settings.block);
     }
     return exit_code::kOk;
@@ -83,6 +85,7 @@ int backup(const Args& given, CliContext& c) {
 int restore(const Args& given, CliContext& c) {
     Args args = given;
     const bool force = takeFlag(args, "--force");
+    const bool json = takeFlag(args, "--json");
     if (args.size() != 2) {
         return usageError(c, "restore takes a port and a backup file");
     }
@@ -91,11 +94,11 @@ int restore(const Args& given, CliContext& c) {
     SettingsBlock wanted{};
     std::string error;
     if (!readBackupText(args[1], text, error)) {
-        errorMessage(c) << error << "; nothing was written\n";
+        errorMessage(c) << error << "; nothing was written";
         return exit_code::kUsage;
     }
     if (!readBackup(text, saved, error) || !restoredBlock(saved, wanted, error)) {
-        errorMessage(c) << args[1] << " cannot be restored: " << error << "; nothing was written\n";
+        errorMessage(c) << args[1] << " cannot be restored: " << error << "; nothing was written";
         return exit_code::kUsage;
     }
     auto port = connectWithSettings(args[0], c);
@@ -106,15 +109,22 @@ int restore(const Args& given, CliContext& c) {
     if (here.device_id != saved.device_id && !force) {
         errorMessage(c) << args[1] << " was made on a controller with device id " << saved.device_id
                         << ", this one has " << here.device_id
-                        << ": nothing was written (--force restores it all the same)\n";
+                        << ": nothing was written (--force restores it all the same)";
         return exit_code::kUsage;
+    }
+    if (const int stopped = stopBefore("the settings were written", c); stopped != 0) {
+        return stopped;
     }
     SettingsFrame result;
     if (!writeBack(*port, wanted, result, error)) {
-        errorMessage(c) << withLineFailure(error + ": try again", port->lineFailureText()) << '\n';
+        errorMessage(c) << withLineFailure(error + ": try again", port->lineFailureText());
         return exit_code::kRefused;
     }
-    c.out << "Restored from " << args[1] << ":\n" << settingsText(result.block);
+    if (json) {
+        c.out << settingsJson(result.block);
+    } else {
+        c.out << "Restored from " << printable(args[1]) << ":\n" << settingsText(result.block);
+    }
     return exit_code::kOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/printable_text.h"
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
 #include "settings/speed_units.h"
@@ -77,6 +78,12 @@ void onlyKnown(const Json& object, const char* where, std::initializer_list<cons
     }
 }
 
+// A number from 0 to 255, read whole: 4294967300 is no byte, though 32 bits
+// of it would make 4.
+bool isByte(const Json& value) {
+    return value.is_number_unsigned() && value.get<std::uint64_t>() <= 0xFF;
+}
+
 const Json& field(const Json& object, const char* key, const std::string& where) {
     if (!object.contains(key)) {
         throw std::runtime_error("the field '" + where + "." + key + "' is missing");
@@ -86,7 +93,7 @@ const Json& field(const Json& object, const char* key, const std::string& where)
 
 std::uint8_t byteField(const Json& object, const char* key, const char* where) {
     const Json& value = field(object, key, where);
-    if (!value.is_number_unsigned() || value.get<unsigned>() > 0xFF) {
+    if (!isByte(value)) {
         throw std::runtime_error(std::string(where) + "." + key +
                                  " must be a number from 0 to 255");
     }
@@ -126,7 +133,7 @@ SettingsBlock readSettings(const Json& settings) {
         throw std::runtime_error("settings.reserved must hold 7 numbers");
     }
     for (std::size_t i = 0; i < block.reserved.size(); ++i) {
-        if (!reserved[i].is_number_unsigned() || reserved[i].get<unsigned>() > 0xFF) {
+        if (!isByte(reserved[i])) {
             throw std::runtime_error("settings.reserved must hold numbers from 0 to 255");
         }
         block.reserved[i] = static_cast<std::uint8_t>(reserved[i].get<unsigned>());
@@ -156,7 +163,7 @@ std::string backupJson(const Backup& backup) {
     json["identity"] = backup.identity;
     json["settings"] = Json::parse(settingsJson(backup.block));
     json["raw"] = rawBytes(backup.block);
-    return json.dump(2) + "\n";
+    return jsonText(json, 2) + "\n";
 }
 
 bool readBackup(const std::string& text, Backup& backup, std::string& error) {

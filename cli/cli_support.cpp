@@ -3,18 +3,28 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/printable_text.h"
 #include "device/connect.h"
 #include "device/port_advice.h"
 
 namespace lumo::cli {
 
-std::ostream& errorMessage(CliContext& c) {
-    return c.err << kMessagePrefix;
+ErrorMessage::~ErrorMessage() {
+    m_err << kMessagePrefix + printable(m_text.str()) + '\n';  // one write: one line
 }
 
 int usageError(CliContext& c, const std::string& message) {
-    errorMessage(c) << message << " (see 'lumo-cli --help')\n";
+    errorMessage(c) << message << " (see 'lumo-cli --help')";
     return exit_code::kUsage;
+}
+
+int stopBefore(const std::string& change, CliContext& c) {
+    const int signal = c.stopSignal();
+    if (signal == 0) {
+        return 0;
+    }
+    errorMessage(c) << "stopped before " << change << ": nothing was changed";
+    return exit_code::kSignalBase + signal;
 }
 
 bool takeFlag(Args& args, const std::string& flag) {
@@ -30,16 +40,16 @@ std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
     const PortId id = c.naming.portForCommandLine(port);
     std::string busy;
     if (c.reserve_port && !c.reserve_port(id.devicePath(), busy)) {
-        errorMessage(c) << port << " is " << busy << '\n';
+        errorMessage(c) << port << " is " << busy;
         return nullptr;
     }
     LineFailure failure;
     auto connected = connectDevice(id, c.device, &failure);
     if (const std::string advice = portAdvice(port, failure); !advice.empty()) {
-        errorMessage(c) << advice << '\n';
+        errorMessage(c) << advice;
     } else if (!connected) {
         errorMessage(c) << "no controller found on " << port
-                        << ": check the cable and that no other program holds the port\n";
+                        << ": check the cable and that no other program holds the port";
     }
     return connected;
 }
@@ -48,7 +58,7 @@ std::unique_ptr<SerialPort> connectWithSettings(const std::string& name, CliCont
     auto port = connect(name, c);
     if (port && !port->m_settings_read) {
         errorMessage(c) << "the controller on " << name
-                        << " did not send its settings: try again, or restart the controller\n";
+                        << " did not send its settings: try again, or restart the controller";
         port.reset();
     }
     return port;

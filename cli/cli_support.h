@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,40 @@ using Args = std::vector<std::string>;
 // What every message on the error stream starts with.
 inline constexpr const char* kMessagePrefix = "lumo-cli: ";
 
-// The error stream, a message begun on it: the program's name is written,
-// the caller writes the rest and its line end.
-std::ostream& errorMessage(CliContext& c);
+// One message on the error stream, written whole when it ends: the
+// program's name, the text on one line, and its line end. Names in the text
+// may be any bytes: what a terminal would not show as it is goes out as
+// \xHH (see printable()).
+class ErrorMessage {
+public:
+    explicit ErrorMessage(CliContext& c) : m_err(c.err) {}
+    ~ErrorMessage();
+    ErrorMessage(const ErrorMessage&) = delete;
+    ErrorMessage& operator=(const ErrorMessage&) = delete;
+
+    template <typename Part>
+    ErrorMessage& operator<<(const Part& part) {
+        m_text << part;
+        return *this;
+    }
+
+private:
+    std::ostream& m_err;
+    std::ostringstream m_text;
+};
+
+// A message begun on the error stream: errorMessage(c) << "text" << name;
+inline ErrorMessage errorMessage(CliContext& c) {
+    return ErrorMessage(c);
+}
 
 int usageError(CliContext& c, const std::string& message);
+
+// A command that changes the controller asks this before the change: when a
+// signal asked to stop, says that it stopped before `change` and nothing was
+// changed, and answers the signal's exit status; else 0, and the change goes
+// on whole whatever signal comes during it.
+int stopBefore(const std::string& change, CliContext& c);
 
 // Removes `flag` from the arguments; true when it was there.
 bool takeFlag(Args& args, const std::string& flag);

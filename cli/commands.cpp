@@ -10,6 +10,7 @@
 
 #include "cli/backup_commands.h"
 #include "cli/cli_support.h"
+#include "cli/printable_text.h"
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
 #include "cli/upload_command.h"
@@ -23,15 +24,32 @@ struct Command {
     const char* usage;  // after "lumo-cli "
     const char* help;
     std::function<int(const std::vector<std::string>&, CliContext&)> run;
+    // Changes the controller: stops on a signal where the controller is left
+    // whole, and its status tells whether its work was done.
+    bool changes_controller = false;
 };
 
-int ports(const std::vector<std::string>&, CliContext& c) {
+int ports(const std::vector<std::string>& given, CliContext& c) {
+    auto args = given;
+    const bool json = takeFlag(args, "--json");
+    if (!args.empty()) {
+        return usageError(c, "ports takes no arguments but --json");
+    }
     std::vector<PortEntry> entries;
     c.ports.read(entries);
+    auto list = nlohmann::ordered_json::array();
     for (const auto& entry : entries) {
-        if (!entry.name.empty()) {
-            c.out << entry.name << '\t' << entry.description << '\n';
+        if (entry.name.empty()) {
+            continue;
         }
+        if (json) {
+            list.push_back({{"name", entry.name}, {"description", entry.description}});
+        } else {
+            c.out << printable(entry.name) << '\t' << printable(entry.description) << '\n';
+        }
+    }
+    if (json) {
+        c.out << jsonText({{"ports", list}}) << '\n';
     }
     return exit_code::kOk;
 }
@@ -59,7 +77,7 @@ int info(const std::vector<std::string>& given, CliContext& c) {
             {"erase_row", port->m_info.eraseRow()},
             {"write_block", port->m_info.writeBlock()},
             {"identity", port->m_identity}};
-        c.out << out.dump() << '\n';
+        c.out << jsonText(out) << '\n';
     } else {
         c.out << port->m_identity << '\n';
     }
@@ -100,13 +118,14 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     if (!port) {
         return exit_code::kNoController;
     }
+    if (const int stopped = stopBefore("the settings were written", c); stopped != 0) {
+        return stopped;
+    }
     SettingsFrame frame = port->m_settings;
     applyEdits(edits, frame.block, error);
     if (!port->writeSettings(frame)) {
         errorMessage(c) << withLineFailure(
-                               "the controller did not take the new settings: try again",
-                               port->lineFailureText())
-                        << '\n';
+            "the controller did not take the new settings: try again", port->lineFailureText());
         return exit_code::kRefused;
     }
     report(frame.block, json, c);
@@ -116,7 +135,10 @@ int set(const std::vector<std::string>& given, CliContext& c) {
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> kCommands = {
         {"ports",
-         {"ports", "Lists the serial ports with the name of the device behind each.", ports}},
+         {"ports [--json]",
+          "Lists the serial ports with the name of the device behind each; --json\n"
+          "prints them as one JSON object.",
+          ports}},
         {"info",
          {"info PORT [--json]",
           "Shows the controller's bootloader, device id and software version; --json\n"
@@ -133,19 +155,20 @@ const std::map<std::string, Command>& commands() {
           "Fob modes: 1 One Touch - Normal, 2 Disable One Touch (OEM limits),\n"
           "3 One Touch - Reverse, 4 Valet Mode - disable roof operation.\n"
           "Speed: 0 to 30 mph, or 0 to 48 km/h with the kmh suffix.",
-          set}},
+          set, true}},
         {"backup",
          {"backup PORT FILE.json [--json]",
           "Saves the controller's identity and settings to a new JSON file: the\n"
           "fields by name, the speed limit in mph and km/h, and the raw 12 bytes.",
           backup}},
         {"restore",
-         {"restore PORT FILE.json [--force]",
+         {"restore PORT FILE.json [--force] [--json]",
           "Writes the settings of a backup back, the software version excepted, and\n"
           "reads them back. Values as the controller held them go back whatever they\n"
           "are; a value changed in the file keeps the rules of 'set'. A backup of a\n"
-          "controller with another device id is refused unless --force is given.",
-          restore}},
+          "controller with another device id is refused unless --force is given.\n"
+          "--json prints the settings read back as one JSON object.",
+          restore, true}},
         {"upload",
          {"upload PORT FILE.hex [--keep-settings] [--record-by-record] [--json]\n"
           "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
@@ -161,7 +184,7 @@ const std::map<std::string, Command>& commands() {
           "packets of whole write blocks, as large as the controller says it takes\n"
           "(record by record when it says nothing usable);\n"
           "--record-by-record sends one record a packet, as the window does.",
-          upload}},
+          upload, true}},
     };
     return kCommands;
 }
@@ -180,19 +203,20 @@ std::string errorText(const std::string& err) {
     return text;
 }
 
-// A command asked for JSON: its standard output is one JSON object, also
-// when it fails before it could write one (the error and the exit status).
-int runForJson(const Command& command, const std::vector<std::string>& args, CliContext& c) {
+using Run = std::function<int(CliContext&)>;
+
+// A command line asked for JSON: its standard output is one JSON object,
+// also when it fails before it could write one (the error and the exit
+// status), a usage error included.
+int runForJson(const Run& run, CliContext& c) {
     std::ostringstream out;
     std::ostringstream err;
-    CliContext captured{c.device, c.ports, c.naming,      out,
-                        err,      false,   c.stop_signal, c.reserve_port};
-    const int status = command.run(args, captured);
+    CliContext captured{c.device, c.ports,       c.naming,       out,     err,
+                        false,    c.stop_signal, c.reserve_port, nullptr, c.version};
+    const int status = run(captured);
     c.err << err.str();
     if (out.str().empty()) {
-        c.out << nlohmann::ordered_json{{"error", errorText(err.str())}, {"exit_status", status}}
-                     .dump()
-              << '\n';
+        c.out << jsonText({{"error", errorText(err.str())}, {"exit_status", status}}) << '\n';
     } else {
         c.out << out.str();
     }
@@ -208,42 +232,66 @@ void printHelp(std::ostream& out) {
     }
     out << "\nPORT is a name from 'lumo-cli ports' (ttyUSB0, pts/3) or a device path.\n"
            "'lumo-cli COMMAND --help' tells more. Exit status: 0 done, 2 usage error,\n"
-           "3 no controller found, 4 settings refused, 5 upload failed, 130 or 143\n"
-           "stopped by Ctrl-C or SIGTERM.\n";
+           "3 no controller found, 4 settings refused, 5 upload failed, 6 output lost\n"
+           "(a closed pipe, a full disk), 129, 130 or 143 stopped by SIGHUP, Ctrl-C or\n"
+           "SIGTERM.\n";
 }
 
-}  // namespace
+// The command named first, run with the rest of the line.
+int runCommand(const std::vector<std::string>& args, CliContext& c) {
+    const auto command = commands().find(args[0]);
+    if (command == commands().end()) {
+        return usageError(c, "unknown command '" + args[0] + "'");
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command->first != "ports" && rest.empty()) {
+        return usageError(c, args[0] + " needs a port");
+    }
+    const int status = command->second.run(rest, c);
+    // A command that only reads ends as the signal asked once it is done.
+    const int signal = c.stopSignal();
+    return signal != 0 && !command->second.changes_controller ? exit_code::kSignalBase + signal
+                                                              : status;
+}
 
-int runCli(const std::vector<std::string>& args, CliContext& context) {
+// Runs the command line; answers its exit status before output is judged.
+int runLine(const std::vector<std::string>& args, CliContext& context) {
+    if (args.size() == 1 && args[0] == "--version") {
+        context.out << "lumo-cli " << context.version << '\n';
+        return exit_code::kOk;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         printHelp(args.empty() ? context.err : context.out);
         return args.empty() ? exit_code::kUsage : exit_code::kOk;
     }
     const auto command = commands().find(args[0]);
-    if (command == commands().end()) {
-        return usageError(context, "unknown command '" + args[0] + "'");
-    }
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+    if (command != commands().end() &&
+        std::find(args.begin(), args.end(), "--help") != args.end()) {
         context.out << "Usage: lumo-cli " << command->second.usage << "\n"
                     << command->second.help << '\n';
         return exit_code::kOk;
     }
-    const bool takes_port = args[0] != "ports";
-    if (takes_port && rest.empty()) {
-        return usageError(context, args[0] + " needs a port");
+    const Run run = [&args](CliContext& c) { return runCommand(args, c); };
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    return json ? runForJson(run, context) : run(context);
+}
+
+// Output that could not be written whole (a closed pipe, a full disk) never
+// stops the work with the controller; once it is done, the exit status tells
+// that its result was lost, unless the status tells a failure already.
+int judgeOutput(int status, CliContext& c) {
+    const std::string lost = c.lost_output ? c.lost_output() : std::string();
+    if (lost.empty()) {
+        return status;
     }
-    if (!takes_port && !rest.empty()) {
-        return usageError(context, "ports takes no arguments");
-    }
-    const bool json = std::find(rest.begin(), rest.end(), "--json") != rest.end();
-    const int status =
-        json ? runForJson(command->second, rest, context) : command->second.run(rest, context);
-    // A signal waits until the command has left the controller whole (a
-    // settings block written and read back, an upload stopped between
-    // packets); then the run ends as the signal asked.
-    const int signal = context.stopSignal();
-    return signal != 0 ? exit_code::kSignalBase + signal : status;
+    errorMessage(c) << "the output is incomplete: " << lost;
+    return status == exit_code::kOk ? exit_code::kOutputLost : status;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, CliContext& context) {
+    return judgeOutput(runLine(args, context), context);
 }
 
 }  // namespace lumo::cli

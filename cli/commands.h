@@ -21,6 +21,7 @@ inline constexpr int kUsage = 2;         // bad command, option, value or update
 inline constexpr int kNoController = 3;  // the port is missing or busy, or nothing answers
 inline constexpr int kRefused = 4;       // the controller refused the settings
 inline constexpr int kUploadFailed = 5;
+inline constexpr int kOutputLost = 6;    // done, but what it printed could not be written whole
 inline constexpr int kSignalBase = 128;  // stopped by a signal: 128 + its number
 }  // namespace exit_code
 
@@ -37,6 +38,11 @@ struct CliContext {
     // Reserves a port's device for this run, or says why another run holds
     // it; empty where nothing else can take ports.
     std::function<bool(const std::string& device_path, std::string& error)> reserve_port;
+    // Why output written to `out` or `err` was lost ("writing to standard
+    // output failed: Broken pipe"), empty while none was; empty where
+    // nothing can be lost.
+    std::function<std::string()> lost_output = nullptr;
+    std::string version = {};  // what --version shows
 
     int stopSignal() const { return stop_signal != nullptr ? stop_signal->load() : 0; }
 };

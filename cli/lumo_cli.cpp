@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <iostream>
+#include <ostream>
 
 #include "cli/commands.h"
 #include "os/linux/sysfs_port_list.h"
+#include "os/posix/fd_output.h"
 #include "os/posix/port_reservation.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/stream_diagnostics.h"
@@ -23,15 +24,17 @@ public:
 
 std::atomic<int> g_stop_signal{0};
 
-// The first Ctrl-C or SIGTERM asks the command to stop where the controller
-// is left whole; a second one ends the program at once.
+// The first Ctrl-C, SIGTERM or SIGHUP (a dropped SSH session) asks the
+// command to stop where the controller is left whole; a second Ctrl-C or
+// SIGTERM ends the program at once. A second SIGHUP does not: a hang-up
+// comes twice when the shell passes on the one it got, and nobody asked.
 extern "C" void askToStop(int signal) {
-    if (g_stop_signal.load() != 0) {
+    if (g_stop_signal.load() == 0) {
+        g_stop_signal.store(signal);
+    } else if (signal != SIGHUP) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
-        return;
     }
-    g_stop_signal.store(signal);
 }
 
 void catchStopSignals() {
@@ -39,8 +42,15 @@ void catchStopSignals() {
     action.sa_handler = askToStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+    // A reader that went away (| head) makes a write fail, not the program
+    // end in the middle of an upload.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace
@@ -52,10 +62,6 @@ int main(int argc, char** argv) {
     if (is_verbose) {
         args.erase(verbose);
     }
-    if (args.size() == 1 && args[0] == "--version") {
-        std::cout << "lumo-cli " << LUMO_VERSION << '\n';
-        return 0;
-    }
     lumo::StreamDiagnostics loud;
     QuietDiagnostics quiet;
     lumo::Diagnostics& diagnostics = is_verbose ? static_cast<lumo::Diagnostics&>(loud) : quiet;
@@ -65,15 +71,24 @@ int main(int argc, char** argv) {
     lumo::SysfsPortList ports;
     lumo::PortReservation reservation;
     catchStopSignals();
+    lumo::FdOutput out_writer(STDOUT_FILENO, "standard output");
+    lumo::FdOutput err_writer(STDERR_FILENO, "standard error");
+    std::ostream out(&out_writer);
+    std::ostream err(&err_writer);
     lumo::cli::CliContext context{lumo::DeviceContext{lines, clock, diagnostics},
                                   ports,
                                   lumo::PortNaming::deviceNames(),
-                                  std::cout,
-                                  std::cerr,
+                                  out,
+                                  err,
                                   ::isatty(STDOUT_FILENO) == 1,
                                   &g_stop_signal,
                                   [&reservation](const std::string& path, std::string& error) {
                                       return reservation.take(path, error);
-                                  }};
+                                  },
+                                  [&out_writer, &err_writer] {
+                                      const std::string lost = out_writer.failure();
+                                      return lost.empty() ? err_writer.failure() : lost;
+                                  },
+                                  LUMO_VERSION};
     return lumo::cli::runCli(args, context);
 }

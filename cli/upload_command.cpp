@@ -1,6 +1,7 @@
 #include "cli/upload_command.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/backup_commands.h"
+#include "cli/printable_text.h"
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
 #include "device/connect.h"
@@ -51,7 +53,7 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
                  {"replaces_settings", plan.writes_settings},
                  {"would_start", would_start},
                  {"refusals", refusals}};
-        c.out << out.dump() << '\n';
+        c.out << jsonText(out) << '\n';
     } else {
         c.out << file.caption << '\n'
               << "Lines: " << plan.lines << '\n'
@@ -101,6 +103,13 @@ Json tally(const UploadReport::Tally& t) {
     return Json{{"count", t.count}, {"first", t.count > 0 ? Json(hexAddress(t.first)) : Json()}};
 }
 
+// A command for the user to run next, told at the end of a line of its own
+// so that copying it copies nothing else.
+struct NextCommand {
+    std::string when;     // "once the upload has succeeded, write them back with"
+    std::string command;  // "lumo-cli restore pts/3 lumo-settings-0A55-...json"
+};
+
 // Everything one upload run found, for the closing lines or the JSON object.
 struct UploadRun {
     std::string path;
@@ -110,33 +119,60 @@ struct UploadRun {
     bool erased = false;
     bool stopped = false;  // an error stop: no restart
     int signal = 0;        // the signal that stopped the upload between two packets
-    int line_counter = 0;  // lines consumed: where a stop stopped
+    // Records as they go out, packed or one a line of the file: what the
+    // progress counts, and where a stop stopped.
+    int records = 0;
+    int line_counter = 0;  // records consumed
     bool reconnected = false;
     std::string identity;
     std::string settings_file;  // where the kept settings were saved
     std::optional<bool> settings_kept;
     std::string state;  // what the controller holds now and what to do
+    std::vector<NextCommand> next;
     int status = exit_code::kOk;
 };
 
-// Where the customer's settings wait when they were not written back, and
-// when to restore them.
-std::string settingsHint(const UploadRun& run, bool updated) {
-    if (run.settings_file.empty() || (run.settings_kept && *run.settings_kept)) {
-        return {};
-    }
-    return "; the customer's settings are in " + run.settings_file +
-           (updated ? ": " : ": once the upload has succeeded, ") + "lumo-cli restore " +
-           run.port_name + " " + run.settings_file;
+// A lumo-cli command line on the run's port, quoted for the shell.
+std::string commandOnPort(const UploadRun& run, const std::string& command,
+                          const std::string& file = {}) {
+    return "lumo-cli " + command + " " + shellWord(run.port_name) +
+           (file.empty() ? "" : " " + shellWord(file));
 }
+
+// Where the customer's settings wait when they were not written back, and
+// the restore to run `when` the time comes.
+void pointToSettings(UploadRun& run, const std::string& when) {
+    if (run.settings_file.empty() || (run.settings_kept && *run.settings_kept)) {
+        return;
+    }
+    run.state += "; the customer's settings are in " + run.settings_file;
+    run.next.push_back({when, commandOnPort(run, "restore", run.settings_file)});
+}
+
+// The state, its line's failure at its end, then each command on a line of
+// its own.
+void tellState(UploadRun& run, const std::string& line_failure, CliContext& c) {
+    run.state = withLineFailure(run.state, line_failure);
+    errorMessage(c) << run.state;
+    for (const NextCommand& next : run.next) {
+        errorMessage(c) << next.when << ": " << next.command;
+    }
+}
+
+constexpr const char* kAfterSuccess = "once the upload has succeeded, write them back with";
 
 Json runJson(const UploadRun& run) {
     const UploadReport& report = run.engine->report();
+    auto commands = Json::array();
+    for (const NextCommand& next : run.next) {
+        commands.push_back(next.command);
+    }
     return Json{
         {"file", run.path},
         {"caption", run.file->caption},
         {"lines", run.file->lines.size()},
-        {"stopped_at_line", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
+        {"records", run.records},
+        {"stopped_at_record", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
         {"signal", run.signal != 0 ? Json(run.signal) : Json()},
         {"checksum", checksumText(report.final_check)},
         {"refused", tally(report.refused)},
@@ -152,6 +188,7 @@ Json runJson(const UploadRun& run) {
         {"settings_file", run.settings_file.empty() ? Json() : Json(run.settings_file)},
         {"settings_kept", run.settings_kept ? Json(*run.settings_kept) : Json()},
         {"state", run.state},
+        {"next_commands", commands},
         {"exit_status", run.status}};
 }
 
@@ -159,8 +196,8 @@ Json runJson(const UploadRun& run) {
 // left in and what to do; answers the exit status that goes with it.
 int closingStatus(UploadRun& run, CliContext& c) {
     const UploadEngine& engine = *run.engine;
-    const std::string where = " at line " + std::to_string(run.line_counter) + " of " +
-                              std::to_string(run.file->lines.size());
+    const std::string where =
+        " at record " + std::to_string(run.line_counter) + " of " + std::to_string(run.records);
     const std::string incomplete =
         "the controller was not restarted and its firmware is incomplete: run the same upload "
         "again to repair it";
@@ -178,9 +215,8 @@ int closingStatus(UploadRun& run, CliContext& c) {
         status = exit_code::kUploadFailed;
     } else if (!run.reconnected) {
         run.state =
-            "the controller was restarted but did not answer again: check its cable "
-            "and power, then lumo-cli info " +
-            run.port_name;
+            "the controller was restarted but did not answer again: check its cable and power";
+        run.next.push_back({"then see that it answers with", commandOnPort(run, "info")});
         status = exit_code::kNoController;
     } else if (run.settings_kept && !*run.settings_kept) {
         run.state = "the update is complete, but the customer's settings were not written back";
@@ -189,10 +225,24 @@ int closingStatus(UploadRun& run, CliContext& c) {
         run.state = upload_text::kFinished;
         return exit_code::kOk;
     }
-    run.state += settingsHint(run, status == exit_code::kRefused);
-    run.state = withLineFailure(run.state, engine.lineFailureText());
-    errorMessage(c) << run.state << '\n';
+    pointToSettings(run, status == exit_code::kRefused ? "to write them back, run"
+                         : status == exit_code::kNoController
+                             ? "once it answers, write them back with"
+                             : kAfterSuccess);
+    tellState(run, engine.lineFailureText(), c);
     return status;
+}
+
+// The run told: as one JSON object, or else the closing line of an upload
+// that finished (a failure was told on the error stream); answers its exit
+// status.
+int tellResult(const UploadRun& run, bool json, CliContext& c) {
+    if (json) {
+        c.out << jsonText(runJson(run)) << '\n';
+    } else if (run.status == exit_code::kOk) {
+        c.out << upload_text::kFinished << '\n';
+    }
+    return run.status;
 }
 
 // The lines as they go out: program data in packets of whole write blocks,
@@ -208,7 +258,7 @@ std::vector<std::string> linesToSend(const std::vector<std::string>& lines, cons
         errorMessage(c) << "the controller tells no packet size that holds whole write blocks "
                            "(largest packet "
                         << geometry.largest_packet << " bytes, write block " << geometry.block
-                        << " bytes): the upload goes record by record\n";
+                        << " bytes): the upload goes record by record";
         return lines;
     }
     return packRecords(lines, geometry);
@@ -253,7 +303,7 @@ bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& r
     run.settings_file = keptSettingsPath(*saved);
     std::string error;
     if (!createNewFile(run.settings_file, backupJson(*saved), error)) {
-        errorMessage(c) << error << ": nothing was erased\n";
+        errorMessage(c) << error << ": nothing was erased";
         run.settings_file.clear();
         return false;
     }
@@ -276,7 +326,7 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
         std::string error;
         run.settings_kept = writeBack(*port, saved->block, result, error);
         if (!*run.settings_kept) {
-            errorMessage(c) << withLineFailure(error, port->lineFailureText()) << '\n';
+            errorMessage(c) << withLineFailure(error, port->lineFailureText());
         } else if (!json) {
             c.out << "Settings kept (the software version is the new file's):\n"
                   << settingsText(result.block);
@@ -299,6 +349,7 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool j
         c.out << sent.caption << '\n';
     }
     std::deque<std::string> queue(sent.lines.begin(), sent.lines.end());
+    run.records = static_cast<int>(queue.size());
     engine.start();
     const TicksEnd end = runTicks(engine, *port, queue, run.line_counter, progress, c);
     if (end != TicksEnd::Finished) {
@@ -326,25 +377,25 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     if (flags.keep_settings && !saveSettings(*port, flags, run, saved, c)) {
         return exit_code::kUsage;
     }
-    if (c.stopSignal() != 0) {
-        errorMessage(c) << "stopped before the erase: nothing was changed\n";
-        return exit_code::kSignalBase + c.stopSignal();
+    if (const int stopped = stopBefore("the erase", c); stopped != 0) {
+        if (!run.settings_file.empty()) {
+            std::remove(run.settings_file.c_str());  // made for this upload, which never began
+        }
+        return stopped;
     }
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
             errorMessage(c) << withLineFailure(
-                                   std::string(upload_text::kEraseFailed) + ": nothing was changed",
-                                   engine.lineFailureText())
-                            << '\n';
+                std::string(upload_text::kEraseFailed) + ": nothing was changed",
+                engine.lineFailureText());
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
-            run.state = withLineFailure(
-                std::string("the controller did not confirm the erase: it may be erased, "
-                            "run the upload again") +
-                    settingsHint(run, false),
-                engine.lineFailureText());
-            errorMessage(c) << run.state << '\n';
-            return exit_code::kUploadFailed;
+            run.state =
+                "the controller did not confirm the erase: it may be erased, run the upload again";
+            pointToSettings(run, kAfterSuccess);
+            tellState(run, engine.lineFailureText(), c);
+            run.status = exit_code::kUploadFailed;
+            return tellResult(run, flags.json, c);
         case UploadEngine::EraseOutcome::Done:
             break;
     }
@@ -352,12 +403,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     runUpload(port, sent, flags.json, engine, run, c);
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
-    if (flags.json) {
-        c.out << runJson(run).dump() << '\n';
-    } else if (run.status == exit_code::kOk) {
-        c.out << upload_text::kFinished << '\n';
-    }
-    return run.status;
+    return tellResult(run, flags.json, c);
 }
 
 }  // namespace
@@ -376,7 +422,7 @@ int upload(const Args& given, CliContext& c) {
     }
     const std::string path = args.back();
     if (const std::string problem = inputFileProblem(path, kMaxUpdateFileBytes); !problem.empty()) {
-        errorMessage(c) << path << " is " << problem << ", not an update file; nothing was sent\n";
+        errorMessage(c) << path << " is " << problem << ", not an update file; nothing was sent";
         return exit_code::kUsage;
     }
     const auto file = loadUpdateFile(path);
@@ -390,7 +436,7 @@ int upload(const Args& given, CliContext& c) {
         return dryRun(path, *file, plan, flags.json, c);  // the port, if given, is not opened
     }
     if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
-        errorMessage(c) << path << ": " << refusal << '\n';
+        errorMessage(c) << path << ": " << refusal;
         return exit_code::kUsage;
     }
     auto port = flags.keep_settings ? connectWithSettings(args[0], c) : connect(args[0], c);

@@ -63,7 +63,8 @@ void UploadProgress::lineConsumed(int line_counter) {
         if (percent / 10 > m_last_tenth) {
             m_last_tenth = percent / 10;
             // Flushed: a script reading the pipe sees each line as it comes.
-            m_out << "Progress: " << percent << "% (" << line_counter << "/" << lines << " lines)\n"
+            m_out << "Progress: " << percent << "% (" << line_counter << "/" << lines
+                  << " records)\n"
                   << std::flush;
         }
     }

@@ -44,6 +44,7 @@ std::vector<ControllerModel::Exchange> ControllerModel::receive(const std::uint8
             continue;  // the bootloader is starting again: input is lost
         }
         if (auto frame = m_reader.take(bytes[i])) {
+            ++m_frames;
             Response response = execute(*frame, now_ms);
             delayReply(*frame, response);
             exchanges.push_back({std::move(*frame), std::move(response)});

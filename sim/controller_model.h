@@ -116,6 +116,7 @@ public:
 
     // What tests count, and the faults they change while the model runs,
     // e.g. to break a line mid-upload.
+    unsigned framesReceived() const { return m_frames; }  // every command, whole
     unsigned packetsReceived() const { return m_packets; }
     unsigned restarts() const { return m_restarts; }
     unsigned erases() const { return m_erases; }
@@ -147,6 +148,7 @@ private:
     std::array<std::uint8_t, kEepromSize> m_eeprom{};
     std::vector<std::uint8_t> m_held_reply;  // a reply that goes out one frame late
     std::uint64_t m_restart_until = 0;
+    unsigned m_frames = 0;
     unsigned m_packets = 0;
     unsigned m_restarts = 0;
     unsigned m_erases = 0;

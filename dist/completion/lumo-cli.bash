@@ -85,10 +85,8 @@ _lumo_cli() {
 
     local options
     case $command in
-        ports) options="" ;;
-        info | get | backup) options="--json" ;;
-        set) options="--json" ;;
-        restore) options="--force" ;;
+        ports | info | get | backup | set) options="--json" ;;
+        restore) options="--force --json" ;;
         upload) options="--dry-run --keep-settings --record-by-record --json" ;;
         *) return 0 ;;
     esac

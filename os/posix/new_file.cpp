@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+#include <random>
+#include <string_view>
 
 namespace lumo {
 namespace {
@@ -37,6 +41,42 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+constexpr std::size_t kUniqueLength = 6;  // the letters that make a temporary name unique
+
+// The temporary file beside the target: hidden and named after it, and
+// never longer than a name may be, however long the target's name is.
+std::string temporaryBase(const std::filesystem::path& target) {
+    std::string base = target.filename().string();
+    base.resize(std::min(base.size(), std::size_t{NAME_MAX} - 2 - kUniqueLength));
+    const std::filesystem::path folder = target.parent_path();
+    return ((folder.empty() ? std::filesystem::path(".") : folder) / ("." + base + ".")).string();
+}
+
+// A new temporary file, opened for writing, with `temp` its name. Its mode
+// is that of any new file the user's programs make, rw-r--r-- as far as the
+// umask lets it: a settings file is for the workshop to read, unless the
+// user keeps their files private.
+int createTemporary(const std::filesystem::path& target, std::string& temp) {
+    static constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Unpredictable enough to make meeting another's name rare; a name met
+    // anyway is only tried again.
+    std::minstd_rand random(static_cast<std::uint_fast32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = temporaryBase(target);
+        for (std::size_t i = 0; i < kUniqueLength; ++i) {
+            temp += kLetters[pick(random)];
+        }
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;  // errno is EEXIST
+}
+
 std::string reason(const std::string& path, int error_number) {
     return "cannot write " + path + ": " + std::strerror(error_number);
 }
@@ -46,28 +86,23 @@ std::string reason(const std::string& path, int error_number) {
 bool createNewFile(const std::string& path, const std::string& text, std::string& error) {
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.parent_path();
-    std::string pattern = ((folder.empty() ? std::filesystem::path(".") : folder) /
-                           ("." + target.filename().string() + ".XXXXXX"))
-                              .string();
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = createTemporary(target, temp);
     if (fd < 0) {
         error = reason(path, errno);
         return false;
     }
-    // mkstemp makes the file private; a settings file is for the workshop to read.
-    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
     const int write_error = errno;
     ::close(fd);
     if (!written) {
-        ::unlink(temp.data());
+        ::unlink(temp.c_str());
         error = reason(path, write_error);
         return false;
     }
-    const int linked = ::link(temp.data(), path.c_str());
+    const int linked = ::link(temp.c_str(), path.c_str());
     const int link_error = errno;
-    ::unlink(temp.data());
+    ::unlink(temp.c_str());
     if (linked != 0) {
         error = link_error == EEXIST
                     ? path + " exists already: choose another name, nothing is overwritten"

@@ -3,6 +3,8 @@
 // linked under the final name, which fails if that name exists. Two
 // processes racing for one name give one file and one refusal; nothing is
 // ever overwritten and no half-written file is ever seen under the name.
+// The file gets the mode of any new file: rw-r--r-- as far as the umask
+// lets it.
 #pragma once
 
 #include <string>

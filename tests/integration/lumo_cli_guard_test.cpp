@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -75,8 +76,51 @@ TEST_F(Guards, UploadAndDryRunRefuseWhatIsNoRegularFileInOneLine) {
     EXPECT_EQ(packets(), 0u);
 }
 
+TEST_F(Guards, AFileThroughALinkIsJudgedByWhatTheLinkReaches) {
+    start();
+    TempFolder folder;
+    const auto path = [&](const std::string& name) { return (folder.path() / name).string(); };
+    ASSERT_EQ(cli({"backup", "PORT", path("customer.json")}).status, 0);
+    std::filesystem::copy_file(kSampleV5, path("firmware.hex"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string link;     // made in the folder, with the file's extension
+        std::string reached;  // where it leads: FILE the update file or backup, LINK the first link
+        int status;
+        const char* said;  // after the link's name
+    };
+    const Case cases[] = {
+        {"to the file", "FILE", 0, ""},
+        {"to a link to the file", "LINK", 0, ""},
+        {"to a FIFO", "fifo", 2, " is not a regular file"},
+        {"to a device", "/dev/null", 2, " is not a regular file"},
+        {"to nothing", "gone", 2, " is not found"},
+    };
+    for (const std::string extension : {".hex", ".json"}) {
+        const bool update = extension == ".hex";
+        for (const Case& c : cases) {
+            const std::string link = path(c.link + extension);
+            std::string reached = c.reached;
+            if (reached == "FILE") {
+                reached = update ? "firmware.hex" : "customer.json";
+            } else if (reached == "LINK") {
+                reached = cases[0].link + extension;
+            }
+            std::filesystem::create_symlink(reached, link);
+            const RunResult r =
+                update ? cli({"upload", "--dry-run", link}) : cli({"restore", "PORT", link});
+            EXPECT_EQ(r.status, c.status) << c.link << extension << ": " << r.err;
+            if (c.status != 0) {
+                EXPECT_EQ(r.err.rfind("lumo-cli: " + link + c.said + ", not a", 0), 0u)
+                    << c.link << extension << ": " << r.err;
+            }
+        }
+    }
+    EXPECT_EQ(packets(), 2u) << "only the restores through links to the backup write";
+}
+
 TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
-    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
     for (const auto& [signal, status] : signals) {
         start();
         TempFolder folder;
@@ -90,7 +134,7 @@ TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
         }
         child.signal(signal);
         EXPECT_EQ(child.wait(), status) << child.err;
-        EXPECT_NE(child.err.find("lumo-cli: upload interrupted at line "), std::string::npos)
+        EXPECT_NE(child.err.find("lumo-cli: upload interrupted at record "), std::string::npos)
             << child.err;
         EXPECT_NE(child.err.find("the controller was not restarted and its firmware is "
                                  "incomplete: run the same upload again to repair it; the "
@@ -105,17 +149,106 @@ TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
     }
 }
 
-TEST_F(Guards, ASecondSignalEndsTheProgramAtOnce) {
-    start();
-    ChildProcess child(LUMO_CLI_PATH, {"upload", sim->slaveName(), kTable, "--record-by-record"});
-    while (child.readLine().rfind("Progress: ", 0) != 0) {
+TEST_F(Guards, ASecondSignalEndsTheProgramAtOnceUnlessItIsAHangUp) {
+    struct Case {
+        int first;
+        int second;
+        int status;  // -1: ended by the signal, not by an exit
+    };
+    // A hang-up comes twice when the shell passes on the one it got.
+    const Case cases[] = {{SIGINT, SIGINT, -1}, {SIGHUP, SIGINT, -1}, {SIGHUP, SIGHUP, 129}};
+    for (const Case& c : cases) {
+        start();
+        ChildProcess child(LUMO_CLI_PATH,
+                           {"upload", sim->slaveName(), kTable, "--record-by-record"});
+        while (child.readLine().rfind("Progress: ", 0) != 0) {
+        }
+        // A silent controller keeps the packet in flight waiting for its reply.
+        sim->withModel([](auto& m) { m.faults().silent = true; });
+        child.signal(c.first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        child.signal(c.second);
+        EXPECT_EQ(child.wait(), c.status) << c.first << " " << c.second << ": " << child.err;
     }
-    // A silent controller keeps the packet in flight waiting for its reply.
-    sim->withModel([](auto& m) { m.faults().silent = true; });
-    child.signal(SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    child.signal(SIGINT);
-    EXPECT_EQ(child.wait(), -1) << "ended by the signal, not by an exit";
+}
+
+TEST_F(Guards, ASignalBeforeAChangeStopsTheCommandAndOneDuringItWaitsForItsEnd) {
+    start();
+    TempFolder folder;
+    const std::string backup = (folder.path() / "customer.json").string();
+    ASSERT_EQ(cli({"backup", "PORT", backup}).status, 0);
+    Block held = kInitial;
+    held[4] = 10;  // 10 mph: what the controller holds when the command starts
+    Block set = held;
+    set[4] = 5;
+    const std::string nothing = ": nothing was changed\n";
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        bool in_write;  // else while the command connects, before any change
+        int status;
+        std::string err;
+        Block after;
+    };
+    const Case cases[] = {
+        {{"upload", "PORT", kSampleV5, "--keep-settings"},
+         SIGINT,
+         false,
+         130,
+         "lumo-cli: stopped before the erase" + nothing,
+         held},
+        {{"upload", "PORT", kSampleV5},
+         SIGTERM,
+         false,
+         143,
+         "lumo-cli: stopped before the erase" + nothing,
+         held},
+        {{"set", "PORT", "speed=5"},
+         SIGINT,
+         false,
+         130,
+         "lumo-cli: stopped before the settings were written" + nothing,
+         held},
+        {{"restore", "PORT", backup},
+         SIGHUP,
+         false,
+         129,
+         "lumo-cli: stopped before the settings were written" + nothing,
+         held},
+        // Written whole before the signal took effect: done, and told so.
+        {{"set", "PORT", "speed=5"}, SIGINT, true, 0, "", set},
+        {{"restore", "PORT", backup}, SIGTERM, true, 0, "", kInitial},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args[0] + (c.in_write ? " in the write" : " connecting");
+        sim::ControllerOptions options;
+        options.settings = held;
+        start(options);
+        TempFolder here;
+        std::vector<std::string> args = c.args;
+        args[1] = sim->slaveName();
+        ChildProcess child(LUMO_CLI_PATH, args, {here.path()});
+        // Connecting: the probe's ReadInfo and ReadEPROM are answered, and
+        // the port is judged half a second after it opened.
+        const auto reached = [&] {
+            return sim->withModel([&](auto& m) {
+                return c.in_write ? m.packetsReceived() >= 1 : m.framesReceived() >= 2;
+            });
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!reached() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        child.signal(c.signal);
+        EXPECT_EQ(child.wait(), c.status) << what << ": " << child.err;
+        EXPECT_EQ(child.err, c.err) << what;
+        EXPECT_EQ(settings(), c.after) << what;
+        EXPECT_EQ(sim->withModel([](auto& m) { return m.erases(); }), 0u) << what;
+        EXPECT_TRUE(std::filesystem::is_empty(here.path())) << what << ": no settings file stays";
+        if (c.in_write) {
+            EXPECT_NE(child.out.find("Speed limit: "), std::string::npos) << what << child.out;
+        }
+    }
 }
 
 TEST_F(Guards, APortReservedByOneRunIsRefusedToAnother) {
@@ -164,6 +297,31 @@ TEST(NewFiles, TwoProcessesRacingForOneNameGiveOneFileAndOneRefusal) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"customer.json"}) << "no temporary file stays";
+}
+
+TEST(NewFiles, AnyNameTheFolderTakesIsMadeAndNoLongerOne) {
+    TempFolder folder;
+    // The temporary file beside the target must fit in a name, too.
+    const std::pair<std::size_t, bool> cases[] = {
+        {1, true}, {247, true}, {248, true}, {255, true}, {256, false}};
+    std::vector<std::string> made;
+    for (const auto& [length, makes] : cases) {
+        const std::string name(length, 'n');
+        std::string error;
+        EXPECT_EQ(createNewFile((folder.path() / name).string(), "{}", error), makes)
+            << length << ": " << error;
+        if (makes) {
+            made.push_back(name);
+        } else {
+            EXPECT_NE(error.find(": File name too long"), std::string::npos) << error;
+        }
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, made) << "no temporary file stays";
 }
 
 TEST(NewFiles, AFileThatCannotBeMadeSaysWhy) {

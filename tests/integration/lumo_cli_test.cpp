@@ -128,7 +128,7 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Update file Software version: 05\n"), std::string::npos);
     // Contiguous program records go out packed: 16 lines make 13 records.
-    EXPECT_NE(r.out.find("Progress: 100% (13/13 lines)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Progress: 100% (13/13 records)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Checksum: matching\nReconnected: Bootloader: 0102, Device ID: 0A55 "
                          "Soft: 05\n"),
               std::string::npos)
@@ -217,7 +217,7 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
          "lumo-cli: upload failed: Error: Checksum is not matching!; the controller was "
          "restarted but its firmware may be damaged: run the upload again\n"},
         {"silent after 4 packets", [](auto& o) { o.faults.silent_after_packets = 4; },
-         "lumo-cli: upload stopped at line 9 of 16: Upload stopped: the controller stopped "
+         "lumo-cli: upload stopped at record 9 of 16: Upload stopped: the controller stopped "
          "answering; the controller was not restarted and its firmware is incomplete: run the "
          "same upload again to repair it\n"},
     };
@@ -231,6 +231,18 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
         EXPECT_EQ(r.out.find("Upload finished"), std::string::npos) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
     }
+}
+
+TEST_F(LumoCli, AStopIsToldInTheRecordsTheProgressCounts) {
+    // Packed, the 16 lines of the file go out as 13 records.
+    sim::ControllerOptions options;
+    options.faults.silent_after_packets = 2;
+    start(options);
+    const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.out.find("Progress: 53% (7/13 records)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Progress: 61%"), std::string::npos) << "the last progress told";
+    EXPECT_EQ(r.err.rfind("lumo-cli: upload stopped at record 7 of 13: ", 0), 0u) << r.err;
 }
 
 TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {

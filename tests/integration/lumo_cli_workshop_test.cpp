@@ -62,6 +62,38 @@ TEST_F(Workshop, BackupAndRestoreRoundTrip) {
     EXPECT_EQ(json.out, text);
 }
 
+TEST_F(Workshop, ABackupTakesAnyNameTheFolderTakes) {
+    start();
+    TempFolder folder;
+    const std::string file = (folder.path() / (std::string(245, 'c') + ".json")).string();
+    const RunResult r = cli({"backup", "PORT", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readText(file).find("\"device_id\": \"0A55\""), std::string::npos);
+}
+
+TEST_F(Workshop, FilesMadeTakeTheModeOfAnyNewFile) {
+    start();
+    // rw-r--r-- as far as the umask lets it: the workshop reads them, unless
+    // the user keeps files private.
+    const std::pair<mode_t, mode_t> cases[] = {{0, 0644}, {022, 0644}, {077, 0600}};
+    for (const auto& [mask, mode] : cases) {
+        TempFolder folder;
+        const mode_t before = ::umask(mask);  // the programs started now take it
+        const RunResult backup = cli({"backup", "PORT", "customer.json"}, {folder.path()});
+        const RunResult upload =
+            cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
+        ::umask(before);
+        ASSERT_EQ(backup.status, 0) << backup.err;
+        ASSERT_EQ(upload.status, 0) << upload.err;
+        for (const auto& file :
+             {folder.path() / "customer.json", onlyFile(folder.path(), "lumo-settings-")}) {
+            const auto permissions = std::filesystem::status(file).permissions();
+            EXPECT_EQ(static_cast<mode_t>(permissions), mode)
+                << file << " with umask 0" << std::oct << mask;
+        }
+    }
+}
+
 TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
     start();
     TempFolder folder;
@@ -91,6 +123,13 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
          "the key 'device_id' stands twice"},
         {"a byte of 256", changed("\"value\": 2", "\"value\": 256"),
          "fob1.value must be a number from 0 to 255"},
+        // Cut to 32 bits, these would be 4, 25 and 17.
+        {"a fob beyond 32 bits", changed("\"value\": 2", "\"value\": 4294967300"),
+         "fob1.value must be a number from 0 to 255"},
+        {"a speed beyond 32 bits", changed("\"mph\": 25", "\"mph\": 4294967321"),
+         "speed_limit.mph must be a number from 0 to 255"},
+        {"a reserved byte beyond 32 bits", changed("      17,", "      4294967313,"),
+         "settings.reserved must hold numbers from 0 to 255"},
         {"a device id of five digits",
          changed("\"device_id\": \"0A55\"", "\"device_id\": \"0A550\""),
          "device_id must be 4 hex digits"},
@@ -304,7 +343,7 @@ TEST_F(Workshop, ProgressIsOneLiveLineOnATerminalAndPlainLinesOtherwise) {
     EXPECT_EQ(terminal.out.find("Progress: "), std::string::npos);
 
     const RunResult piped = cli({"upload", "PORT", kSampleV5});
-    EXPECT_NE(piped.out.find("Progress: 100% (13/13 lines)\n"), std::string::npos);
+    EXPECT_NE(piped.out.find("Progress: 100% (13/13 records)\n"), std::string::npos);
     EXPECT_EQ(piped.out.find('\r'), std::string::npos);
 }
 
@@ -320,8 +359,9 @@ TEST_F(Workshop, JsonResultsAreOneObject) {
     EXPECT_EQ(upload.status, 0);
     EXPECT_EQ(std::count(upload.out.begin(), upload.out.end(), '\n'), 1) << upload.out;
     for (const char* field :
-         {"\"checksum\":\"matching\"", "\"refused\":{\"count\":0,\"first\":null}",
-          "\"vectors_not_sent\":3", "\"missing_replies\":0", "\"reconnected\":true",
+         {"\"lines\":16,\"records\":13,\"stopped_at_record\":null", "\"checksum\":\"matching\"",
+          "\"refused\":{\"count\":0,\"first\":null}", "\"vectors_not_sent\":3",
+          "\"missing_replies\":0", "\"reconnected\":true",
           "\"state\":\"Upload finished, device was restarted and reconnected\"",
           "\"exit_status\":0"}) {
         EXPECT_NE(upload.out.find(field), std::string::npos) << field << ": " << upload.out;

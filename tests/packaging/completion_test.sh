@@ -51,7 +51,8 @@ expect "firmware.hex updates" lumo-cli upload ttyUSB0 ""
 expect "firmware.hex ttyACM0 ttyUSB0 updates" lumo-cli upload --dry-run ""
 expect "--dry-run --help --json --keep-settings --record-by-record --verbose" \
     lumo-cli upload ttyUSB0 firmware.hex --
-expect "--force --help --verbose" lumo-cli restore --
+expect "--force --help --json --verbose" lumo-cli restore --
+expect "--help --json --verbose" lumo-cli ports --
 expect "close= fob1= fob2= open= speed=" lumo-cli set ttyUSB0 ""
 expect "1 2 3 4" lumo-cli set ttyUSB0 fob1 =
 expect "disable" lumo-cli set ttyUSB0 fob1 = 2 close = d

@@ -59,6 +59,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     std::string terminal;
     if (options.out_on_terminal) {
         out_pipe[0] = openTerminal(terminal);
+    } else if (!options.out_file.empty()) {
+        out_pipe[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // nothing to read
     } else if (::pipe(out_pipe) != 0) {
         return;
     }
@@ -70,6 +72,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     if (options.out_on_terminal) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, terminal.c_str(),
                                          O_RDWR | O_NOCTTY, 0);
+    } else if (!options.out_file.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.out_file.c_str(),
+                                         O_WRONLY | O_NOCTTY, 0);
     } else {
         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
@@ -87,9 +92,21 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    // The program starts with the default actions of the signals it is
+    // tested with, as a shell starts it, whatever this process ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int number : {SIGPIPE, SIGHUP, SIGINT, SIGTERM}) {
+        sigaddset(&defaults, number);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    if (::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
         m_pid = -1;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (out_pipe[1] >= 0) {
         ::close(out_pipe[1]);
@@ -146,6 +163,20 @@ int ChildProcess::terminate() {
         ::kill(m_pid, SIGTERM);
     }
     return wait();
+}
+
+void ChildProcess::closeOutput() {
+    if (m_out >= 0) {
+        ::close(m_out);
+        m_out = -1;
+    }
+}
+
+void ChildProcess::closeErrors() {
+    if (m_err >= 0) {
+        ::close(m_err);
+        m_err = -1;
+    }
 }
 
 void ChildProcess::signal(int number) {

@@ -11,8 +11,9 @@ namespace lumo::test {
 
 // Where the child runs and what its standard output is.
 struct SpawnOptions {
-    std::string folder;            // its working folder; the test's when empty
+    std::string folder = {};       // its working folder; the test's when empty
     bool out_on_terminal = false;  // standard output on a pseudo-terminal, not a pipe
+    std::string out_file = {};     // standard output opened on this file (/dev/full), not a pipe
 };
 
 class ChildProcess {
@@ -29,6 +30,10 @@ public:
     int wait();
     int terminate();  // SIGTERM, then wait
     void signal(int number);
+    // Closes this end of the pipe of standard output or error, as a reader
+    // that goes away does (| head): the program's next write there fails.
+    void closeOutput();
+    void closeErrors();
 
     // Everything the program wrote, read once it has ended.
     std::string out;

@@ -73,7 +73,7 @@ TEST(CliLineFailure, TheErrorMessageEndsWithTheSystemsReason) {
          {"upload", "ttyTEST0", file},
          [](CliRig& r) { r.failWritesAfter(command_code::kEraseFlash); },
          cli::exit_code::kUploadFailed,
-         "lumo-cli: upload stopped at line 1 of 4: Error: Failed to send data record; the "
+         "lumo-cli: upload stopped at record 1 of 2: Error: Failed to send data record; the "
          "controller was not restarted and its firmware is incomplete: run the same upload "
          "again to repair it. ttyTEST0: write failed: Input/output error\n"},
     };
@@ -102,6 +102,16 @@ TEST(CliLineFailure, AnUploadsJsonNamesTheLinesFailure) {
     EXPECT_EQ(sound.run({"upload", "ttyTEST0", folder.write("g.hex", kFile), "--json"}),
               cli::exit_code::kOk);
     EXPECT_NE(sound.out.str().find("\"line_failure\":null"), std::string::npos) << sound.out.str();
+
+    // An erase the controller did not confirm is told in the run's object too.
+    CliRig unconfirmed;
+    unconfirmed.model.faults().silent_erase = true;
+    EXPECT_EQ(unconfirmed.run({"upload", "ttyTEST0", folder.write("h.hex", kFile), "--json"}),
+              cli::exit_code::kUploadFailed);
+    EXPECT_NE(unconfirmed.out.str().find("\"state\":\"the controller did not confirm the erase: "
+                                         "it may be erased, run the upload again\""),
+              std::string::npos)
+        << unconfirmed.out.str();
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// How lumo-cli shows names it was given (file and port names are bytes, not
+// always UTF-8 text): in messages, in JSON and in commands to paste into a
+// shell.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace lumo::cli {
+
+// The text with every byte that is not part of UTF-8 text, and every control
+// character, written as \xHH: safe on a terminal and valid in JSON.
+std::string printable(std::string_view text);
+
+// The word as a shell reads it back unchanged: as it is when it holds only
+// letters, digits and -_./:,+=@%; else in single quotes; in $'...' with \xHH
+// when it holds bytes that a terminal would not show as they are.
+std::string shellWord(std::string_view word);
+
+// The JSON text of a value, every string in it printable(); one line unless
+// an indent is given.
+std::string jsonText(const nlohmann::ordered_json& value, int indent = -1);
+
+}  // namespace lumo::cli
