@@ -32,6 +32,8 @@ extern "C" void askToStop(int signal) {
     if (g_stop_signal.load() == 0) {
         g_stop_signal.store(signal);
     } else if (signal != SIGHUP) {
+        // A terminal opened as a port is left as it was found, even now.
+        lumo::PosixSerialLine::giveBackOpenLines();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }

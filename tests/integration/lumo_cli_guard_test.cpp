@@ -2,8 +2,11 @@
 // a port that one lumo-cli holds for its whole run, Ctrl-C and SIGTERM that
 // stop an upload between two packets, a slow erase awaited, and new files
 // that two processes cannot both create.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,6 +172,12 @@ TEST_F(Guards, ASecondSignalEndsTheProgramAtOnceUnlessItIsAHangUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         child.signal(c.second);
         EXPECT_EQ(child.wait(), c.status) << c.first << " " << c.second << ": " << child.err;
+        // Ended at once or not, the port is open to others again.
+        const int other = ::open(sim->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        int exclusive = -1;
+        EXPECT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 0) << c.first << " " << c.second;
+        ::close(other);
     }
 }
 
