@@ -1,0 +1,28 @@
+// Files the tool reads: at most as large as their kind may be.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_folder.h"
+#include "update/input_file.h"
+
+namespace lumo::test {
+namespace {
+
+TEST(InputFile, AFileOfExactlyItsLimitIsTakenAndOneByteMoreIsNot) {
+    TempFolder folder;
+    const std::filesystem::path file = folder.write("file", "");
+    const std::pair<std::uintmax_t, const char*> limits[] = {
+        {kMaxUpdateFileBytes, "larger than 16 MiB"},
+        {kMaxBackupFileBytes, "larger than 1 MiB"},
+    };
+    for (const auto& [limit, problem] : limits) {
+        std::filesystem::resize_file(file, limit);  // sparse: no disk is used
+        EXPECT_EQ(inputFileProblem(file, limit), "") << limit;
+        std::filesystem::resize_file(file, limit + 1);
+        EXPECT_EQ(inputFileProblem(file, limit), problem) << limit;
+    }
+}
+
+}  // namespace
+}  // namespace lumo::test
