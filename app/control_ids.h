@@ -24,9 +24,6 @@ inline constexpr int kProgress = 1018;
 inline constexpr int kRemoteFirst = 1019;  // 1019-1021 open, 1022-1024 close
 inline constexpr int kUpdateList = 1025;
 inline constexpr int kPortList = 1026;
-
-inline constexpr int kFobModes = 4;
-inline constexpr int kRemoteOptions = 6;
 }  // namespace main_ids
 
 namespace about_ids {

@@ -113,21 +113,20 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
     const std::string& line_failure = m_upload.lineFailureText();
     if (erased == UploadEngine::EraseOutcome::NotSent) {
-        surface().messageBox(upload_text::kEraseFailed);
+        surface().messageBox(kEraseFailed);
         if (!line_failure.empty()) {
             // Nothing changed, and the status line claims nothing: the line's
             // reason goes to the debug output.
-            m_services.device.diagnostics.debug(
-                withLineFailure(upload_text::kEraseFailed, line_failure) + "\n");
+            m_services.device.diagnostics.debug(withLineFailure(kEraseFailed, line_failure) + "\n");
         }
         return {true, 0};
     }
     if (erased == UploadEngine::EraseOutcome::Unconfirmed) {
         // The command went out: the controller may be erased already, and
         // only a whole upload gives it its firmware back.
-        showText(kStatusLine,
-                 withLineFailure(uploadStatusText(upload_text::kEraseUnconfirmed), line_failure));
-        surface().messageBox(upload_text::kEraseUnconfirmed);
+        const ShownText unconfirmed = uploadStatusText(UploadStatus::EraseUnconfirmed);
+        showText(kStatusLine, withLineFailure(unconfirmed, line_failure));
+        surface().messageBox(unconfirmed.full());
         return {true, 0};
     }
     // The queue is filled from the chosen file here, so the erased
@@ -142,7 +141,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     m_upload.start();
     if (m_upload_timer == 0) {
         // No timer, no upload: never leave Close disabled, and say so.
-        abortUpload(upload_text::kNotStarted);
+        abortUpload(UploadStatus::NotStarted);
     }
     return {true, 0};
 }
@@ -151,9 +150,9 @@ void ROviderevidIri::lineConsumed(int line_counter) {
     m_progress.SetPos(line_counter);
 }
 
-// A failure met on the way: the most serious one so far, named short.
-void ROviderevidIri::showStatus(std::string_view text) {
-    showText(kStatusLine, uploadFailureText(m_upload.severity(), std::string(text)));
+// A failure met on the way, named short as the most serious one so far.
+void ROviderevidIri::failureMet(const UploadFailure& failure) {
+    showText(kStatusLine, uploadFailureText(failure, m_upload.severity()));
 }
 
 void ROviderevidIri::stopUploadTimer() {
@@ -165,7 +164,7 @@ void ROviderevidIri::stopUploadTimer() {
     surface().setEnabled(kClose, true);
 }
 
-void ROviderevidIri::abortUpload(const char* reason) {
+void ROviderevidIri::abortUpload(UploadStatus reason) {
     stopUploadTimer();
     showStatusLine(true);
     showText(kStatusLine, uploadStatusText(reason));
@@ -183,9 +182,7 @@ void ROviderevidIri::uploadTick() {
     if (outcome == UploadEngine::TickOutcome::ErrorStop) {
         // The remaining lines stay queued; the controller is not restarted.
         showStatusLine(true);
-        showText(kStatusLine,
-                 withLineFailure(uploadStoppedText(m_upload.severity(), m_upload.failure()),
-                                 m_upload.lineFailureText()));
+        showText(kStatusLine, uploadStoppedText(m_upload.failure()));
         return;
     }
     finishUpload();
@@ -201,13 +198,11 @@ void ROviderevidIri::finishUpload() {
     }
     // The most serious failure met on the way stays in view: the end never
     // reads as success.
-    if (!m_upload.failure().empty()) {
-        showText(kStatusLine,
-                 withLineFailure(uploadDamagedText(m_upload.severity(), m_upload.failure()),
-                                 m_upload.lineFailureText()));
+    if (m_upload.failure().failed()) {
+        showText(kStatusLine, uploadDamagedText(m_upload.failure()));
     } else {
-        showText(kStatusLine, uploadStatusText(m_data_port ? upload_text::kFinished
-                                                           : upload_text::kNotReconnected));
+        showText(kStatusLine, uploadStatusText(m_data_port ? UploadStatus::Finished
+                                                           : UploadStatus::NotReconnected));
     }
     surface().setEnabled(kLoad, false);
 }

@@ -129,7 +129,7 @@ private:
     void uploadTick();
     void finishUpload();
     void stopUploadTimer();
-    void abortUpload(const char* reason);
+    void abortUpload(UploadStatus reason);
     void fillQueue(const UpdateFile& file);
     const UpdateFile* selectedUpdateFile() const;
     // The catalogue index of the chosen file, or -1 when none is chosen.
@@ -139,7 +139,7 @@ private:
     // the status line says why this Load did not start.
     bool chosenFileAsRead();
     void lineConsumed(int line_counter) override;
-    void showStatus(std::string_view text) override;
+    void failureMet(const UploadFailure& failure) override;
 
     // Settings panel.
     MessageResult OnChangeSpeed(const Message& message);

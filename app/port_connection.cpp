@@ -118,7 +118,7 @@ void ROviderevidIri::showConnectionResult() {
     if (m_data_port) {
         surface().setText(kConnect, window_text::kDisconnectCaption);
         showText(kConnectionStatus,
-                 connectedText(m_data_port->m_port_number.displayName(), m_data_port->m_identity));
+                 connectedText(m_data_port->portNumber().displayName(), m_data_port->identity()));
     } else {
         surface().setText(kConnect, window_text::kConnectCaption);
         showText(kConnectionStatus, {kNoDeviceText, {}});
@@ -126,7 +126,7 @@ void ROviderevidIri::showConnectionResult() {
 }
 
 void ROviderevidIri::takeSettingsFromPort() {
-    if (!m_data_port->m_settings_read) {
+    if (!m_data_port->settingsRead()) {
         // A controller that named itself but whose settings did not arrive
         // stays connected, but its settings are not edited: a write would
         // store zeros for every field not edited.
@@ -134,7 +134,7 @@ void ROviderevidIri::takeSettingsFromPort() {
         showText(kStatusLine, settingsUnreadText());
         return;
     }
-    m_settings_frame = m_data_port->m_settings;
+    m_settings_frame = m_data_port->settings();
     showSettings();
 }
 

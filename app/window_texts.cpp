@@ -1,9 +1,14 @@
 #include "app/window_texts.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/control_ids.h"
 #include "device/connect.h"
 #include "device/port_advice.h"
+#include "platform/port_list.h"
 #include "update/update_catalogue.h"
+#include "update/upload_check.h"
 
 namespace lumo {
 
@@ -11,40 +16,71 @@ using namespace window_text;
 
 namespace {
 
-constexpr const char* kEllipsis = "\u2026";
-
 bool continuesCharacter(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The short forms the status line shows of the upload's longer texts.
-struct ShortForm {
+// The window's texts of an upload's course: the whole text, and the short
+// form the status line shows where that is longer.
+struct StatusText {
+    UploadStatus status;
     const char* whole;
     const char* shown;
 };
-constexpr ShortForm kUploadShortForms[] = {
-    {upload_text::kNotReconnected, "Upload finished, device restarted, not reconnected"},
-    {upload_text::kNotStarted, "Upload not started after the erase; firmware incomplete"},
-    {upload_text::kEraseUnconfirmed, "Erase not confirmed: the controller may be erased"},
+constexpr StatusText kStatusTexts[] = {
+    {UploadStatus::Finished, "Upload finished, device was restarted and reconnected", nullptr},
+    {UploadStatus::NotReconnected,
+     "Upload finished, device was restarted but could not be reconnected",
+     "Upload finished, device restarted, not reconnected"},
+    {UploadStatus::NotStarted,
+     "Error: the upload could not start after the erase; the firmware is incomplete: "
+     "Disconnect, Connect and Load again",
+     "Upload not started after the erase; firmware incomplete"},
+    {UploadStatus::EraseUnconfirmed,
+     "The erase was not confirmed: the controller may be erased; Load the file again",
+     "Erase not confirmed: the controller may be erased"},
 };
 
-// The most serious failure of an upload, named short.
+// The failures of an upload, by kind: the name the status line shows.
 const char* failureName(UploadSeverity severity) {
     switch (severity) {
         case UploadSeverity::UnexpectedData:
-            return upload_text::kUnexpectedData;
+            return "Unexpected data";
         case UploadSeverity::NotMatching:
-            return upload_text::kChecksumMismatch;
+            return "Error: Checksum is not matching!";
         case UploadSeverity::Refused:
             return "Error: a packet was refused";
         case UploadSeverity::SendFailed:
-            return upload_text::kSendFailed;
+            return "Error: Failed to send data record";
         case UploadSeverity::Silent:
             return "Error: no answer from the controller";
         case UploadSeverity::None:
             break;
     }
-    return nullptr;
+    return "";
+}
+
+// A failure's whole text.
+std::string failureWhole(const UploadFailure& failure) {
+    switch (failure.severity) {
+        case UploadSeverity::NotMatching:
+            if (failure.final_checksum) {
+                return failureName(failure.severity);
+            }
+            return "Error: " + counted(failure.packets.count, "block is", "blocks are") +
+                   " not matching, the first at " + packetAddressText(failure.packets.first);
+        case UploadSeverity::Refused:
+            return "Error: the controller refused " +
+                   counted(failure.packets.count, "packet", "packets") + ", the first at " +
+                   packetAddressText(failure.packets.first);
+        case UploadSeverity::Silent:
+            return "Upload stopped: the controller stopped answering";
+        case UploadSeverity::UnexpectedData:
+        case UploadSeverity::SendFailed:
+        case UploadSeverity::None:
+            break;
+    }
+    return failureName(failure.severity);
 }
 
 ShownText shortened(std::string shown, std::string whole) {
@@ -114,28 +150,33 @@ ShownText refusalText(const std::string& refusal) {
     return shortened("Not started: the file cannot be sent; nothing was erased", refusal);
 }
 
-ShownText uploadFailureText(UploadSeverity severity, const std::string& failure) {
-    const char* name = failureName(severity);
-    return shortened(name == nullptr ? failure : name, failure);
+ShownText uploadFailureText(const UploadFailure& failure, UploadSeverity most_serious) {
+    return shortened(failureName(std::max(failure.severity, most_serious)), failureWhole(failure));
 }
 
-ShownText uploadStoppedText(UploadSeverity severity, const std::string& failure) {
-    return shortened(uploadFailureText(severity, failure).shown + "; firmware incomplete",
-                     failure + "; " + upload_text::kIncompleteInWindow);
+ShownText uploadStoppedText(const UploadFailure& failure) {
+    return withLineFailure(
+        shortened(std::string(failureName(failure.severity)) + "; firmware incomplete",
+                  failureWhole(failure) +
+                      "; the firmware is incomplete: Disconnect, Connect and Load again"),
+        failure.line_failure);
 }
 
-ShownText uploadDamagedText(UploadSeverity severity, const std::string& failure) {
-    return shortened(uploadFailureText(severity, failure).shown + "; firmware may be damaged",
-                     failure + "; " + upload_text::kDamagedInWindow);
+ShownText uploadDamagedText(const UploadFailure& failure) {
+    return withLineFailure(
+        shortened(std::string(failureName(failure.severity)) + "; firmware may be damaged",
+                  failureWhole(failure) + "; the firmware may be damaged: Load again"),
+        failure.line_failure);
 }
 
-ShownText uploadStatusText(const char* upload_text) {
-    for (const ShortForm& form : kUploadShortForms) {
-        if (std::string_view(form.whole) == upload_text) {
-            return {form.shown, form.whole};
+ShownText uploadStatusText(UploadStatus status) {
+    for (const StatusText& text : kStatusTexts) {
+        if (text.status == status) {
+            return text.shown == nullptr ? ShownText{text.whole, {}}
+                                         : ShownText{text.shown, text.whole};
         }
     }
-    return {upload_text, {}};
+    return {};
 }
 
 ShownText withLineFailure(ShownText text, const std::string& line_failure) {
@@ -202,13 +243,14 @@ std::vector<WindowText> everyWindowText() {
     for (UploadSeverity severity :
          {UploadSeverity::UnexpectedData, UploadSeverity::NotMatching, UploadSeverity::Refused,
           UploadSeverity::SendFailed, UploadSeverity::Silent}) {
-        add(kStatusLine, uploadFailureText(severity, "").shown);
-        add(kStatusLine, uploadStoppedText(severity, "").shown);
-        add(kStatusLine, uploadDamagedText(severity, "").shown);
+        UploadFailure failure;
+        failure.severity = severity;
+        add(kStatusLine, uploadFailureText(failure).shown);
+        add(kStatusLine, uploadStoppedText(failure).shown);
+        add(kStatusLine, uploadDamagedText(failure).shown);
     }
-    for (const char* text : {upload_text::kFinished, upload_text::kNotReconnected,
-                             upload_text::kNotStarted, upload_text::kEraseUnconfirmed}) {
-        add(kStatusLine, uploadStatusText(text).shown);
+    for (const StatusText& status : kStatusTexts) {
+        add(kStatusLine, uploadStatusText(status.status).shown);
     }
     return texts;
 }

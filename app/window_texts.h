@@ -66,15 +66,26 @@ ShownText updateFileChangedText(const std::string& file_name, const std::string&
 ShownText updateFileUnreadableText(const std::string& file_name);
 // A file refused before the erase, with the first reason.
 ShownText refusalText(const std::string& refusal);
-// A failure met during an upload: `failure` is the engine's whole text of
-// the most serious one, `severity` its kind.
-ShownText uploadFailureText(UploadSeverity severity, const std::string& failure);
+
+// The message box of an erase that could not be sent: nothing changed.
+inline constexpr const char* kEraseFailed = "Failed to send Erase command";
+
+// How an upload went, where no failure of the engine's says it.
+enum class UploadStatus {
+    Finished,          // restarted and reconnected
+    NotReconnected,    // restarted, but no controller answered again
+    NotStarted,        // erased, but the upload's timer would not start
+    EraseUnconfirmed,  // the erase went out and was not confirmed
+};
+ShownText uploadStatusText(UploadStatus status);
+// A failure met during an upload: named short by the most serious kind met
+// so far, in full by itself.
+ShownText uploadFailureText(const UploadFailure& failure,
+                            UploadSeverity most_serious = UploadSeverity::None);
 // The upload stopped on a failure, lines left: the firmware is incomplete.
-ShownText uploadStoppedText(UploadSeverity severity, const std::string& failure);
+ShownText uploadStoppedText(const UploadFailure& failure);
 // The upload ran to its end with a failure on the way.
-ShownText uploadDamagedText(UploadSeverity severity, const std::string& failure);
-// The upload's own texts (upload_text) in the form the window shows.
-ShownText uploadStatusText(const char* upload_text);
+ShownText uploadDamagedText(const UploadFailure& failure);
 
 // A text whose whole form ends with how the port's line failed ("ttyUSB0:
 // write failed: Input/output error"); the shown form stays as it is.

@@ -62,25 +62,23 @@ struct Traffic {
     std::size_t eeprom_bytes = 0;
 };
 
-Traffic trafficOf(const std::vector<std::string>& lines) {
+Traffic trafficOf(const std::vector<UploadStep>& steps) {
     Traffic traffic;
-    bool eeprom = false;
-    for (const auto& line : lines) {
-        const auto record = decodeRecordLine(line);
-        if (record[3] == record_type::kLinearAddress) {
-            eeprom = record[5] == 0xF0;
-        } else if (record[3] == record_type::kData) {
-            traffic.wire_bytes += 10 + record[0] + 11 + (eeprom ? 0 : 10 + 12);
-            (eeprom ? traffic.eeprom_packets : traffic.flash_packets) += 1;
-            traffic.eeprom_bytes += eeprom ? record[0] : 0;
+    for (const UploadStep& step : steps) {
+        if (step.kind != UploadStep::Kind::Packet) {
+            continue;
         }
+        const bool eeprom = step.address >> 16 == kEepromStart >> 16;
+        traffic.wire_bytes += 10 + step.data.size() + 11 + (eeprom ? 0 : 10 + 12);
+        (eeprom ? traffic.eeprom_packets : traffic.flash_packets) += 1;
+        traffic.eeprom_bytes += eeprom ? step.data.size() : 0;
     }
     return traffic;
 }
 
 class Quiet final : public UploadObserver {
     void lineConsumed(int) override {}
-    void showStatus(std::string_view) override {}
+    void failureMet(const UploadFailure&) override {}
 };
 
 struct Timing {
@@ -90,11 +88,11 @@ struct Timing {
 
 // One upload as the window runs it: Load's erase, the ticks on the timer, the
 // final check and Restart.
-Timing uploadOnce(SerialPort& port, const std::vector<std::string>& lines,
+Timing uploadOnce(SerialPort& port, const std::vector<UploadStep>& steps,
                   Diagnostics& diagnostics) {
     Quiet quiet;
     UploadEngine engine(diagnostics);
-    std::deque<std::string> queue(lines.begin(), lines.end());
+    std::deque<UploadStep> queue(steps.begin(), steps.end());
     int counter = 0;
     const auto load = Steady::now();
     engine.erase(port);
@@ -134,11 +132,12 @@ void uploadBenchmark(benchmark::State& state, bool packed) {
         return;
     }
     const std::vector<std::string> records = program(record_size);
-    const std::vector<std::string> sent =
-        packed ? packRecords(records, writeGeometry(port->m_info)) : records;
+    const std::vector<UploadStep> one_a_record = packRecords(records, WriteGeometry{});
+    const std::vector<UploadStep> sent =
+        packed ? packRecords(records, writeGeometry(port->info())) : one_a_record;
     const Traffic traffic = trafficOf(sent);
     const double record_wire_s =
-        static_cast<double>(trafficOf(records).wire_bytes) / kLineBytesPerSecond;
+        static_cast<double>(trafficOf(one_a_record).wire_bytes) / kLineBytesPerSecond;
     const double wire_s = static_cast<double>(traffic.wire_bytes) / kLineBytesPerSecond;
     const double write_s = (traffic.flash_packets * options.write_ms +
                             static_cast<double>(traffic.eeprom_bytes) * options.eeprom_byte_ms) /

@@ -32,17 +32,17 @@ bool readBackupText(const std::string& path, std::string& text, std::string& err
 }  // namespace
 
 Backup backupOf(const SerialPort& port) {
-    const auto version = port.m_info.bootloaderVersion();
-    const auto device_id = port.m_info.deviceId();
-    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]), port.m_identity,
-            port.m_settings.block, port.m_settings.block};
+    const auto version = port.info().bootloaderVersion();
+    const auto device_id = port.info().deviceId();
+    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]), port.identity(),
+            port.settings().block, port.settings().block};
 }
 
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& result,
                std::string& error) {
-    SettingsFrame frame = port.m_settings;
+    SettingsFrame frame = port.settings();
     frame.block = wanted;
-    frame.block.version = port.m_settings.block.version;
+    frame.block.version = port.settings().block.version;
     const SettingsBlock intended = frame.block;
     if (!port.writeSettings(frame)) {
         error = "the controller did not take the settings";
@@ -75,9 +75,9 @@ int backup(const Args& given, CliContext& c) {
     if (json) {
         c.out << text;
     } else {
-        c.out << "Saved the settings of " << port->m_identity << " to " << printable(args[1])
+        c.out << "Saved the settings of " << port->identity() << " to " << printable(args[1])
               << '\n'
-              << settingsText(port->m_settings.block);
+              << settingsText(port->settings().block);
     }
     return exit_code::kOk;
 }

@@ -56,7 +56,7 @@ std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
 
 std::unique_ptr<SerialPort> connectWithSettings(const std::string& name, CliContext& c) {
     auto port = connect(name, c);
-    if (port && !port->m_settings_read) {
+    if (port && !port->settingsRead()) {
         errorMessage(c) << "the controller on " << name
                         << " did not send its settings: try again, or restart the controller";
         port.reset();

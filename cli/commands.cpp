@@ -16,13 +16,14 @@
 #include "cli/upload_command.h"
 #include "device/connect.h"
 #include "device/port_advice.h"
+#include "settings/selection.h"
 
 namespace lumo::cli {
 namespace {
 
 struct Command {
-    const char* usage;  // after "lumo-cli "
-    const char* help;
+    std::string usage;  // after "lumo-cli "
+    std::string help;
     std::function<int(const std::vector<std::string>&, CliContext&)> run;
     // Changes the controller: stops on a signal where the controller is left
     // whole, and its status tells whether its work was done.
@@ -70,16 +71,16 @@ int info(const std::vector<std::string>& given, CliContext& c) {
             {"port", args[0]},
             {"bootloader", identity.bootloader},
             {"device_id", identity.device_id},
-            {"software_version", port->m_settings_read
+            {"software_version", port->settingsRead()
                                      ? nlohmann::ordered_json(identity.block.version)
                                      : nlohmann::ordered_json()},
-            {"largest_packet", port->m_info.largestPacket()},
-            {"erase_row", port->m_info.eraseRow()},
-            {"write_block", port->m_info.writeBlock()},
-            {"identity", port->m_identity}};
+            {"largest_packet", port->info().largestPacket()},
+            {"erase_row", port->info().eraseRow()},
+            {"write_block", port->info().writeBlock()},
+            {"identity", port->identity()}};
         c.out << jsonText(out) << '\n';
     } else {
-        c.out << port->m_identity << '\n';
+        c.out << port->identity() << '\n';
     }
     return exit_code::kOk;
 }
@@ -98,7 +99,7 @@ int get(const std::vector<std::string>& given, CliContext& c) {
     if (!port) {
         return exit_code::kNoController;
     }
-    report(port->m_settings.block, json, c);
+    report(port->settings().block, json, c);
     return exit_code::kOk;
 }
 
@@ -121,7 +122,7 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     if (const int stopped = stopBefore("the settings were written", c); stopped != 0) {
         return stopped;
     }
-    SettingsFrame frame = port->m_settings;
+    SettingsFrame frame = port->settings();
     applyEdits(edits, frame.block, error);
     if (!port->writeSettings(frame)) {
         errorMessage(c) << withLineFailure(
@@ -149,12 +150,13 @@ const std::map<std::string, Command>& commands() {
          {"get PORT [--json]",
           "Shows the controller's settings; --json prints them as one JSON object.", get}},
         {"set",
-         {"set PORT [--json] fob1=1..4 fob2=1..4 open=disable|2|3 close=disable|2|3 "
-          "speed=N[mph|kmh]",
+         {"set PORT [--json] fob1=1.." + std::to_string(kFobModes) + " fob2=1.." +
+              std::to_string(kFobModes) + " open=disable|2|3 close=disable|2|3 speed=N[mph|kmh]",
           "Writes the given settings to the controller, reads them back and shows them.\n"
           "Fob modes: 1 One Touch - Normal, 2 Disable One Touch (OEM limits),\n"
           "3 One Touch - Reverse, 4 Valet Mode - disable roof operation.\n"
-          "Speed: 0 to 30 mph, or 0 to 48 km/h with the kmh suffix.",
+          "Speed: " +
+              speedRange() + " (km/h with the kmh suffix).",
           set, true}},
         {"backup",
          {"backup PORT FILE.json [--json]",

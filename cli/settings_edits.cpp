@@ -23,7 +23,7 @@ bool wholeNumber(const std::string& text, int& value) {
 
 bool fobEdit(Fob fob, const std::string& value, Edit& edit) {
     int mode = 0;
-    if (!wholeNumber(value, mode) || mode < 1 || mode > 4) {
+    if (!wholeNumber(value, mode) || mode < 1 || mode > kFobModes) {
         return false;
     }
     edit = [fob, mode](SettingsBlock& b) { selectFobMode(b, fob, static_cast<FobMode>(mode)); };
@@ -36,7 +36,7 @@ bool remoteEdit(bool open, const std::string& value, Edit& edit) {
     if (choice == kChoices.end()) {
         return false;
     }
-    const RemoteOption option = remoteOptionAt(choice->second + (open ? 0 : 3));
+    const RemoteOption option = remoteOptionAt(choice->second + (open ? 0 : kRemoteGroupOptions));
     edit = [option](SettingsBlock& b) { b.remote = selectRemote(b.remote, option); };
     return true;
 }
@@ -62,27 +62,39 @@ bool speedEdit(const std::string& value, Edit& edit) {
     return true;
 }
 
+}  // namespace
+
+std::string fobModeRange() {
+    return "from 1 to " + std::to_string(kFobModes);
+}
+
+std::string speedRange() {
+    return "0 to " + std::to_string(kMaxSpeedMph) + " mph or 0 to " + std::to_string(kMaxSpeedKmh) +
+           " km/h";
+}
+
+namespace {
+
 struct Field {
     std::function<bool(const std::string&, Edit&)> parse;
-    const char* hint;
+    std::string hint;
 };
 
 const std::map<std::string, Field>& fields() {
     static const std::map<std::string, Field> kFields = {
         {"fob1",
          {[](const std::string& v, Edit& e) { return fobEdit(Fob::First, v, e); },
-          "fob1 takes a mode from 1 to 4"}},
+          "fob1 takes a mode " + fobModeRange()}},
         {"fob2",
          {[](const std::string& v, Edit& e) { return fobEdit(Fob::Second, v, e); },
-          "fob2 takes a mode from 1 to 4"}},
+          "fob2 takes a mode " + fobModeRange()}},
         {"open",
          {[](const std::string& v, Edit& e) { return remoteEdit(true, v, e); },
           "open takes disable, 2 or 3"}},
         {"close",
          {[](const std::string& v, Edit& e) { return remoteEdit(false, v, e); },
           "close takes disable, 2 or 3"}},
-        {"speed",
-         {speedEdit, "speed takes 0 to 30 mph or 0 to 48 km/h, e.g. speed=25 or speed=40kmh"}},
+        {"speed", {speedEdit, "speed takes " + speedRange() + ", e.g. speed=25 or speed=40kmh"}},
     };
     return kFields;
 }

@@ -8,6 +8,11 @@
 
 namespace lumo::cli {
 
+// The ranges a setting takes, as the hints and the help say them: "from 1
+// to 4", "0 to 30 mph or 0 to 48 km/h".
+std::string fobModeRange();
+std::string speedRange();
+
 // Applies the edits with the window's rules (fob modes, remote options, the
 // speed limit in mph or km/h). On a bad edit the block is left as it was and
 // `error` says what to type instead.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "settings/selection.h"
 #include "settings/settings_text.h"
 #include "settings/speed_units.h"
 
@@ -19,10 +20,10 @@ std::string fobText(std::uint8_t value) {
     return caption != nullptr ? caption : "none (value " + std::to_string(value) + ")";
 }
 
-// The options of one remote group (bits `first` to `first + 2`) that are set.
+// The options of one remote group (its bits from `first` on) that are set.
 std::vector<std::string> remoteOptions(std::uint8_t remote, int first) {
     std::vector<std::string> options;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRemoteGroupOptions; ++i) {
         if (((remote >> (first + i)) & 1) != 0) {
             options.emplace_back(kRemoteOptionCaptions[static_cast<std::size_t>(i)]);
         }
@@ -76,7 +77,7 @@ std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
 
 std::string settingsText(const SettingsBlock& b) {
     const auto open = remoteOptions(b.remote, 0);
-    const auto close = remoteOptions(b.remote, 3);
+    const auto close = remoteOptions(b.remote, kRemoteGroupOptions);
     char version[16];
     std::snprintf(version, sizeof version, "%02d", b.version);
     return std::string("Software version: ") + version + "\n" + kFob1Group + ": " +
@@ -101,7 +102,7 @@ std::string settingsJson(const SettingsBlock& b) {
     return "{\"version\":" + std::to_string(b.version) + ",\"fob1\":" + fob(b.fob1) +
            ",\"fob2\":" + fob(b.fob2) + ",\"remote\":{\"value\":" + std::to_string(b.remote) +
            ",\"open\":" + jsonStrings(remoteOptions(b.remote, 0)) +
-           ",\"close\":" + jsonStrings(remoteOptions(b.remote, 3)) +
+           ",\"close\":" + jsonStrings(remoteOptions(b.remote, kRemoteGroupOptions)) +
            "},\"speed_limit\":{\"mph\":" + std::to_string(b.speed_limit) +
            ",\"kmh\":" + std::to_string(mphToKmh(b.speed_limit)) + "},\"reserved\":[" +
            joined(reserved, ",") + "]}\n";

@@ -12,6 +12,7 @@
 #include "cli/printable_text.h"
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
+#include "cli/upload_texts.h"
 #include "device/connect.h"
 #include "device/port_advice.h"
 #include "os/posix/new_file.h"
@@ -119,10 +120,10 @@ struct UploadRun {
     bool erased = false;
     bool stopped = false;  // an error stop: no restart
     int signal = 0;        // the signal that stopped the upload between two packets
-    // Records as they go out, packed or one a line of the file: what the
+    // The file's records, and those consumed, packed or not: what the
     // progress counts, and where a stop stopped.
     int records = 0;
-    int line_counter = 0;  // records consumed
+    int line_counter = 0;
     bool reconnected = false;
     std::string identity;
     std::string settings_file;  // where the kept settings were saved
@@ -171,7 +172,6 @@ Json runJson(const UploadRun& run) {
         {"file", run.path},
         {"caption", run.file->caption},
         {"lines", run.file->lines.size()},
-        {"records", run.records},
         {"stopped_at_record", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
         {"signal", run.signal != 0 ? Json(run.signal) : Json()},
         {"checksum", checksumText(report.final_check)},
@@ -179,7 +179,7 @@ Json runJson(const UploadRun& run) {
         {"mismatched_blocks", tally(report.mismatched)},
         {"vectors_not_sent", report.vectors.count},
         {"missing_replies", report.missing_replies},
-        {"failure", run.engine->failure()},
+        {"failure", failureText(run.engine->failure())},
         {"line_failure",
          run.engine->lineFailureText().empty() ? Json() : Json(run.engine->lineFailureText())},
         {"findings", describeReport(report)},
@@ -206,10 +206,11 @@ int closingStatus(UploadRun& run, CliContext& c) {
         run.state = "upload interrupted" + where + "; " + incomplete;
         status = exit_code::kSignalBase + run.signal;
     } else if (run.stopped) {
-        run.state = "upload stopped" + where + ": " + engine.failure() + "; " + incomplete;
+        run.state =
+            "upload stopped" + where + ": " + failureText(engine.failure()) + "; " + incomplete;
         status = exit_code::kUploadFailed;
     } else if (engine.severity() > UploadSeverity::None) {
-        run.state = "upload failed: " + engine.failure() +
+        run.state = "upload failed: " + failureText(engine.failure()) +
                     "; the controller was restarted but its firmware may be damaged: run the "
                     "upload again";
         status = exit_code::kUploadFailed;
@@ -222,7 +223,7 @@ int closingStatus(UploadRun& run, CliContext& c) {
         run.state = "the update is complete, but the customer's settings were not written back";
         status = exit_code::kRefused;
     } else {
-        run.state = upload_text::kFinished;
+        run.state = kUploadFinished;
         return exit_code::kOk;
     }
     pointToSettings(run, status == exit_code::kRefused ? "to write them back, run"
@@ -240,26 +241,25 @@ int tellResult(const UploadRun& run, bool json, CliContext& c) {
     if (json) {
         c.out << jsonText(runJson(run)) << '\n';
     } else if (run.status == exit_code::kOk) {
-        c.out << upload_text::kFinished << '\n';
+        c.out << kUploadFinished << '\n';
     }
     return run.status;
 }
 
-// The lines as they go out: program data in packets of whole write blocks,
+// The file as it goes out: program data in packets of whole write blocks,
 // as large as the controller said it takes; record by record, as the window
-// sends them, when asked so or when the controller said nothing to pack by.
-std::vector<std::string> linesToSend(const std::vector<std::string>& lines, const SerialPort& port,
-                                     bool record_by_record, CliContext& c) {
+// sends it, when asked so or when the controller said nothing to pack by.
+std::vector<UploadStep> stepsToSend(const std::vector<std::string>& lines, const SerialPort& port,
+                                    bool record_by_record, CliContext& c) {
     if (record_by_record) {
-        return lines;
+        return packRecords(lines, WriteGeometry{});
     }
-    const WriteGeometry geometry = writeGeometry(port.m_info);
+    const WriteGeometry geometry = writeGeometry(port.info());
     if (!geometry.allowsPacking()) {
         errorMessage(c) << "the controller tells no packet size that holds whole write blocks "
                            "(largest packet "
                         << geometry.largest_packet << " bytes, write block " << geometry.block
                         << " bytes): the upload goes record by record";
-        return lines;
     }
     return packRecords(lines, geometry);
 }
@@ -269,7 +269,7 @@ enum class TicksEnd { Finished, Stopped, Interrupted };
 // Ticks paced as the window's timer: a tick starts 10 ms after the last one
 // started, or at once when that one took longer. A stop signal ends the
 // upload between two packets, never inside one.
-TicksEnd runTicks(UploadEngine& engine, SerialPort& port, std::deque<std::string>& queue,
+TicksEnd runTicks(UploadEngine& engine, SerialPort& port, std::deque<UploadStep>& queue,
                   int& line_counter, UploadProgress& progress, CliContext& c) {
     for (;;) {
         const auto started = std::chrono::steady_clock::now();
@@ -318,7 +318,7 @@ bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& r
 void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const UploadPlan& plan,
                   bool json, UploadRun& run, CliContext& c) {
     if (saved) {
-        if (port == nullptr || run.stopped || !port->m_settings_read) {
+        if (port == nullptr || run.stopped || !port->settingsRead()) {
             run.settings_kept = false;  // nothing to write to, or nothing read to write over
             return;
         }
@@ -339,17 +339,19 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
 }
 
 // The ticks, and the end with its restart and reconnection.
-void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool json,
-               UploadEngine& engine, UploadRun& run, CliContext& c) {
+void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
+               std::vector<UploadStep> steps, bool json, UploadEngine& engine, UploadRun& run,
+               CliContext& c) {
     const auto style = json                ? UploadProgress::Style::Silent
                        : c.out_is_terminal ? UploadProgress::Style::LiveLine
                                            : UploadProgress::Style::PlainLines;
-    UploadProgress progress(c.out, style, planUpload(sent).data_bytes);
+    UploadProgress progress(c.out, style, plan.data_bytes);
     if (!json) {
-        c.out << sent.caption << '\n';
+        c.out << run.file->caption << '\n';
     }
-    std::deque<std::string> queue(sent.lines.begin(), sent.lines.end());
-    run.records = static_cast<int>(queue.size());
+    std::deque<UploadStep> queue(std::make_move_iterator(steps.begin()),
+                                 std::make_move_iterator(steps.end()));
+    run.records = static_cast<int>(plan.lines);
     engine.start();
     const TicksEnd end = runTicks(engine, *port, queue, run.line_counter, progress, c);
     if (end != TicksEnd::Finished) {
@@ -359,10 +361,10 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& sent, bool j
     }
     const bool matched = engine.finishUpload(port, c.device, progress);
     run.reconnected = port != nullptr;
-    run.identity = port ? port->m_identity : "";
+    run.identity = port ? port->identity() : "";
     if (!json) {
         c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
-              << (port ? "Reconnected: " + port->m_identity : std::string(kNoDeviceText)) << '\n';
+              << (port ? "Reconnected: " + port->identity() : std::string(kNoDeviceText)) << '\n';
     }
 }
 
@@ -385,9 +387,8 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     }
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
-            errorMessage(c) << withLineFailure(
-                std::string(upload_text::kEraseFailed) + ": nothing was changed",
-                engine.lineFailureText());
+            errorMessage(c) << withLineFailure(std::string(kEraseNotSent) + ": nothing was changed",
+                                               engine.lineFailureText());
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
             run.state =
@@ -399,8 +400,8 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         case UploadEngine::EraseOutcome::Done:
             break;
     }
-    const UpdateFile sent{file.caption, linesToSend(file.lines, *port, flags.record_by_record, c)};
-    runUpload(port, sent, flags.json, engine, run, c);
+    runUpload(port, plan, stepsToSend(file.lines, *port, flags.record_by_record, c), flags.json,
+              engine, run, c);
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
     return tellResult(run, flags.json, c);

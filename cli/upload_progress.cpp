@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/upload_texts.h"
+
 namespace lumo::cli {
 namespace {
 
@@ -70,12 +72,12 @@ void UploadProgress::lineConsumed(int line_counter) {
     }
 }
 
-void UploadProgress::showStatus(std::string_view text) {
+void UploadProgress::failureMet(const UploadFailure& failure) {
     if (m_style == Style::Silent) {
         return;
     }
     endLine();
-    m_out << text << '\n';
+    m_out << failureText(failure) << '\n';
 }
 
 void UploadProgress::endLine() {

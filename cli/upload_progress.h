@@ -17,11 +17,11 @@ class UploadProgress final : public UploadObserver {
 public:
     enum class Style { LiveLine, PlainLines, Silent };
 
-    // `data_bytes`: the data bytes each queue line sends.
+    // `data_bytes`: the data bytes each line of the file sends.
     UploadProgress(std::ostream& out, Style style, std::vector<std::size_t> data_bytes);
 
     void lineConsumed(int line_counter) override;
-    void showStatus(std::string_view text) override;
+    void failureMet(const UploadFailure& failure) override;
 
     // Ends the live line, so that what follows starts on a line of its own.
     void endLine();

@@ -55,9 +55,17 @@ struct CommandData {
         return c;
     }
 
-    // Byte 1, the command code. The tool recognises replies by answers():
-    // only tests ask for it.
+    // The fields by name. Byte 1, the command code: the tool recognises
+    // replies by answers(), only tests ask for it.
     constexpr std::uint8_t getCommand() const { return bytes[1]; }
+    constexpr std::uint16_t count() const {
+        return static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8);
+    }
+    constexpr std::uint32_t address() const {
+        return static_cast<std::uint32_t>(bytes[6]) | static_cast<std::uint32_t>(bytes[7]) << 8 |
+               static_cast<std::uint32_t>(bytes[8]) << 16 |
+               static_cast<std::uint32_t>(bytes[9]) << 24;
+    }
     const std::uint8_t* data() const { return bytes.data(); }
 
     bool operator==(const CommandData&) const = default;

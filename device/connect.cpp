@@ -20,59 +20,63 @@ std::string softwareVersionText(std::uint8_t version) {
     return text;
 }
 
-bool probeDevice(SerialPort& port) {
+ProbeResult probeDevice(SerialPort& port) {
+    ProbeResult result;
     port.m_device_present = false;
 
     InfoReply info;
     if (!port.WriteSerialPort(info.header.data(), CommandData::kSize) || !port.readData(info)) {
-        return port.m_device_present;
+        return result;
     }
-    const bool identified = matchReply(info.header) == 0;
-    port.m_device_present = identified;
-    if (!identified) {
-        return false;
+    result.present = matchReply(info.header) == 0;
+    port.m_device_present = result.present;
+    if (!result.present) {
+        return result;
     }
-    port.m_identity = identityText(info);
-    port.m_info = info;
+    result.identity = identityText(info);
+    result.info = info;
 
-    // The port's settings frame was made with the ReadEPROM header: its first
-    // ten bytes are the ReadEPROM command.
-    if (!port.WriteSerialPort(port.m_settings.header.data(), CommandData::kSize) ||
-        !port.readData(port.m_settings)) {
-        return port.m_device_present;  // identified, settings unknown: still a controller
+    // A new settings frame holds the ReadEPROM header: its first ten bytes
+    // are the ReadEPROM command.
+    if (!port.WriteSerialPort(result.settings.header.data(), CommandData::kSize) ||
+        !port.readData(result.settings)) {
+        return result;  // identified, settings unknown: still a controller
     }
-    const bool settings_read = matchReply(port.m_settings.header) == 1;
-    port.m_device_present = settings_read;
-    if (settings_read) {
-        port.m_identity += softwareVersionText(port.m_settings.block.version);
-        port.m_settings_read = true;
+    result.settings_read = matchReply(result.settings.header) == 1;
+    result.present = result.settings_read;
+    port.m_device_present = result.present;
+    if (result.settings_read) {
+        result.identity += softwareVersionText(result.settings.block.version);
     }
-    return settings_read;
+    return result;
 }
 
 std::unique_ptr<SerialPort> connectDevice(const PortId& port_id, const DeviceContext& context,
                                           LineFailure* open_failure) {
     auto port = std::make_unique<SerialPort>(port_id, context);
     if (open_failure != nullptr) {
-        *open_failure = port->m_ready ? LineFailure{} : port->lineFailure();
+        *open_failure = port->ready() ? LineFailure{} : port->lineFailure();
     }
-    if (!port->m_ready) {
+    if (!port->ready()) {
         return nullptr;
     }
+    ProbeResult probe;
     std::thread worker;
     try {
-        worker = context.clock.startThread([probed = port.get()] { probeDevice(*probed); });
+        worker = context.clock.startThread(
+            [probed = port.get(), &probe] { probe = probeDevice(*probed); });
     } catch (const std::system_error&) {
         return nullptr;  // no thread, no probe: no controller found
     }
     context.clock.sleepMs(kProbeDecisionMs);
-    const bool present = port->m_device_present.load();
-    // The worker finishes before the port is released or its identity and
-    // settings are read, so a port never dies under its probe.
+    const bool present = port->devicePresent();
+    // The worker finishes before the port is released or what the probe
+    // learnt is taken, so a port never dies under its probe.
     context.clock.joinThread(worker);
     if (!present) {
         return nullptr;
     }
+    port->keepProbe(std::move(probe));
     return port;
 }
 

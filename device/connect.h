@@ -26,8 +26,8 @@ std::unique_ptr<SerialPort> connectDevice(const PortId& port, const DeviceContex
                                           LineFailure* open_failure = nullptr);
 
 // Asks the controller on a ready port to identify itself (ReadInfo) and reads
-// its settings (ReadEPROM); fills m_identity and m_settings and returns the
-// final value of m_device_present.
-bool probeDevice(SerialPort& port);
+// its settings (ReadEPROM). Sets the port's device-present flag as it goes,
+// and answers what it learnt; the flag's final value is `present`.
+ProbeResult probeDevice(SerialPort& port);
 
 }  // namespace lumo

@@ -18,4 +18,16 @@ CommandData FlashPacket::header() const {
     return header;
 }
 
+void FlashPacket::setFrame(const CommandData& header, const std::uint8_t* data,
+                           std::size_t data_count) {
+    data_count = std::min(data_count, kMaxData);
+    std::copy(header.bytes.begin(), header.bytes.end(), frame.begin());
+    std::copy_n(data, data_count, frame.begin() + CommandData::kSize);
+    length = static_cast<std::uint8_t>(CommandData::kSize + data_count);
+}
+
+CommandData checksumQuery(std::uint16_t count, std::uint16_t address) {
+    return CommandData::make(command_code::kChecksum, count, false, address);
+}
+
 }  // namespace lumo

@@ -35,8 +35,8 @@ struct InfoReply {
     std::uint8_t eraseRow() const { return at(20); }
     // Byte 21: the write latch, the bytes programmed at once: the write block.
     std::uint8_t writeBlock() const { return at(21); }
-    // Bytes 22-25; the tool has no use for them, only tests read them.
-    std::array<std::uint8_t, 4> userId() const { return {at(22), at(23), at(24), at(25)}; }
+    // Bytes 22-25: four bytes of the bootloader's configuration or user id
+    // area, which the tool has no use for.
 
 private:
     std::uint8_t at(std::size_t reply_byte) const {
@@ -82,7 +82,16 @@ struct FlashPacket {
 
     // The frame's first 10 bytes: the command the packet is sent as.
     CommandData header() const;
+    // The whole frame: `header`, then `data_count` bytes from `data` (at
+    // most kMaxData); `length` follows. `sum` and `count` are the sender's.
+    void setFrame(const CommandData& header, const std::uint8_t* data, std::size_t data_count);
+    // The data area's bytes as sent.
+    const std::uint8_t* dataBytes() const { return frame.data() + CommandData::kSize; }
 };
+
+// The Checksum query of the `count` bytes of program memory from the 16-bit
+// `address`: count and the low address bytes set, the rest zero.
+CommandData checksumQuery(std::uint16_t count, std::uint16_t address);
 
 static_assert(sizeof(InfoReply) == InfoReply::kSize);
 static_assert(sizeof(AckReply) == AckReply::kSize);

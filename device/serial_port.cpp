@@ -11,7 +11,6 @@ namespace {
 
 // How long each read waits: at most about 70 ms, 1.5 s and 85 ms.
 constexpr SerialPort::PollPlan kFixedReplyPolls{7, 10};
-constexpr SerialPort::PollPlan kChecksumPolls{5, 15};
 constexpr std::uint32_t kAwaitFirstPauseMs = 10;  // before an awaited or checksum reply
 
 constexpr std::size_t kFixedReplyReadLimit = 255;
@@ -72,6 +71,14 @@ bool SerialPort::open() {
         return notOpened();
     }
     return true;
+}
+
+void SerialPort::keepProbe(ProbeResult probe) {
+    m_device_present = probe.present;
+    m_identity = std::move(probe.identity);
+    m_info = probe.info;
+    m_settings = probe.settings;
+    m_settings_read = probe.settings_read;
 }
 
 std::string SerialPort::lineFailureText() const {
@@ -233,12 +240,6 @@ const std::uint8_t* SerialPort::awaitReply(ReplyBuffer& buffer, std::size_t size
             return nullptr;  // late bytes stay queued for the next read
         }
     }
-}
-
-std::uint16_t SerialPort::readChecksum() {
-    const std::uint8_t* reply =
-        awaitReply(m_checksum_reply, kChecksumReplySize, kChecksumPolls, nullptr);
-    return reply == nullptr ? 0 : static_cast<std::uint16_t>(reply[10] | (reply[11] << 8));
 }
 
 std::optional<std::uint16_t> SerialPort::readChecksumReply(const CommandData& query) {

@@ -16,6 +16,17 @@
 
 namespace lumo {
 
+class SerialPort;
+
+// What the probe learnt of the controller on a port.
+struct ProbeResult {
+    bool present = false;   // the device-present flag as the probe left it
+    std::string identity;   // "Bootloader: ..., Device ID: ..." [" Soft: NN"]
+    InfoReply info{};       // the ReadInfo reply, once the controller named itself
+    SettingsFrame settings{};  // the ReadEPROM reply, or ReadEPROM and 12 zero bytes
+    bool settings_read = false;  // the ReadEPROM reply filled `settings`
+};
+
 // Line status after the last poll of the input queue.
 struct LineStatus {
     std::uint32_t in_queue = 0;  // bytes waiting to be read
@@ -34,10 +45,12 @@ public:
     };
     // An awaited reply: 10 ms, then up to 100 polls 15 ms apart (about 1.5 s).
     static constexpr PollPlan kAwaitedReplyPolls{100, 15};
+    // A Checksum reply: 10 ms, then up to 5 polls 15 ms apart (about 85 ms).
+    static constexpr PollPlan kChecksumPolls{5, 15};
     // The settings block's acknowledgement, polled every 10 ms.
     static const PollPlan kSettingsAckPolls;
 
-    // Opens and configures the port; never fails outright: see m_ready.
+    // Opens and configures the port; never fails outright: see ready().
     SerialPort(const PortId& port, const DeviceContext& context);
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -66,12 +79,9 @@ public:
     const std::uint8_t* readAnswer(const CommandData& command, std::size_t size,
                                    const PollPlan& plan = kAwaitedReplyPolls);
 
-    // Bytes 10-11 of a 12-byte Checksum reply (10 ms, then up to 5 polls
-    // 15 ms apart), or 0. Only tests call this form: the upload asks
-    // readChecksumReply, which tells a missing reply apart.
-    std::uint16_t readChecksum();
-    // The same for the reply to `query`: no sum when no whole reply came or
-    // the reply answers another command (see answers()).
+    // Bytes 10-11 of the 12-byte reply to a Checksum `query` (10 ms, then up
+    // to 5 polls 15 ms apart): no sum when no whole reply came or the reply
+    // answers another command (see answers()).
     std::optional<std::uint16_t> readChecksumReply(const CommandData& query);
 
     // Drops what waits in the input queue, so that a late reply of an
@@ -92,19 +102,26 @@ public:
     // error"; empty when the line did not fail or the system gave no reason.
     std::string lineFailureText() const;
 
-    // Fields, in the order of the port's record. m_line stands for the handle.
-    std::unique_ptr<SerialLine> m_line;
-    bool m_ready = false;
-    LineStatus m_com_status{};
-    std::uint32_t m_errors = 0;
-    PortId m_port_number;  // the port as chosen: COM number, or device name
-    std::string m_identity;
-    InfoReply m_info{};  // the probe's ReadInfo reply, once the controller named itself
-    SettingsFrame m_settings{};
-    std::atomic<bool> m_device_present{false};
-    bool m_settings_read = false;  // the probe's ReadEPROM reply filled m_settings
+    // Whether the port opened and its line settings took: the reads do
+    // nothing otherwise.
+    bool ready() const { return m_ready; }
+    // The port as chosen: COM number, or device name.
+    const PortId& portNumber() const { return m_port_number; }
+
+    // What the probe learnt of the controller on the port (connectDevice
+    // keeps it once the probe has ended).
+    const std::string& identity() const { return m_identity; }
+    const InfoReply& info() const { return m_info; }
+    const SettingsFrame& settings() const { return m_settings; }
+    bool settingsRead() const { return m_settings_read; }
+    // The device-present flag, which the probe writes while it runs.
+    bool devicePresent() const { return m_device_present.load(); }
+    // Takes what the probe learnt, once it has ended.
+    void keepProbe(ProbeResult probe);
 
 private:
+    friend ProbeResult probeDevice(SerialPort& port);
+
     bool open();
     // The port did not open: keeps how its line failed, and answers false.
     bool notOpened();
@@ -123,6 +140,18 @@ private:
     const std::uint8_t* awaitReply(ReplyBuffer& buffer, std::size_t size, const PollPlan& plan,
                                    const CommandData* command);
     std::size_t readWaiting(std::uint8_t* into, std::size_t capacity, std::uint32_t waiting);
+
+    // Fields, in the order of the port's record. m_line stands for the handle.
+    std::unique_ptr<SerialLine> m_line;
+    bool m_ready = false;
+    LineStatus m_com_status{};
+    std::uint32_t m_errors = 0;
+    PortId m_port_number;
+    std::string m_identity;
+    InfoReply m_info{};  // the probe's ReadInfo reply, once the controller named itself
+    SettingsFrame m_settings{};
+    std::atomic<bool> m_device_present{false};  // written by the probe as it goes
+    bool m_settings_read = false;               // the probe's ReadEPROM reply filled m_settings
 
     Diagnostics& m_diagnostics;
     ReplyBuffer m_reply{};

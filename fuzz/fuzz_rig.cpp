@@ -12,7 +12,7 @@ namespace {
 class SilentObserver final : public UploadObserver {
 public:
     void lineConsumed(int) override {}
-    void showStatus(std::string_view) override {}
+    void failureMet(const UploadFailure&) override {}
 };
 
 // Program records (the last of odd length), then the software version in
@@ -29,13 +29,15 @@ std::unique_ptr<SerialPort> FuzzRig::openPort() {
     return std::make_unique<SerialPort>(PortId::deviceName("ttyFUZZ0"), context);
 }
 
-void uploadFile(SerialPort& port, const UpdateFile& file, Diagnostics& diagnostics) {
+namespace {
+
+template <typename Queue>
+void upload(SerialPort& port, Queue queue, Diagnostics& diagnostics) {
     UploadEngine engine(diagnostics);
     if (engine.erase(port) != UploadEngine::EraseOutcome::Done) {
         return;
     }
     SilentObserver observer;
-    std::deque<std::string> queue(file.lines.begin(), file.lines.end());
     int counter = 0;
     engine.start();
     while (engine.uploadTick(port, queue, counter, observer) ==
@@ -45,13 +47,25 @@ void uploadFile(SerialPort& port, const UpdateFile& file, Diagnostics& diagnosti
     engine.sendRestart(port);
 }
 
+}  // namespace
+
+void uploadFile(SerialPort& port, const UpdateFile& file, Diagnostics& diagnostics) {
+    upload(port, std::deque<std::string>(file.lines.begin(), file.lines.end()), diagnostics);
+}
+
+void uploadSteps(SerialPort& port, const std::vector<UploadStep>& steps, Diagnostics& diagnostics) {
+    upload(port, std::deque<UploadStep>(steps.begin(), steps.end()), diagnostics);
+}
+
 void visitController(FuzzRig& rig) {
     auto port = rig.openPort();
-    if (!probeDevice(*port) && port->m_identity.empty()) {
+    ProbeResult probe = probeDevice(*port);
+    if (!probe.present && probe.identity.empty()) {
         return;
     }
-    if (port->m_settings_read) {
-        SettingsFrame edited = port->m_settings;
+    port->keepProbe(std::move(probe));
+    if (port->settingsRead()) {
+        SettingsFrame edited = port->settings();
         edited.block.speed_limit = static_cast<std::uint8_t>(edited.block.speed_limit + 1);
         port->writeSettings(edited);
     }

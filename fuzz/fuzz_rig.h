@@ -12,6 +12,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/scripted_line.h"
 #include "update/update_file.h"
+#include "update/upload_step.h"
 
 namespace lumo::fuzz {
 
@@ -31,9 +32,10 @@ struct FuzzRig {
     std::unique_ptr<SerialPort> openPort();
 };
 
-// Erases, sends every record line as the command-line upload does, then the
-// final check and Restart.
+// Erases, sends every record line as the window does (or the steps made of
+// them, as lumo-cli does), then the final check and Restart.
 void uploadFile(SerialPort& port, const UpdateFile& file, Diagnostics& diagnostics);
+void uploadSteps(SerialPort& port, const std::vector<UploadStep>& steps, Diagnostics& diagnostics);
 
 // What the tool asks of a controller in one visit: the probe, a settings
 // write with its read-back, and the upload of a small update file.

@@ -1,11 +1,13 @@
 // Arbitrary text as an update file: the line reader, the catalogue's
-// acceptance and the HEX decoding of every line.
+// acceptance, the record reader on every line, the upload plan and packing.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "update/hex_text.h"
+#include "update/hex_record.h"
+#include "update/record_packing.h"
 #include "update/update_catalogue.h"
+#include "update/upload_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -13,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!lumo::splitRecordLines(text, lines)) {
         return 0;
     }
+    lumo::RecordCursor cursor;
     for (const auto& line : lines) {
-        lumo::hexToBytes(std::string_view(line).substr(1));
+        const lumo::HexRecord record = cursor.read(line);
+        (void)record.data();
     }
+    lumo::planUpload(lumo::UpdateFile{"", lines});
+    lumo::packRecords(lines, {64, 256});
     lumo::acceptUpdateLines(std::move(lines));
     return 0;
 }

@@ -21,13 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // As the window sends it, then packed as lumo-cli sends it to a controller
     // that tells 64-byte write blocks and packets of up to 256 bytes.
-    const lumo::UpdateFile packed{file->caption, lumo::packRecords(file->lines, {64, 256})};
-    for (const lumo::UpdateFile* sent : {&*file, &packed}) {
+    for (const bool packed : {false, true}) {
         lumo::fuzz::FuzzRig rig;
         lumo::sim::ControllerModel model{lumo::sim::ControllerOptions{}};
         rig.script->responder = lumo::test::answerFromModel(model, *rig.script, rig.clock);
         auto port = rig.openPort();
-        lumo::fuzz::uploadFile(*port, *sent, rig.diagnostics);
+        if (packed) {
+            lumo::fuzz::uploadSteps(*port, lumo::packRecords(file->lines, {64, 256}),
+                                    rig.diagnostics);
+        } else {
+            lumo::fuzz::uploadFile(*port, *file, rig.diagnostics);
+        }
     }
     return 0;
 }

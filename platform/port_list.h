@@ -22,6 +22,9 @@ struct PortEntry {
 // ellipsis, so that no device can flood the port list.
 inline constexpr std::size_t kMaxProductLength = 40;
 
+// What stands for the part of a text that is left out: "…".
+inline constexpr const char* kEllipsis = "\u2026";
+
 class PortList {
 public:
     virtual ~PortList() = default;

@@ -14,6 +14,9 @@ enum class FobMode : std::uint8_t {
     ValetMode = 4,        // "Valet Mode - disable roof operation"
 };
 
+// Modes 1 to kFobModes.
+inline constexpr int kFobModes = 4;
+
 enum class Fob : std::uint8_t { First, Second };
 
 // The six options of the remote bit field, one bit each: bits 0-2 open the
@@ -26,6 +29,10 @@ enum class RemoteOption : std::uint8_t {
     CloseTwoClicks = 0x10,
     CloseThreeClicks = 0x20,
 };
+
+// Options in each group, and in both.
+inline constexpr int kRemoteGroupOptions = 3;
+inline constexpr int kRemoteOptions = 2 * kRemoteGroupOptions;
 
 // The option of bit `index` (0 to 5): 0-2 open the roof, 3-5 close it.
 constexpr RemoteOption remoteOptionAt(int index) {

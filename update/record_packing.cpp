@@ -12,43 +12,57 @@ namespace {
 // Contiguous program data waiting to be cut into packets.
 class DataRun {
 public:
-    DataRun(const WriteGeometry& geometry, std::vector<std::string>& out)
-        : m_geometry(geometry), m_out(out) {}
+    DataRun(unsigned block, unsigned limit, std::vector<UploadStep>& out)
+        : m_block(block), m_limit(limit), m_out(out) {}
 
-    bool continues(std::uint32_t address) const {
-        return !m_bytes.empty() && address == m_start + m_bytes.size();
-    }
-
-    void add(std::uint32_t address, const std::uint8_t* data, std::size_t count) {
-        if (!continues(address)) {
-            flush();
-            m_start = address;
+    void add(const UploadStep& record) {
+        if (record.data.empty()) {
+            // No byte to pack: its line is counted where the run stands, or
+            // on its own.
+            if (m_bytes.empty()) {
+                m_out.push_back({UploadStep::Kind::Nothing, 0, {}, 1});
+            } else {
+                m_record_ends.push_back(m_start + static_cast<std::uint32_t>(m_bytes.size()));
+            }
+            return;
         }
-        m_bytes.insert(m_bytes.end(), data, data + count);
+        if (m_bytes.empty() || record.address != m_start + m_bytes.size()) {
+            flush();
+            m_start = record.address;
+        }
+        m_bytes.insert(m_bytes.end(), record.data.begin(), record.data.end());
+        m_record_ends.push_back(m_start + static_cast<std::uint32_t>(m_bytes.size()));
     }
 
     void flush() {
         std::uint32_t at = m_start;
         const std::uint32_t end = m_start + static_cast<std::uint32_t>(m_bytes.size());
+        auto next_end = m_record_ends.begin();
         while (at < end) {
-            const std::uint32_t block_start = at - at % m_geometry.block;
-            std::uint32_t cut = std::min(end, block_start + m_geometry.packetLimit());
+            const std::uint32_t block_start = at - at % m_block;
+            std::uint32_t cut = std::min(end, block_start + m_limit);
             if (at < kErasedStart) {
                 cut = std::min(cut, kErasedStart);
             }
             const auto from = m_bytes.begin() + (at - m_start);
-            m_out.push_back(dataRecordLine(static_cast<std::uint16_t>(at),
-                                           std::vector<std::uint8_t>(from, from + (cut - at))));
+            UploadStep packet{UploadStep::Kind::Packet, at, {from, from + (cut - at)}, 0};
+            for (; next_end != m_record_ends.end() && *next_end <= cut; ++next_end) {
+                ++packet.lines;
+            }
+            m_out.push_back(std::move(packet));
             at = cut;
         }
         m_bytes.clear();
+        m_record_ends.clear();
     }
 
 private:
-    const WriteGeometry& m_geometry;
-    std::vector<std::string>& m_out;
+    unsigned m_block;
+    unsigned m_limit;
+    std::vector<UploadStep>& m_out;
     std::uint32_t m_start = 0;
     std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint32_t> m_record_ends;  // where each record's bytes end
 };
 
 }  // namespace
@@ -68,30 +82,24 @@ WriteGeometry writeGeometry(const InfoReply& info) {
     return {info.writeBlock(), info.largestPacket()};
 }
 
-std::vector<std::string> packRecords(const std::vector<std::string>& lines,
-                                     const WriteGeometry& geometry) {
-    if (!geometry.allowsPacking()) {
-        return lines;
-    }
-    std::vector<std::string> packed;
-    DataRun run(geometry, packed);
-    bool program_memory = true;  // address bits 16-31 zero
+std::vector<UploadStep> packRecords(const std::vector<std::string>& lines,
+                                    const WriteGeometry& geometry) {
+    std::vector<UploadStep> steps;
+    steps.reserve(lines.size());
+    DataRun run(geometry.block, geometry.packetLimit(), steps);
+    RecordCursor cursor;
     for (const std::string& line : lines) {
-        const std::vector<std::uint8_t> record = decodeRecordLine(line);
-        const RecordKind kind = recordKind(record);
-        if (kind == RecordKind::Data && program_memory) {
-            run.add(static_cast<std::uint32_t>(record[1] << 8 | record[2]),
-                    record.data() + kRecordHeader, record[0]);
+        UploadStep step = stepOf(cursor.read(line));
+        const bool program = step.kind == UploadStep::Kind::Packet && step.address >> 16 == 0;
+        if (program && geometry.allowsPacking()) {
+            run.add(step);
             continue;
         }
         run.flush();
-        if (kind == RecordKind::LinearAddress) {
-            program_memory = record[4] == 0 && record[5] == 0;
-        }
-        packed.push_back(line);
+        steps.push_back(std::move(step));
     }
     run.flush();
-    return packed;
+    return steps;
 }
 
 }  // namespace lumo

@@ -1,6 +1,6 @@
-// Fewer round trips for lumo-cli: consecutive program-memory data records
-// packed into WriteFlash packets of whole write blocks, as many as the
-// controller takes in one packet.
+// Fewer round trips: consecutive program-memory data records packed into
+// WriteFlash packets of whole write blocks, as many as the controller takes
+// in one packet.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/frames.h"
+#include "update/upload_step.h"
 
 namespace lumo {
 
@@ -27,12 +28,15 @@ struct WriteGeometry {
 // The write block and the largest packet of the controller's ReadInfo reply.
 WriteGeometry writeGeometry(const InfoReply& info);
 
-// The record lines with every run of contiguous program data (address bits
-// 16-31 zero) rewritten as data records that each end at the run's end or
-// at a write block boundary, at most packetLimit() bytes long; a run is also
-// cut at 0x1000, where the bootloader's area ends. Every other line stays as
-// it is and where it is, and ends the run before it.
-std::vector<std::string> packRecords(const std::vector<std::string>& lines,
-                                     const WriteGeometry& geometry);
+// The upload's steps for the record lines, each line read once: every run
+// of contiguous program data (address bits 16-31 zero) becomes packets that
+// each end at the run's end or at a write block boundary, at most
+// packetLimit() bytes long; a run is also cut at 0x1000, where the
+// bootloader's area ends. Every other line is a step of its own, in its
+// place, and ends the run before it. A packet stands for the lines whose
+// last byte it carries, so that the steps' lines add up to the file's.
+// Record by record, one step a line, when the geometry allows no packing.
+std::vector<UploadStep> packRecords(const std::vector<std::string>& lines,
+                                    const WriteGeometry& geometry);
 
 }  // namespace lumo

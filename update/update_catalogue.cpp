@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/list_items.h"
-#include "update/hex_text.h"
+#include "update/hex_record.h"
 #include "update/input_file.h"
 
 namespace lumo {
@@ -149,12 +149,11 @@ std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines) {
         return std::nullopt;
     }
     file.lines.pop_back();
-    const std::string& last = file.lines.back();
-    const std::vector<std::uint8_t> record = hexToBytes(std::string_view(last).substr(1));
-    if (record.size() <= kVersionIndex) {
+    const HexRecord last(file.lines.back(), 0);
+    if (last.bytes().size() <= kVersionIndex) {
         return std::nullopt;  // no version byte to show
     }
-    file.caption = updateFileCaption(record[kVersionIndex]);
+    file.caption = updateFileCaption(last.bytes()[kVersionIndex]);
     return file;
 }
 

@@ -86,11 +86,9 @@ private:
 };
 
 // A data record: its bytes counted and placed.
-void planData(const std::vector<std::uint8_t>& record, std::uint32_t upper, std::size_t line,
-              WrittenBytes& written, UploadPlan& plan) {
-    const std::uint8_t count = record[0];
-    const std::uint32_t start =
-        upper << 16 | static_cast<std::uint32_t>(record[1] << 8 | record[2]);
+void planData(const HexRecord& record, std::size_t line, WrittenBytes& written, UploadPlan& plan) {
+    const std::uint8_t count = record.count();
+    const std::uint32_t start = record.address();
     const std::uint32_t last = count == 0 ? start : start + count - 1u;
     plan.data_bytes.back() = count;
     const DataPlace place = placeOf(start, count);
@@ -134,17 +132,17 @@ void planData(const std::vector<std::uint8_t>& record, std::uint32_t upper, std:
 }
 
 // Why a record the engine would stop at stops it.
-LineProblem unsentRecord(const std::vector<std::uint8_t>& record, std::size_t line) {
-    if (record.size() < kRecordHeader) {
+LineProblem unsentRecord(const HexRecord& record, std::size_t line) {
+    if (record.bytes().size() < kRecordHeader) {
         return {line, LineProblem::Kind::TooShort};
     }
-    if (record[3] == record_type::kData && record[0] > FlashPacket::kMaxData) {
-        return {line, LineProblem::Kind::TooLong, record[0]};
+    if (record.type() == record_type::kData && record.count() > FlashPacket::kMaxData) {
+        return {line, LineProblem::Kind::TooLong, record.count()};
     }
-    if (record[3] == record_type::kData || record[3] == record_type::kLinearAddress) {
+    if (record.type() == record_type::kData || record.type() == record_type::kLinearAddress) {
         return {line, LineProblem::Kind::TooShort};
     }
-    return {line, LineProblem::Kind::UnsentType, record[3]};
+    return {line, LineProblem::Kind::UnsentType, record.type()};
 }
 
 }  // namespace
@@ -174,34 +172,30 @@ void AddressTally::add(std::uint32_t from, std::uint32_t to) {
 UploadPlan planUpload(const UpdateFile& file) {
     UploadPlan plan;
     plan.lines = file.lines.size();
-    std::uint32_t upper = 0;  // address bits 16-31 from the last extended linear address
+    RecordCursor cursor;
     WrittenBytes written;
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
-        const std::string& line = file.lines[i];
         const std::size_t number = i + 1;
         plan.data_bytes.push_back(0);
-        const bool intact = recordIsIntact(line);
-        if (!intact) {
+        const HexRecord record = cursor.read(file.lines[i]);
+        if (!record.intact()) {
             plan.line_problems.push_back({number, LineProblem::Kind::BadChecksum});
         }
-        const std::vector<std::uint8_t> record = decodeRecordLine(line);
-        switch (recordKind(record)) {
+        switch (record.kind()) {
             case RecordKind::Data:
-                planData(record, upper, number, written, plan);
+                planData(record, number, written, plan);
                 break;
             case RecordKind::LinearAddress:
-                upper = static_cast<std::uint32_t>(record[4] << 8 | record[5]);
-                break;
+                break;  // the cursor places the data that follows
             case RecordKind::Ignored:
-                if (record[3] == record_type::kSegmentAddress && record.size() >= 6 &&
-                    (record[4] != 0 || record[5] != 0)) {
+                if (record.type() == record_type::kSegmentAddress &&
+                    record.bytes().size() >= kRecordHeader + 2 && record.addressValue() != 0) {
                     plan.line_problems.push_back(
-                        {number, LineProblem::Kind::SegmentAddress,
-                         static_cast<std::uint32_t>(record[4] << 8 | record[5])});
+                        {number, LineProblem::Kind::SegmentAddress, record.addressValue()});
                 }
                 break;
             case RecordKind::Unexpected:
-                if (intact || record.size() < kRecordHeader) {
+                if (record.intact() || record.bytes().size() < kRecordHeader) {
                     plan.line_problems.push_back(unsentRecord(record, number));
                 }
                 break;
@@ -260,6 +254,16 @@ std::string vectorsNote(const AddressTally& vectors) {
     return std::to_string(vectors.count) + (vectors.count == 1 ? " record" : " records") + " at " +
            range(vectors) +
            " hold the reset and interrupt vectors, which the bootloader keeps: not sent";
+}
+
+std::string packetAddressText(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
+    return text;
+}
+
+std::string counted(unsigned count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string hexAddress(std::uint32_t address) {

@@ -105,5 +105,10 @@ std::string vectorsNote(const AddressTally& vectors);
 // An address as the plan's texts and lumo-cli's reports give it: "0x1000",
 // at least four hex digits.
 std::string hexAddress(std::uint32_t address);
+// A packet's address in an upload's findings: all six digits of the
+// controller's address space, "0xF00010".
+std::string packetAddressText(std::uint32_t address);
+// A count with its noun: "1 packet", "2 packets".
+std::string counted(unsigned count, const char* one, const char* many);
 
 }  // namespace lumo

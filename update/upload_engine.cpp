@@ -9,25 +9,13 @@
 namespace lumo {
 namespace {
 
-// Bits 16-23 of an address in the EEPROM.
-constexpr std::uint8_t kEepromRegion = kEepromStart >> 16;
+// Address bits 16-31 of the EEPROM.
+constexpr std::uint32_t kEepromRegion = kEepromStart >> 16;
 constexpr std::uint32_t kAfterRestartMs = 50;
 constexpr std::uint32_t kBeforeReconnectMs = 500;
 // Program addresses are 16 bits; a packet reaches at most 245 bytes past the
 // last, and the word checksum one byte further.
 constexpr std::size_t kFlashImageSize = 0x10000 + 256;
-
-std::string counted(unsigned count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// A packet's address in the upload's findings: all six digits of the
-// controller's address space, "0xF00010".
-std::string packetAddressText(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
-    return text;
-}
 
 std::string refusedText(const UploadReport::Tally& tally) {
     return "Error: the controller refused " + counted(tally.count, "packet", "packets") +
@@ -76,17 +64,15 @@ CommandData UploadEngine::checksumStart() {
 
 FlashPacket UploadEngine::restartPacket() {
     FlashPacket restart{};
-    const CommandData header = CommandData::make(command_code::kRestart, 0, false, 0);
-    std::copy(header.bytes.begin(), header.bytes.end(), restart.frame.begin());
-    restart.length = static_cast<std::uint8_t>(CommandData::kSize);
+    restart.setFrame(CommandData::make(command_code::kRestart, 0, false, 0), nullptr, 0);
     return restart;
 }
 
 UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPort::PollPlan& wait) {
-    m_line_failure.clear();
+    m_failure = {};
     port.discardInput();  // a late reply of an earlier exchange is no acknowledgement
     if (!port.WriteSerialPort(CommandData::EraseFlash.data(), CommandData::kSize)) {
-        m_line_failure = port.lineFailureText();
+        m_failure.line_failure = port.lineFailureText();
         return EraseOutcome::NotSent;
     }
     // Once the command went out, only its acknowledgement tells that the
@@ -94,79 +80,72 @@ UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPor
     const std::uint8_t* reply = port.readAnswer(CommandData::EraseFlash, AckReply::kSize, wait);
     const bool done = reply != nullptr && acknowledges(reply, CommandData::EraseFlash);
     if (!done) {
-        m_line_failure = port.lineFailureText();
+        m_failure.line_failure = port.lineFailureText();
     }
     return done ? EraseOutcome::Done : EraseOutcome::Unconfirmed;
 }
 
 void UploadEngine::start() {
+    m_cursor.reset();
     m_checksum_frame = checksumStart();
     m_packet = FlashPacket{};
-    m_failure.clear();
-    m_line_failure.clear();
-    m_severity = UploadSeverity::None;
+    m_failure = {};
     m_report = UploadReport{};
     m_missing_in_row = 0;
     m_last_program_refused = false;
     m_flash.assign(kFlashImageSize, 0xFF);
 }
 
-void UploadEngine::fail(const std::string& text, UploadSeverity severity, UploadObserver& observer,
-                        const std::string& line_failure) {
-    if (severity > m_severity) {
-        m_severity = severity;
-        m_failure = text;
-        m_line_failure = line_failure;
+void UploadEngine::fail(const UploadFailure& failure, UploadObserver& observer) {
+    if (failure.severity > m_failure.severity) {
+        m_failure = failure;
     }
-    observer.showStatus(text);
+    observer.failureMet(failure);
 }
 
 void UploadEngine::unexpectedData(int line_counter, UploadObserver& observer) {
-    fail(upload_text::kUnexpectedData, UploadSeverity::UnexpectedData, observer);
+    UploadFailure failure;
+    failure.severity = UploadSeverity::UnexpectedData;
+    failure.line = line_counter;
+    fail(failure, observer);
     char line[80];
     std::snprintf(line, sizeof line, "Error 7: Unexpected line header reading line %d\n",
                   line_counter);
     m_diagnostics.debug(line);
 }
 
-bool UploadEngine::fillPacket(const std::vector<std::uint8_t>& record) {
-    auto& frame = m_packet.frame;
-    const std::uint8_t count = record[0];
-    frame[0] = 0x55;
-    frame[2] = count;
-    frame[3] = 0;
-    frame[4] = 0x55;
-    frame[5] = 0xAA;
-    frame[6] = record[2];
-    frame[7] = record[1];
+bool UploadEngine::fillPacket(const UploadStep& step) {
+    const std::uint32_t region = step.address >> 16;
     // Only program memory (address bits 16-31 zero) and the EEPROM region are written.
-    if (frame[9] != 0 || (frame[8] != 0 && frame[8] != kEepromRegion)) {
+    if (region != 0 && region != kEepromRegion) {
         return false;
     }
-    if (frame[8] == 0 && placeOf(packetAddress(), count) == DataPlace::Vectors) {
+    const std::size_t count = std::min(step.data.size(), FlashPacket::kMaxData);
+    if (region == 0 &&
+        placeOf(step.address, static_cast<std::uint32_t>(count)) == DataPlace::Vectors) {
         // The reset and interrupt vectors: the bootloader keeps its own.
-        m_report.vectors.add(packetAddress());
+        m_report.vectors.add(step.address);
         return false;
     }
-    frame[1] = frame[8] == kEepromRegion ? command_code::kWriteEPROM : command_code::kWriteFlash;
-    std::copy_n(record.begin() + kRecordHeader, count, frame.begin() + CommandData::kSize);
-    m_packet.length = static_cast<std::uint8_t>(count + CommandData::kSize);
-    if (frame[8] == 0) {
+    const std::uint8_t code =
+        region == kEepromRegion ? command_code::kWriteEPROM : command_code::kWriteFlash;
+    m_packet.setFrame(
+        CommandData::make(code, static_cast<std::uint16_t>(count), true, step.address),
+        step.data.data(), count);
+    if (region == 0) {
         // Little-endian 16-bit words; a last odd byte counts as a low byte.
         std::uint16_t sum = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t byte = record[kRecordHeader + i];
-            sum = static_cast<std::uint16_t>(sum + (i % 2 == 0 ? byte : byte << 8));
+            sum = static_cast<std::uint16_t>(sum + (i % 2 == 0 ? step.data[i] : step.data[i] << 8));
         }
-        m_packet.count = count;
+        m_packet.count = static_cast<std::uint16_t>(count);
         m_packet.sum = sum;
     }
     return true;
 }
 
-std::uint32_t UploadEngine::packetAddress() const {
-    const auto& frame = m_packet.frame;
-    return static_cast<std::uint32_t>(frame[6] | frame[7] << 8 | frame[8] << 16 | frame[9] << 24);
+bool UploadEngine::programPacket() const {
+    return m_packet.header().address() >> 16 == 0;
 }
 
 // The block's sum as the controller adds it: the packet's sum, and for an
@@ -189,22 +168,23 @@ void UploadEngine::noteReply(bool arrived) {
 
 void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
     noteReply(reply != nullptr);
-    const bool program = m_packet.frame[8] == 0;
+    const bool program = programPacket();
     if (program) {
         m_last_program_refused = false;
     }
     if (reply == nullptr) {
         return;  // the packet's fate is unknown; its block checksum may tell
     }
-    if (!acknowledges(reply, m_packet.header())) {
-        m_report.refused.add(packetAddress());
+    const CommandData header = m_packet.header();
+    if (!acknowledges(reply, header)) {
+        m_report.refused.add(header.address());
         m_last_program_refused = program;
         return;
     }
     if (program) {
-        const auto start = static_cast<std::size_t>(m_packet.frame[6] | m_packet.frame[7] << 8);
+        const std::size_t start = header.address();
         for (std::size_t i = 0; i < m_packet.count; ++i) {
-            m_flash[start + i] &= m_packet.frame[CommandData::kSize + i];
+            m_flash[start + i] &= m_packet.dataBytes()[i];
         }
     }
 }
@@ -214,9 +194,9 @@ void UploadEngine::checkBlock(const std::uint8_t* reply) {
     if (reply == nullptr || m_last_program_refused) {
         return;  // a refused packet is counted once, as refused
     }
-    const std::uint16_t address = static_cast<std::uint16_t>(packetAddress());
+    const auto address = static_cast<std::uint16_t>(m_checksum_frame.address());
     const std::uint16_t got = static_cast<std::uint16_t>(reply[10] | reply[11] << 8);
-    if (got != expectedSum(m_packet.count, address)) {
+    if (got != expectedSum(m_checksum_frame.count(), address)) {
         m_report.mismatched.add(address);
     }
 }
@@ -224,96 +204,128 @@ void UploadEngine::checkBlock(const std::uint8_t* reply) {
 bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
     port.discardInput();  // a reply that came too late belongs to no question of ours
     if (!port.WriteSerialPort(m_packet.frame.data(), m_packet.length)) {
-        fail(upload_text::kSendFailed, UploadSeverity::SendFailed, observer,
-             port.lineFailureText());
+        UploadFailure failure;
+        failure.severity = UploadSeverity::SendFailed;
+        failure.line_failure = port.lineFailureText();
+        fail(failure, observer);
         return false;
     }
     checkAcknowledgement(port.readAnswer(m_packet.header(), AckReply::kSize));
-    if (m_packet.frame[8] == 0 && m_missing_in_row <= kMissingRepliesTolerated) {
-        m_checksum_frame.bytes[2] = static_cast<std::uint8_t>(m_packet.count & 0xFF);
-        m_checksum_frame.bytes[3] = static_cast<std::uint8_t>(m_packet.count >> 8);
-        m_checksum_frame.bytes[6] = m_packet.frame[6];
-        m_checksum_frame.bytes[7] = m_packet.frame[7];
+    if (programPacket() && m_missing_in_row <= kMissingRepliesTolerated) {
+        m_checksum_frame =
+            checksumQuery(m_packet.count, static_cast<std::uint16_t>(m_packet.header().address()));
         port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
         checkBlock(port.readAnswer(m_checksum_frame, kChecksumReplySize));
     }
     return true;
 }
 
-UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<std::string>& lines,
-                                                   int& line_counter, UploadObserver& observer) {
+namespace {
+
+// The next entry of a queue as a step: a line read through the cursor, or a
+// step made beforehand.
+UploadStep takeStep(std::deque<std::string>& lines, RecordCursor& cursor) {
+    UploadStep step = stepOf(cursor.read(lines.front()));
+    lines.pop_front();
+    return step;
+}
+
+UploadStep takeStep(std::deque<UploadStep>& steps, RecordCursor&) {
+    UploadStep step = std::move(steps.front());
+    steps.pop_front();
+    return step;
+}
+
+}  // namespace
+
+template <typename Queue>
+UploadEngine::TickOutcome UploadEngine::tick(SerialPort& port, Queue& queue, int& line_counter,
+                                             UploadObserver& observer) {
     bool sent = false;
     bool error = false;
-    while (!lines.empty()) {
+    while (!queue.empty()) {
         if (sent) {
             if (!error) {
                 return TickOutcome::Continue;
             }
             break;
         }
-        const std::string& line = lines.front();
-        const std::vector<std::uint8_t> record = decodeRecordLine(line);
-        lines.pop_front();
-        ++line_counter;
+        const UploadStep step = takeStep(queue, m_cursor);
+        line_counter += step.lines;
         observer.lineConsumed(line_counter);
-
-        const RecordKind kind = recordKind(record);
-        if (kind == RecordKind::Data) {
-            if (fillPacket(record)) {
+        if (step.kind == UploadStep::Kind::Packet) {
+            if (fillPacket(step)) {
                 sent = true;
                 error = !sendPacket(port, observer) || error;
                 if (m_missing_in_row > kMissingRepliesTolerated) {
                     // A line that failed in the last exchange tells why.
-                    fail(upload_text::kControllerSilent, UploadSeverity::Silent, observer,
-                         port.lineFailureText());
+                    UploadFailure silent;
+                    silent.severity = UploadSeverity::Silent;
+                    silent.line_failure = port.lineFailureText();
+                    fail(silent, observer);
                     concludeReport(observer);
                     return TickOutcome::ErrorStop;  // lines left or not: nobody listens
                 }
             }
-        } else if (kind == RecordKind::LinearAddress) {
-            m_packet.frame[8] = record[5];
-            m_packet.frame[9] = record[4];
-        } else if (kind == RecordKind::Unexpected) {
+        } else if (step.kind == UploadStep::Kind::Unexpected) {
             // Other types, and records too short for their type or too long for a packet.
             error = true;
             unexpectedData(line_counter, observer);
         }
     }
-    if (!lines.empty()) {
+    if (!queue.empty()) {
         concludeReport(observer);  // an error stop: what was found so far
         return TickOutcome::ErrorStop;
     }
     return TickOutcome::QueueEmpty;
 }
 
+UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<std::string>& lines,
+                                                   int& line_counter, UploadObserver& observer) {
+    return tick(port, lines, line_counter, observer);
+}
+
+UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<UploadStep>& steps,
+                                                   int& line_counter, UploadObserver& observer) {
+    return tick(port, steps, line_counter, observer);
+}
+
 bool UploadEngine::finalCheck(SerialPort& port, UploadObserver& observer) {
     port.discardInput();
     port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
     const std::optional<std::uint16_t> sum = port.readChecksumReply(m_checksum_frame);
-    const auto count =
-        static_cast<std::uint16_t>(m_checksum_frame.bytes[2] | m_checksum_frame.bytes[3] << 8);
-    const auto address =
-        static_cast<std::uint16_t>(m_checksum_frame.bytes[6] | m_checksum_frame.bytes[7] << 8);
+    const auto address = static_cast<std::uint16_t>(m_checksum_frame.address());
     using Final = UploadReport::Final;
-    m_report.final_check = !sum                                  ? Final::NoReply
-                           : m_last_program_refused              ? Final::Skipped
-                           : *sum != expectedSum(count, address) ? Final::NotMatching
-                                                                 : Final::Matching;
+    m_report.final_check = !sum                     ? Final::NoReply
+                           : m_last_program_refused ? Final::Skipped
+                           : *sum != expectedSum(m_checksum_frame.count(), address)
+                               ? Final::NotMatching
+                               : Final::Matching;
     concludeReport(observer, sum ? std::string() : port.lineFailureText());
     return m_report.final_check == Final::Matching || m_report.final_check == Final::Skipped;
 }
 
 void UploadEngine::concludeReport(UploadObserver& observer, const std::string& line_failure) {
     if (m_report.refused.count > 0) {
-        fail(refusedText(m_report.refused), UploadSeverity::Refused, observer);
+        UploadFailure refused;
+        refused.severity = UploadSeverity::Refused;
+        refused.packets = m_report.refused;
+        fail(refused, observer);
     }
     if (m_report.mismatched.count > 0) {
-        fail(mismatchText(m_report.mismatched), UploadSeverity::NotMatching, observer);
+        UploadFailure blocks;
+        blocks.severity = UploadSeverity::NotMatching;
+        blocks.packets = m_report.mismatched;
+        fail(blocks, observer);
     }
     using Final = UploadReport::Final;
     if (m_report.final_check == Final::NotMatching || m_report.final_check == Final::NoReply) {
         // A final reply that never came proves nothing: it is no match either.
-        fail(upload_text::kChecksumMismatch, UploadSeverity::NotMatching, observer, line_failure);
+        UploadFailure final_sum;
+        final_sum.severity = UploadSeverity::NotMatching;
+        final_sum.final_checksum = true;
+        final_sum.line_failure = line_failure;
+        fail(final_sum, observer);
     }
     for (const std::string& line : describeReport(m_report)) {
         m_diagnostics.debug("Upload: " + line + "\n");
@@ -335,7 +347,7 @@ bool UploadEngine::finishUpload(std::unique_ptr<SerialPort>& port, const DeviceC
     const bool matched = finalCheck(*port, observer);
     sendRestart(*port);
     context.clock.sleepMs(kAfterRestartMs);
-    const PortId id = port->m_port_number;
+    const PortId id = port->portNumber();
     port.reset();
     context.clock.sleepMs(kBeforeReconnectMs);
     port = connectDevice(id, context);

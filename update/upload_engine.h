@@ -1,43 +1,25 @@
 // The upload engine: sends the record lines of an update file to the
 // controller's bootloader, one data packet at a time, and checks the last
 // program block's checksum at the end. The window drives it from its 10 ms
-// timer; it keeps the packet and the Checksum frame between ticks.
+// timer; it keeps the packet and the Checksum frame between ticks. What it
+// meets it reports as values, which the window and lumo-cli each put into
+// words of their own.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "device/connect.h"
 #include "device/frames.h"
 #include "device/serial_port.h"
 #include "platform/diagnostics.h"
+#include "update/hex_record.h"
+#include "update/upload_step.h"
 
 namespace lumo {
-
-// Status line texts of an upload.
-namespace upload_text {
-inline constexpr const char* kSendFailed = "Error: Failed to send data record";
-inline constexpr const char* kUnexpectedData = "Unexpected data";
-inline constexpr const char* kChecksumMismatch = "Error: Checksum is not matching!";
-inline constexpr const char* kFinished = "Upload finished, device was restarted and reconnected";
-inline constexpr const char* kNotReconnected =
-    "Upload finished, device was restarted but could not be reconnected";
-inline constexpr const char* kEraseFailed = "Failed to send Erase command";
-inline constexpr const char* kControllerSilent = "Upload stopped: the controller stopped answering";
-inline constexpr const char* kNotStarted =
-    "Error: the upload could not start after the erase; the firmware is incomplete: "
-    "Disconnect, Connect and Load again";
-// What the controller holds after a failure, and what to do.
-inline constexpr const char* kEraseUnconfirmed =
-    "The erase was not confirmed: the controller may be erased; Load the file again";
-inline constexpr const char* kIncompleteInWindow =
-    "the firmware is incomplete: Disconnect, Connect and Load again";
-inline constexpr const char* kDamagedInWindow = "the firmware may be damaged: Load again";
-}  // namespace upload_text
 
 // How serious a failure of an upload is: the end shows the most serious one.
 enum class UploadSeverity {
@@ -55,6 +37,7 @@ struct UploadReport {
         unsigned count = 0;
         std::uint32_t first = 0;  // the device address of the first
         void add(std::uint32_t address);
+        bool operator==(const Tally&) const = default;
     };
     enum class Final { NotAsked, Matching, NotMatching, NoReply, Skipped };
 
@@ -65,16 +48,30 @@ struct UploadReport {
     Final final_check = Final::NotAsked;
 };
 
-// One line for each finding of the report; none when everything was written.
+// One failure of an upload, with what it takes to name it.
+struct UploadFailure {
+    UploadSeverity severity = UploadSeverity::None;
+    int line = 0;                 // UnexpectedData: the queue line, counted from 1
+    UploadReport::Tally packets;  // Refused: the packets; NotMatching: the blocks
+    bool final_checksum = false;  // NotMatching: the final checksum, differing or missing
+    std::string line_failure;     // how the port's line failed in it: "ttyUSB0: ..."
+
+    bool failed() const { return severity != UploadSeverity::None; }
+    bool operator==(const UploadFailure&) const = default;
+};
+
+// One line for each finding of the report, for the debug output; none when
+// everything was written.
 std::vector<std::string> describeReport(const UploadReport& report);
 
 // What the engine tells the one who shows the upload.
 class UploadObserver {
 public:
     virtual ~UploadObserver() = default;
-    // A queue line was consumed; the count is the progress position.
+    // Queue lines were consumed; the count is the progress position.
     virtual void lineConsumed(int line_counter) = 0;
-    virtual void showStatus(std::string_view text) = 0;
+    // A failure met on the way, in the order met.
+    virtual void failureMet(const UploadFailure& failure) = 0;
 };
 
 class UploadEngine {
@@ -110,22 +107,26 @@ public:
     // zeroed packet, no failure.
     void start();
 
-    // One step: consumes lines from the front of the queue until a packet
-    // has been sent or the queue is empty.
+    // One step: consumes lines from the front of the queue, each read once,
+    // until a packet has been sent or the queue is empty.
     TickOutcome uploadTick(SerialPort& port, std::deque<std::string>& lines, int& line_counter,
                            UploadObserver& observer);
+    // The same for steps made beforehand (packRecords): each counts the
+    // lines it stands for.
+    TickOutcome uploadTick(SerialPort& port, std::deque<UploadStep>& steps, int& line_counter,
+                           UploadObserver& observer);
 
-    // Fills the packet from a decoded data record; false when the record lies
-    // outside program memory and the EEPROM and is not sent. The record must
-    // hold its 4 header bytes and all its data bytes.
-    bool fillPacket(const std::vector<std::uint8_t>& record);
+    // Fills the packet from a step's data; false when its address lies
+    // outside program memory and the EEPROM, or on the bootloader's vectors,
+    // and nothing is sent.
+    bool fillPacket(const UploadStep& step);
 
     // The end of an upload: asks for the checksum of the last program block,
     // compares it with the packet's sum, then sends Restart.
     bool finalCheck(SerialPort& port, UploadObserver& observer);
     void sendRestart(SerialPort& port);
 
-    // Shows each finding of the report (the most serious stays the failure)
+    // Tells each finding of the report (the most serious stays the failure)
     // and writes them to the debug output; runs once the upload has stopped
     // or its final check has run. `line_failure` tells how the line failed
     // when the final checksum did not come.
@@ -138,18 +139,15 @@ public:
     bool finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
                       UploadObserver& observer);
 
-    // The packet and the Checksum frame as the last tick left them; only
-    // tests look at them.
+    // The packet as the last tick left it; only tests look at it.
     const FlashPacket& packet() const { return m_packet; }
-    const CommandData& checksumFrame() const { return m_checksum_frame; }
-    // The most serious failure met since start() (the first of equal ones),
-    // empty when none.
-    const std::string& failure() const { return m_failure; }
+    // The most serious failure met since start() (the first of equal ones).
+    const UploadFailure& failure() const { return m_failure; }
+    UploadSeverity severity() const { return m_failure.severity; }
     // How the port's line failed with that failure, or in an erase that was
     // not done: "ttyUSB0: write failed: Input/output error"; empty when the
     // line did not fail.
-    const std::string& lineFailureText() const { return m_line_failure; }
-    UploadSeverity severity() const { return m_severity; }
+    const std::string& lineFailureText() const { return m_failure.line_failure; }
     const UploadReport& report() const { return m_report; }
 
     static CommandData checksumStart();
@@ -159,22 +157,23 @@ public:
     static constexpr unsigned kMissingRepliesTolerated = 2;
 
 private:
-    void fail(const std::string& text, UploadSeverity severity, UploadObserver& observer,
-              const std::string& line_failure = {});
+    // One tick over either kind of queue.
+    template <typename Queue>
+    TickOutcome tick(SerialPort& port, Queue& queue, int& line_counter, UploadObserver& observer);
+    void fail(const UploadFailure& failure, UploadObserver& observer);
     void unexpectedData(int line_counter, UploadObserver& observer);
     bool sendPacket(SerialPort& port, UploadObserver& observer);
     void checkAcknowledgement(const std::uint8_t* reply);
     void checkBlock(const std::uint8_t* reply);
     void noteReply(bool arrived);
-    std::uint32_t packetAddress() const;
+    bool programPacket() const;
     std::uint16_t expectedSum(std::uint16_t count, std::uint16_t address) const;
 
     Diagnostics& m_diagnostics;
+    RecordCursor m_cursor;  // reads the queue's lines, record by record
     FlashPacket m_packet{};
     CommandData m_checksum_frame = checksumStart();
-    std::string m_failure;
-    std::string m_line_failure;
-    UploadSeverity m_severity = UploadSeverity::None;
+    UploadFailure m_failure;
     UploadReport m_report;
     unsigned m_missing_in_row = 0;
     bool m_last_program_refused = false;

@@ -47,14 +47,14 @@ QFont dialogFontFor(const DialogTemplate& dialog) {
     return font;
 }
 
+}  // namespace
+
 DialogBaseUnits baseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {averageCharWidth(letters), metrics.height()};
 }
-
-}  // namespace
 
 QtDialog::QtDialog(const DialogTemplate& dialog, DialogWindow& window, QtGraphics& graphics,
                    QWidget* owner)

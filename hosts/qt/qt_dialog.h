@@ -24,6 +24,10 @@ namespace lumo {
 
 class QtGraphics;
 
+// The dialog units of a font: its average letter width and its height, as
+// Windows measures a dialog's font.
+DialogBaseUnits baseUnitsOf(const QFont& font);
+
 class QtDialog final : public QDialog, public DialogSurface {
 public:
     QtDialog(const DialogTemplate& dialog, DialogWindow& window, QtGraphics& graphics,
@@ -43,8 +47,6 @@ public:
     void deliverDeviceChange() { send(Message{MessageKind::DeviceChange}); }
     DialogWindow& window() { return m_window; }
     QWidget* control(int id) const;
-    // For tests: the dialog units the template is laid out in.
-    DialogBaseUnits baseUnits() const { return m_base; }
     QRect toPixels(const DialogRect& rect) const;
 
     // DialogSurface

@@ -22,9 +22,6 @@ public:
 
     UpDownControl(QWidget* parent, QWidget* buddy, bool arrow_keys, Stepped stepped);
 
-    // For tests: the two arrows, to click.
-    QToolButton* upButton() const { return m_up; }
-    QToolButton* downButton() const { return m_down; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

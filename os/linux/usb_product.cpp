@@ -13,7 +13,6 @@ namespace {
 
 // A sysfs attribute holds at most a page; a product string is far shorter.
 constexpr std::streamsize kProductFileLimit = 4096;
-constexpr std::string_view kEllipsis = "\u2026";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -109,7 +108,7 @@ std::string productName(std::string_view raw) {
     if (characters <= kMaxProductLength) {
         return std::string(text);
     }
-    return std::string(trimmed(text.substr(0, cut))) + std::string(kEllipsis);
+    return std::string(trimmed(text.substr(0, cut))) + kEllipsis;
 }
 
 // A USB device, as udev tells it from its interfaces and from the ports

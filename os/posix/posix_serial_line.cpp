@@ -17,9 +17,6 @@
 namespace lumo {
 namespace {
 
-// One byte on the line at 19200 baud, 8N1: ten bits.
-constexpr std::chrono::microseconds kByteTime{521};
-
 // The reason of a write whose line reported a hang-up or an error instead of
 // room in its output queue.
 constexpr const char* kHungUp = "the line hung up";
@@ -180,8 +177,11 @@ bool PosixSerialLine::open(const std::string& device_path) {
         return fail(LineCall::Open, systemReason(error), OpenFailure::Busy);
     }
     m_kept_slot = have_found ? keepTerminal(fd, found) : -1;
-    // Best effort: a driver that refuses (a pseudo-terminal) leaves the line as it is.
-    m_low_latency = m_request_low_latency && m_request_low_latency(fd);
+    // Best effort: a driver that refuses (a pseudo-terminal) leaves the line
+    // as it is, and works all the same, only its replies may come later.
+    if (m_request_low_latency) {
+        m_request_low_latency(fd);
+    }
     m_fd = fd;
     m_have_termios = false;
     return true;
@@ -234,6 +234,7 @@ bool PosixSerialLine::setSettings(const LineSettings& settings) {
         return failWithErrno(LineCall::SetSettings, errno);
     }
     m_termios = t;
+    m_baud_rate = settings.baud_rate;
     return setDtr(settings.dtr);
 }
 
@@ -301,7 +302,7 @@ void PosixSerialLine::waitForInput(std::size_t count, std::uint32_t ms) {
         }
         // Part of the reply is in: the rest needs its time on the wire. The
         // input is readable all along, so poll would not wait.
-        const auto rest = kByteTime * static_cast<long>(count - waiting);
+        const std::chrono::microseconds rest(lineTimeUs(count - waiting, m_baud_rate));
         std::this_thread::sleep_for(std::min<std::chrono::microseconds>(rest, left));
     }
 }
@@ -388,7 +389,6 @@ void PosixSerialLine::close() {
         m_fd = -1;
     }
     m_have_termios = false;
-    m_low_latency = false;
 }
 
 std::unique_ptr<SerialLine> PosixSerialLineFactory::makeLine() {

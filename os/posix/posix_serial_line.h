@@ -36,11 +36,6 @@ public:
     bool write(const std::uint8_t* from, std::size_t count, std::size_t& written) override;
     void close() override;
 
-    // Whether the driver took the request for low latency when the line
-    // opened; only tests ask. A line it refused works all the same, only its
-    // replies may come later.
-    bool lowLatency() const { return m_low_latency; }
-
     // How long a write may wait for room in the output queue, in total.
     static constexpr int kWriteTimeoutMs = 2000;
 
@@ -60,10 +55,10 @@ private:
     LowLatencyRequest m_request_low_latency;
     int m_fd = -1;
     LineFailure m_failure;
-    bool m_low_latency = false;
     termios m_termios{};  // as read by getSettings; setSettings starts from it
     bool m_have_termios = false;
-    int m_kept_slot = -1;  // where the settings found at open are kept, or -1
+    std::uint32_t m_baud_rate = 19200;  // as set: the time a byte takes on the line
+    int m_kept_slot = -1;               // where the settings found at open are kept, or -1
 };
 
 class PosixSerialLineFactory final : public SerialLineFactory {

@@ -48,7 +48,7 @@ TEST_P(ConnectOutcome, FollowsWhatTheControllerAnswered) {
     auto port = connect(controller);
     ASSERT_EQ(port != nullptr, c.connected);
     if (port) {
-        EXPECT_EQ(port->m_identity, c.identity);
+        EXPECT_EQ(port->identity(), c.identity);
     }
 }
 
@@ -69,8 +69,8 @@ TEST_F(DeviceLinkTest, ConnectedPortCarriesTheControllersSettings) {
     sim::SimulatedController controller(options);
     auto port = connect(controller);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->m_settings.header, CommandData::ReadEPROM);
-    const SettingsBlock& block = port->m_settings.block;
+    EXPECT_EQ(port->settings().header, CommandData::ReadEPROM);
+    const SettingsBlock& block = port->settings().block;
     EXPECT_EQ((std::array<std::uint8_t, 5>{block.version, block.fob1, block.fob2, block.remote,
                                            block.speed_limit}),
               (std::array<std::uint8_t, 5>{7, 1, 4, 0x09, 30}));
@@ -81,7 +81,7 @@ TEST_F(DeviceLinkTest, SettingsAreStoredAndReadBack) {
     sim::SimulatedController controller({});
     auto port = connect(controller);
     ASSERT_NE(port, nullptr);
-    SettingsFrame frame = port->m_settings;
+    SettingsFrame frame = port->settings();
     frame.block.fob1 = 4;
     frame.block.speed_limit = 30;
     ASSERT_TRUE(port->writeSettings(frame));
@@ -98,7 +98,7 @@ TEST_F(DeviceLinkTest, RefusedSettingsWriteStoresNothing) {
     sim::SimulatedController controller(options);
     auto port = connect(controller);
     ASSERT_NE(port, nullptr);
-    SettingsFrame frame = port->m_settings;
+    SettingsFrame frame = port->settings();
     frame.block.fob2 = 1;
     EXPECT_FALSE(port->writeSettings(frame));
     EXPECT_EQ(
@@ -121,7 +121,7 @@ TEST_F(DeviceLinkTest, ChecksumQueryAfterAWrite) {
     EXPECT_NE(port->readData(11), nullptr);
     const auto query = CommandData::make(command_code::kChecksum, 4, false, 0x1000);
     ASSERT_TRUE(port->WriteSerialPort(query.data(), CommandData::kSize));
-    EXPECT_EQ(port->readChecksum(), 0x0604);
+    EXPECT_EQ(readChecksum(*port), 0x0604);
 }
 
 TEST_F(DeviceLinkTest, MissingPortFailsAtOnceWithoutAThread) {

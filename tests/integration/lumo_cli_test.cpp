@@ -127,8 +127,8 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
     // The vectors at 0x0000 are the bootloader's own: not sent, and no warning.
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Update file Software version: 05\n"), std::string::npos);
-    // Contiguous program records go out packed: 16 lines make 13 records.
-    EXPECT_NE(r.out.find("Progress: 100% (13/13 records)\n"), std::string::npos) << r.out;
+    // Packed or not, the progress counts the file's 16 records.
+    EXPECT_NE(r.out.find("Progress: 100% (16/16 records)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Checksum: matching\nReconnected: Bootloader: 0102, Device ID: 0A55 "
                          "Soft: 05\n"),
               std::string::npos)
@@ -234,15 +234,16 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
 }
 
 TEST_F(LumoCli, AStopIsToldInTheRecordsTheProgressCounts) {
-    // Packed, the 16 lines of the file go out as 13 records.
+    // Packed, the 16 records of the file go out in 13 packets; both count
+    // the file's records.
     sim::ControllerOptions options;
     options.faults.silent_after_packets = 2;
     start(options);
     const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
     EXPECT_EQ(r.status, 5);
-    EXPECT_NE(r.out.find("Progress: 53% (7/13 records)\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Progress: 61%"), std::string::npos) << "the last progress told";
-    EXPECT_EQ(r.err.rfind("lumo-cli: upload stopped at record 7 of 13: ", 0), 0u) << r.err;
+    EXPECT_NE(r.out.find("Progress: 62% (10/16 records)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Progress: 68%"), std::string::npos) << "the last progress told";
+    EXPECT_EQ(r.err.rfind("lumo-cli: upload stopped at record 10 of 16: ", 0), 0u) << r.err;
 }
 
 TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {

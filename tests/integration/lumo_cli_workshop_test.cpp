@@ -336,14 +336,14 @@ TEST_F(Workshop, ProgressIsOneLiveLineOnATerminalAndPlainLinesOtherwise) {
     start();
     const RunResult terminal = cli({"upload", "PORT", kSampleV5}, {"", true});
     EXPECT_EQ(terminal.status, 0) << terminal.err;
-    EXPECT_NE(terminal.out.find("\r[##############################] 100% 13/13 records"),
+    EXPECT_NE(terminal.out.find("\r[##############################] 100% 16/16 records"),
               std::string::npos)
         << terminal.out;
     EXPECT_NE(terminal.out.find(" B/s  0:00 left"), std::string::npos) << terminal.out;
     EXPECT_EQ(terminal.out.find("Progress: "), std::string::npos);
 
     const RunResult piped = cli({"upload", "PORT", kSampleV5});
-    EXPECT_NE(piped.out.find("Progress: 100% (13/13 records)\n"), std::string::npos);
+    EXPECT_NE(piped.out.find("Progress: 100% (16/16 records)\n"), std::string::npos);
     EXPECT_EQ(piped.out.find('\r'), std::string::npos);
 }
 
@@ -359,7 +359,7 @@ TEST_F(Workshop, JsonResultsAreOneObject) {
     EXPECT_EQ(upload.status, 0);
     EXPECT_EQ(std::count(upload.out.begin(), upload.out.end(), '\n'), 1) << upload.out;
     for (const char* field :
-         {"\"lines\":16,\"records\":13,\"stopped_at_record\":null", "\"checksum\":\"matching\"",
+         {"\"lines\":16,\"stopped_at_record\":null", "\"checksum\":\"matching\"",
           "\"refused\":{\"count\":0,\"first\":null}", "\"vectors_not_sent\":3",
           "\"missing_replies\":0", "\"reconnected\":true",
           "\"state\":\"Upload finished, device was restarted and reconnected\"",

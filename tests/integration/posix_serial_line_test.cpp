@@ -16,6 +16,7 @@
 #include "device/serial_port.h"
 #include "fakes/captured_diagnostics.h"
 #include "os/posix/posix_serial_line.h"
+#include "support/device_fixture.h"
 #include "support/pseudo_terminal.h"
 
 namespace lumo::test {
@@ -31,17 +32,13 @@ protected:
         return std::make_unique<SerialPort>(PortId::deviceName(pty.slaveName()), context);
     }
 
-    // Polls the port until `count` bytes wait or a second has passed.
-    std::uint32_t waitFor(SerialPort& port, std::uint32_t count) {
-        std::uint32_t errors = 0, waiting = 0;
-        for (int i = 0; i < 200; ++i) {
-            port.m_line->clearErrors(errors, waiting);
-            if (waiting >= count) {
-                break;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return waiting;
+    // The line alone, open and raw, as a port sets it up.
+    void openRaw(PosixSerialLine& line) {
+        ASSERT_TRUE(line.open("/dev/" + pty.slaveName()));
+        LineSettings settings;
+        ASSERT_TRUE(line.getSettings(settings));
+        settings.baud_rate = SerialPort::kBaudRate;
+        ASSERT_TRUE(line.setSettings(settings));
     }
 
     PseudoTerminal pty;
@@ -53,7 +50,7 @@ protected:
 
 TEST_F(PosixLineTest, EveryByteValuePassesUnalteredBothWays) {
     auto port = openPort();
-    ASSERT_TRUE(port->m_ready);
+    ASSERT_TRUE(port->ready());
     EXPECT_TRUE(diagnostics.console_text.empty()) << "a pseudo-terminal has no DTR to clear";
     std::vector<std::uint8_t> all(256);
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -64,16 +61,14 @@ TEST_F(PosixLineTest, EveryByteValuePassesUnalteredBothWays) {
     EXPECT_EQ(pty.read(all.size(), 2s), all);
 
     ASSERT_TRUE(pty.write(all));
-    ASSERT_EQ(waitFor(*port, 256), 256u);
-    const std::uint8_t* got = port->readData(256);
+    const std::uint8_t* got = port->readData(256, {200, 5});  // up to a second
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(std::vector<std::uint8_t>(got, got + 256), all);
 }
 
 TEST_F(PosixLineTest, AWaitEndsWhenTheAwaitedBytesAreThereAndNotBefore) {
-    auto port = openPort();
-    ASSERT_TRUE(port->m_ready);
-    SerialLine& line = *port->m_line;
+    PosixSerialLine line;
+    openRaw(line);
     using Steady = std::chrono::steady_clock;
 
     // Nothing comes: the whole pause.
@@ -103,10 +98,9 @@ TEST_F(PosixLineTest, AWaitEndsWhenTheAwaitedBytesAreThereAndNotBefore) {
 
 TEST_F(PosixLineTest, OpeningAsksForLowLatencyAndAPortThatRefusesWorksAllTheSame) {
     // The system's own request: a pseudo-terminal has no serial driver to take it.
-    PosixSerialLine line;
-    ASSERT_TRUE(line.open("/dev/" + pty.slaveName()));
-    EXPECT_FALSE(line.lowLatency());
-    line.close();
+    const int terminal = ::open(("/dev/" + pty.slaveName()).c_str(), O_RDWR | O_NOCTTY);
+    EXPECT_FALSE(requestLowLatency(terminal));
+    ::close(terminal);
 
     for (const bool taken : {false, true}) {
         std::vector<int> asked;
@@ -116,10 +110,9 @@ TEST_F(PosixLineTest, OpeningAsksForLowLatencyAndAPortThatRefusesWorksAllTheSame
         });
         DeviceContext requesting_context{requesting, clock, diagnostics};
         SerialPort port(PortId::deviceName(pty.slaveName()), requesting_context);
-        ASSERT_TRUE(port.m_ready) << taken;
+        ASSERT_TRUE(port.ready()) << taken;
         ASSERT_EQ(asked.size(), 1u) << "asked once, on the open line";
         EXPECT_EQ(::isatty(asked[0]), 1);
-        EXPECT_EQ(dynamic_cast<PosixSerialLine&>(*port.m_line).lowLatency(), taken);
 
         const std::vector<std::uint8_t> frame = {0x55, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         ASSERT_TRUE(port.WriteSerialPort(frame.data(), frame.size()));
@@ -132,11 +125,11 @@ TEST_F(PosixLineTest, OpeningAsksForLowLatencyAndAPortThatRefusesWorksAllTheSame
 TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
     auto first = openPort();
     auto second = openPort();
-    EXPECT_TRUE(first->m_ready);
-    EXPECT_FALSE(second->m_ready);
+    EXPECT_TRUE(first->ready());
+    EXPECT_FALSE(second->ready());
     EXPECT_EQ(second->lineFailure().open, OpenFailure::Busy);
     first.reset();
-    EXPECT_TRUE(openPort()->m_ready) << "released ports open again at once";
+    EXPECT_TRUE(openPort()->ready()) << "released ports open again at once";
 }
 
 // A terminal that is no controller (a console, say) is left as it was
@@ -173,7 +166,7 @@ protected:
 
 TEST_F(TerminalGivenBack, WhenAPortCloses) {
     auto port = openPort();
-    ASSERT_TRUE(port->m_ready);
+    ASSERT_TRUE(port->ready());
     EXPECT_FALSE(asFound()) << "raw and exclusive while the tool holds it";
     port.reset();
     EXPECT_TRUE(asFound());
@@ -185,7 +178,7 @@ TEST_F(TerminalGivenBack, WhenAPortCloses) {
 
 TEST_F(TerminalGivenBack, WhenTheProgramEndsAtOnce) {
     auto port = openPort();
-    ASSERT_TRUE(port->m_ready);
+    ASSERT_TRUE(port->ready());
     PosixSerialLine::giveBackOpenLines();
     EXPECT_TRUE(asFound());
 }
@@ -206,9 +199,7 @@ TEST_F(PosixLineTest, OpenPurgesWhatWasWaiting) {
     ASSERT_TRUE(pty.write({1, 2, 3}));
     std::this_thread::sleep_for(20ms);
     auto port = openPort();
-    std::uint32_t errors = 0, waiting = 99;
-    ASSERT_TRUE(port->m_line->clearErrors(errors, waiting));
-    EXPECT_EQ(waiting, 0u);
+    EXPECT_EQ(port->readData(1, {2, 10}), nullptr) << "nothing waits: the port's opening purged it";
 }
 
 // The system's own reason travels with every call that fails: the open of a
@@ -254,7 +245,7 @@ TEST_F(PosixLineTest, AFailedCallKeepsTheSystemsReason) {
 // The port carries the reason to whoever shows the failure, with its name.
 TEST_F(PosixLineTest, AVanishedPortsFailuresNameThePortAndTheReason) {
     auto port = openPort();
-    ASSERT_TRUE(port->m_ready);
+    ASSERT_TRUE(port->ready());
     pty.closeMaster();
     const std::string eio = std::strerror(EIO);
     const std::uint8_t frame[10] = {0x55};
@@ -267,13 +258,13 @@ TEST_F(PosixLineTest, AVanishedPortsFailuresNameThePortAndTheReason) {
 
 TEST_F(PosixLineTest, VanishedPortFailsReadsAndWritesCleanly) {
     auto port = openPort();
-    ASSERT_TRUE(port->m_ready);
+    ASSERT_TRUE(port->ready());
     pty.closeMaster();
     const std::uint8_t frame[10] = {0x55};
     EXPECT_FALSE(port->WriteSerialPort(frame, sizeof frame));
     InfoReply info;
     EXPECT_FALSE(port->readData(info));
-    EXPECT_EQ(port->readChecksum(), 0);
+    EXPECT_EQ(readChecksum(*port), 0);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ private:
 class NullObserver final : public UploadObserver {
 public:
     void lineConsumed(int) override {}
-    void showStatus(std::string_view) override {}
+    void failureMet(const UploadFailure&) override {}
 };
 
 // What the tool does, told by whether it took every answer.
@@ -132,7 +132,7 @@ bool flashWritten(ToolRun& run) {
     const OnePacketUpload upload(run);
     const UploadReport& report = upload.engine.report();
     return report.refused.count == 0 && report.mismatched.count == 0 &&
-           report.missing_replies == 0 && upload.engine.failure().empty();
+           report.missing_replies == 0 && !upload.engine.failure().failed();
 }
 
 bool settingsWritten(ToolRun& run) {
@@ -146,7 +146,7 @@ bool settingsWritten(ToolRun& run) {
 bool restartedAndFound(ToolRun& run) {
     OnePacketUpload upload(run);
     const bool matched = upload.engine.finishUpload(run.serial, run.context, upload.observer);
-    return matched && run.serial != nullptr && run.serial->m_settings_read;
+    return matched && run.serial != nullptr && run.serial->settingsRead();
 }
 
 // An upload's end: a packet, the final checksum, Reset, and the probe of the
@@ -202,7 +202,7 @@ TEST_P(RecordedExchanges, TheToolSendsWhatWasRecordedAndTakesTheAnswer) {
     CapturedDiagnostics diagnostics;
     ToolRun run{PortId::deviceName(pty.slaveName()), {lines, clock, diagnostics}, nullptr};
     run.serial = std::make_unique<SerialPort>(run.port, run.context);
-    ASSERT_TRUE(run.serial->m_ready);
+    ASSERT_TRUE(run.serial->ready());
 
     RecordedController controller(pty, recording.exchanges);
     EXPECT_TRUE(recording.operation(run)) << "an answer was not taken";

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +54,16 @@ inline void showActive(QtDialog& dialog) {
 template <typename W>
 W* widget(const QtDialog& dialog, int id) {
     return qobject_cast<W*>(dialog.control(id));
+}
+
+// One of the two arrows of an up-down control, to click.
+inline QToolButton* arrowOf(QWidget* up_down, Qt::ArrowType arrow) {
+    for (QToolButton* button : up_down->findChildren<QToolButton*>()) {
+        if (button->arrowType() == arrow) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 inline void clickCentre(QWidget* w) {

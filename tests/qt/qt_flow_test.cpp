@@ -121,13 +121,13 @@ TEST_F(QtFlow, ASessionFromConnectToDisconnect) {
     edit->selectAll();
     QTest::keyClicks(edit, "20");
     EXPECT_EQ(controllerSettings()[4], 20);
-    clickCentre(arrows->upButton());
+    clickCentre(arrowOf(arrows, Qt::UpArrow));
     EXPECT_EQ(dialog.text(kSpeedEdit), "21");
     EXPECT_EQ(controllerSettings()[4], 21);
     click(kUnit);
     EXPECT_EQ(dialog.text(kUnit), "Kmh");
     EXPECT_EQ(dialog.text(kSpeedEdit), std::to_string(mphToKmh(21)));
-    clickCentre(arrows->downButton());
+    clickCentre(arrowOf(arrows, Qt::DownArrow));
     EXPECT_EQ(controllerSettings()[4], storedSpeed(mphToKmh(21) - 1, SpeedUnit::Kmh));
     click(kUnit);
     EXPECT_EQ(dialog.text(kSpeedEdit), std::to_string(controllerSettings()[4]));

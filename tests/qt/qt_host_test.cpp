@@ -64,7 +64,7 @@ const char* expectedClass(ControlKind kind) {
 
 TEST_F(QtHost, TheMainWindowIsBuiltFromItsTemplate) {
     showActive(dialog);
-    const DialogBaseUnits base = dialog.baseUnits();
+    const DialogBaseUnits base = baseUnitsOf(dialog.font());
     ASSERT_GT(base.x, 0);
     ASSERT_GT(base.y, 0);
     // A fixed size: not resizable.
@@ -204,8 +204,8 @@ TEST_F(QtHost, TheArrowsStepUpNegativeAndDownPositiveAndTakeTheFocusToTheEdit) {
             focus_at_step = dialog.focusedControl();
         }
     };
-    clickCentre(arrows->upButton());
-    clickCentre(arrows->downButton());
+    clickCentre(arrowOf(arrows, Qt::UpArrow));
+    clickCentre(arrowOf(arrows, Qt::DownArrow));
     QTest::keyClick(dialog.control(kSpeedEdit), Qt::Key_Up);
     QTest::keyClick(dialog.control(kSpeedEdit), Qt::Key_Down);
     std::vector<int> deltas;
@@ -215,7 +215,7 @@ TEST_F(QtHost, TheArrowsStepUpNegativeAndDownPositiveAndTakeTheFocusToTheEdit) {
     }
     EXPECT_EQ(deltas, (std::vector<int>{-1, 1, -1, 1}));
     EXPECT_EQ(focus_at_step, kSpeedEdit);
-    EXPECT_TRUE(arrows->upButton()->autoRepeat());
+    EXPECT_TRUE(arrowOf(arrows, Qt::UpArrow)->autoRepeat());
 }
 
 TEST_F(QtHost, EnterEscAndTheCloseButtonAreRequestsThatDoNotEndTheWindow) {

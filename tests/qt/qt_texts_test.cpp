@@ -21,6 +21,12 @@
 namespace lumo::test {
 namespace {
 
+UploadFailure failureOf(UploadSeverity severity) {
+    UploadFailure failure;
+    failure.severity = severity;
+    return failure;
+}
+
 using namespace main_ids;
 
 // The width a control gives its text, in the widget's own pixels.
@@ -123,11 +129,11 @@ TEST_F(QtTexts, ATextWiderThanItsLineIsCutVisiblyAndKeptWholeInItsTooltip) {
 TEST_F(QtTexts, ScreenshotsOfTheEndsOfAnUpload) {
     showActive(dialog);
     const std::pair<const char*, ShownText> ends[] = {
-        {"finished", uploadStatusText(upload_text::kFinished)},
-        {"not-reconnected", uploadStatusText(upload_text::kNotReconnected)},
-        {"stopped", uploadStoppedText(UploadSeverity::Silent, upload_text::kControllerSilent)},
-        {"damaged", uploadDamagedText(UploadSeverity::NotMatching, upload_text::kChecksumMismatch)},
-        {"erase-unconfirmed", uploadStatusText(upload_text::kEraseUnconfirmed)},
+        {"finished", uploadStatusText(UploadStatus::Finished)},
+        {"not-reconnected", uploadStatusText(UploadStatus::NotReconnected)},
+        {"stopped", uploadStoppedText(failureOf(UploadSeverity::Silent))},
+        {"damaged", uploadDamagedText(failureOf(UploadSeverity::NotMatching))},
+        {"erase-unconfirmed", uploadStatusText(UploadStatus::EraseUnconfirmed)},
     };
     QDir().mkpath(LUMO_SCREENSHOTS);
     for (const auto& [name, text] : ends) {

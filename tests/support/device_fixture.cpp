@@ -7,6 +7,11 @@ Bytes concat(Bytes a, const Bytes& b) {
     return a;
 }
 
+std::uint16_t readChecksum(SerialPort& port) {
+    const std::uint8_t* reply = port.readData(kChecksumReplySize, SerialPort::kChecksumPolls);
+    return reply == nullptr ? 0 : static_cast<std::uint16_t>(reply[10] | reply[11] << 8);
+}
+
 Bytes headerBytes(const CommandData& header) {
     return Bytes(header.bytes.begin(), header.bytes.end());
 }

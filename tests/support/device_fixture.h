@@ -25,6 +25,10 @@ struct DeviceRig {
 };
 
 Bytes concat(Bytes a, const Bytes& b);
+
+// Bytes 10-11 of a 12-byte Checksum reply, as the port awaits one, or 0 when
+// none came whole.
+std::uint16_t readChecksum(SerialPort& port);
 Bytes headerBytes(const CommandData& header);
 
 // A ReadInfo reply as the Lumo Controller's bootloader gives it: bootloader

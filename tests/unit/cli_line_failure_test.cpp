@@ -73,7 +73,7 @@ TEST(CliLineFailure, TheErrorMessageEndsWithTheSystemsReason) {
          {"upload", "ttyTEST0", file},
          [](CliRig& r) { r.failWritesAfter(command_code::kEraseFlash); },
          cli::exit_code::kUploadFailed,
-         "lumo-cli: upload stopped at record 1 of 2: Error: Failed to send data record; the "
+         "lumo-cli: upload stopped at record 3 of 4: Error: Failed to send data record; the "
          "controller was not restarted and its firmware is incomplete: run the same upload "
          "again to repair it. ttyTEST0: write failed: Input/output error\n"},
     };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,7 +93,7 @@ TEST(Frames, NewRecordsHoldTheCommandTheyAreSentAs) {
 std::string fieldsOf(const InfoReply& info) {
     const auto version = info.bootloaderVersion();
     const auto device_id = info.deviceId();
-    const auto user_id = info.userId();
+    const auto user_id = std::span(info.payload).subspan(12);  // reply bytes 22-25
     char text[160];
     std::snprintf(text, sizeof text,
                   "bootloader %02X%02X, largest packet %u, device id %02X%02X, erase row %u, "

@@ -67,8 +67,8 @@ TEST(ConnectDevice, OutcomesByWhatTheControllerAnswered) {
         EXPECT_EQ(rig.clock.nowMs(), kProbeDecisionMs) << c.what;
         EXPECT_EQ(rig.clock.threadsStarted(), 1) << c.what;
         if (port) {
-            EXPECT_EQ(port->m_identity, c.identity) << c.what;
-            EXPECT_EQ(settingsBytes(port->m_settings), c.settings) << c.what;
+            EXPECT_EQ(port->identity(), c.identity) << c.what;
+            EXPECT_EQ(settingsBytes(port->settings()), c.settings) << c.what;
             EXPECT_TRUE(rig.script->isOpen()) << c.what;
         } else {
             EXPECT_FALSE(rig.script->isOpen()) << c.what << ": a failed attempt releases the port";
@@ -85,10 +85,12 @@ TEST(ConnectDevice, ProbeOutcomesOnTheFlagIdentityAndSettings) {
     rig.script->responder = answerByCommand({{command_code::kReadInfo, infoReply(1, 2, 0x0A, 0x55)},
                                              {command_code::kReadEPROM, wrong}});
     auto port = rig.openPort();
-    EXPECT_FALSE(probeDevice(*port));
-    EXPECT_FALSE(port->m_device_present);
-    EXPECT_EQ(port->m_identity, "Bootloader: 0102, Device ID: 0A55");
-    EXPECT_EQ(settingsBytes(port->m_settings), wrong);
+    const ProbeResult probe = probeDevice(*port);
+    EXPECT_FALSE(probe.present);
+    EXPECT_FALSE(port->devicePresent());
+    EXPECT_EQ(probe.identity, "Bootloader: 0102, Device ID: 0A55");
+    EXPECT_EQ(settingsBytes(probe.settings), wrong);
+    EXPECT_FALSE(probe.settings_read);
 }
 
 TEST(ConnectDevice, IdentityTextFormats) {
@@ -110,7 +112,7 @@ TEST(ConnectDevice, IdentityTextFormats) {
              {command_code::kReadEPROM, settingsReply(block)}});
         auto port = connectDevice(DeviceRig::port(), rig.context);
         ASSERT_NE(port, nullptr);
-        EXPECT_EQ(port->m_identity, c.identity);
+        EXPECT_EQ(port->identity(), c.identity);
     }
 }
 
@@ -132,8 +134,8 @@ TEST(ConnectDevice, FailedReadEpromWriteKeepsTheIdentifiedController) {
     };
     auto port = connectDevice(DeviceRig::port(), rig.context);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->m_identity, "Bootloader: 0102, Device ID: 0304");
-    EXPECT_EQ(settingsBytes(port->m_settings), settingsBytes(SettingsFrame{}));
+    EXPECT_EQ(port->identity(), "Bootloader: 0102, Device ID: 0304");
+    EXPECT_EQ(settingsBytes(port->settings()), settingsBytes(SettingsFrame{}));
 }
 
 TEST(ConnectDevice, PortThatCannotOpenFailsAtOnceWithoutAThread) {
@@ -180,8 +182,8 @@ TEST(ConnectDevice, LateReadEpromReplyStillConnectsWithTheFirstIdentityForm) {
     };
     auto port = connectDevice(DeviceRig::port(), rig.context);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->m_identity, "Bootloader: 0102, Device ID: 0304");
-    EXPECT_EQ(port->m_settings.block.fob1, 0);
+    EXPECT_EQ(port->identity(), "Bootloader: 0102, Device ID: 0304");
+    EXPECT_EQ(port->settings().block.fob1, 0);
     EXPECT_EQ(rig.script->queued(), SettingsFrame::kSize)
         << "the late reply waits for the next read";
 }
@@ -201,9 +203,9 @@ TEST(ConnectDevice, WrongSettingsReplyAfterTheDecisionLeavesTheSettingsUnread) {
     auto port = connectDevice(DeviceRig::port(), rig.context);
     ASSERT_NE(port, nullptr) << "identified at the decision: connected";
     EXPECT_GT(rig.clock.nowMs(), kProbeDecisionMs) << "the probe ended after the decision";
-    EXPECT_FALSE(port->m_settings_read);
-    EXPECT_FALSE(port->m_device_present);
-    EXPECT_EQ(port->m_identity, "Bootloader: 0102, Device ID: 0304");
+    EXPECT_FALSE(port->settingsRead());
+    EXPECT_FALSE(port->devicePresent());
+    EXPECT_EQ(port->identity(), "Bootloader: 0102, Device ID: 0304");
 }
 
 }  // namespace

@@ -33,15 +33,24 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
-// Each packed line as (address, data count), or (-1, type) for other records.
-std::vector<std::pair<int, int>> shape(const std::vector<std::string>& lines) {
+// Each step as (address, data count), or (-1, 0) for one that sends nothing.
+std::vector<std::pair<int, int>> shape(const std::vector<UploadStep>& steps) {
     std::vector<std::pair<int, int>> out;
-    for (const auto& line : lines) {
-        EXPECT_TRUE(recordIsIntact(line)) << line;
-        const auto r = decodeRecordLine(line);
-        out.emplace_back(r[3] == 0 ? r[1] << 8 | r[2] : -1, r[3] == 0 ? r[0] : r[3]);
+    for (const UploadStep& step : steps) {
+        const bool packet = step.kind == UploadStep::Kind::Packet;
+        out.emplace_back(packet ? static_cast<int>(step.address) : -1,
+                         packet ? static_cast<int>(step.data.size()) : 0);
     }
     return out;
+}
+
+// The file's lines each step stands for, added up.
+int linesOf(const std::vector<UploadStep>& steps) {
+    int lines = 0;
+    for (const UploadStep& step : steps) {
+        lines += step.lines;
+    }
+    return lines;
 }
 
 const WriteGeometry kGeometry{64, 256};  // the Lumo Controller: 192-byte packets
@@ -61,14 +70,21 @@ TEST(RecordPacking, PacketsEndAtTheRunOrAtWholeBlocks) {
         // Address records end runs; EEPROM records go one by one, as they are.
         {concat(concat(records(0x1000, 2), {kEeprom, kEepromData, kEepromData}),
                 {":020000040000FA"}),
-         {{0x1000, 32}, {-1, 4}, {0x0010, 1}, {0x0010, 1}, {-1, 4}}},
+         {{0x1000, 32}, {-1, 0}, {0xF00010, 1}, {0xF00010, 1}, {-1, 0}}},
         // Address bits 24-31 set: 0x01001020 is no program memory, left as it is.
         {concat(concat(records(0x1000, 2), {":020000040100F9"}), records(0x1020, 2)),
-         {{0x1000, 32}, {-1, 4}, {0x1020, 16}, {0x1030, 16}}},
+         {{0x1000, 32}, {-1, 0}, {0x01001020, 16}, {0x01001030, 16}}},
     };
     for (const auto& [lines, expected] : cases) {
-        EXPECT_EQ(shape(packRecords(lines, kGeometry)), expected) << lines.front();
+        const std::vector<UploadStep> steps = packRecords(lines, kGeometry);
+        EXPECT_EQ(shape(steps), expected) << lines.front();
+        EXPECT_EQ(linesOf(steps), static_cast<int>(lines.size())) << "the progress counts lines";
     }
+    // A record cut between two packets counts with the one that ends it.
+    const std::vector<UploadStep> cut = packRecords(records(0x1030, 16), kGeometry);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].lines, 9);  // 0x1030-0x10BF: nine whole records
+    EXPECT_EQ(cut[1].lines, 7);
 }
 
 TEST(RecordPacking, TheBytesStayTheFiles) {
@@ -76,15 +92,19 @@ TEST(RecordPacking, TheBytesStayTheFiles) {
     std::vector<std::uint8_t> before;
     std::vector<std::uint8_t> after;
     for (const auto& line : lines) {
-        const auto r = decodeRecordLine(line);
-        before.insert(before.end(), r.begin() + 4, r.end() - 1);
+        const HexRecord record(line, 0);
+        before.insert(before.end(), record.data().begin(), record.data().end());
     }
-    for (const auto& line : packRecords(lines, kGeometry)) {
-        const auto r = decodeRecordLine(line);
-        after.insert(after.end(), r.begin() + 4, r.end() - 1);
+    for (const UploadStep& step : packRecords(lines, kGeometry)) {
+        after.insert(after.end(), step.data.begin(), step.data.end());
     }
     EXPECT_EQ(after, before);
-    EXPECT_EQ(packRecords(lines, {64, 0}), lines) << "a controller that tells nothing";
+    // A controller that tells nothing: one step a record.
+    const auto one_each = packRecords(lines, {64, 0});
+    ASSERT_EQ(one_each.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(one_each[i], stepOf(HexRecord(lines[i], 0)));
+    }
 }
 
 TEST(RecordPacking, PacketsHoldWholeBlocksWithinWhatTheControllerTakes) {
@@ -125,16 +145,16 @@ TEST(RecordPacking, PacketsHoldWholeBlocksWithinWhatTheControllerTakes) {
 class QuietObserver final : public UploadObserver {
 public:
     void lineConsumed(int) override {}
-    void showStatus(std::string_view) override {}
+    void failureMet(const UploadFailure&) override {}
 };
 
 // Program memory as the records leave it after an erase.
 std::vector<std::uint8_t> imageOf(const std::vector<std::string>& lines, std::size_t size) {
     std::vector<std::uint8_t> flash(size, sim::kErased);
     for (const auto& line : lines) {
-        const auto r = decodeRecordLine(line);
-        const std::size_t address = static_cast<std::size_t>(r[1] << 8 | r[2]);
-        std::copy(r.begin() + 4, r.end() - 1, flash.begin() + static_cast<long>(address));
+        const HexRecord record(line, 0);
+        std::copy(record.data().begin(), record.data().end(),
+                  flash.begin() + static_cast<long>(record.address()));
     }
     return flash;
 }
@@ -179,21 +199,24 @@ TEST(RecordPacking, PackedUploadsKeepToWhatTheSimulatedControllerTells) {
         sim::ControllerModel model(options);
         device.script->responder = answerFromModel(model, *device.script, device.clock);
         auto port = device.openPort();
-        ASSERT_TRUE(probeDevice(*port));
+        ProbeResult probe = probeDevice(*port);
+        ASSERT_TRUE(probe.present);
+        port->keepProbe(std::move(probe));
 
-        const WriteGeometry geometry = writeGeometry(port->m_info);
-        const auto lines = packRecords(file, geometry);
+        const WriteGeometry geometry = writeGeometry(port->info());
+        const auto steps = packRecords(file, geometry);
         UploadEngine engine(device.diagnostics);
         QuietObserver observer;
         ASSERT_EQ(engine.erase(*port), UploadEngine::EraseOutcome::Done);
         engine.start();
-        std::deque<std::string> queue(lines.begin(), lines.end());
+        std::deque<UploadStep> queue(steps.begin(), steps.end());
         int line_counter = 0;
         while (engine.uploadTick(*port, queue, line_counter, observer) ==
                UploadEngine::TickOutcome::Continue) {
         }
         EXPECT_TRUE(engine.finalCheck(*port, observer));
-        EXPECT_EQ(engine.failure(), "");
+        EXPECT_FALSE(engine.failure().failed());
+        EXPECT_EQ(line_counter, static_cast<int>(file.size()));
 
         std::uint32_t largest = 0;
         for (const SentPacket& p : dataPackets(device.script->written())) {

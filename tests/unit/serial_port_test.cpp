@@ -31,7 +31,7 @@ protected:
 
 TEST_F(SerialPortTest, OpensTheLineAt19200EightNoneOneWithDtrOffAndPurges) {
     auto port = rig.openPort();
-    ASSERT_TRUE(port->m_ready);
+    ASSERT_TRUE(port->ready());
     const LineSettings applied = rig.script->applied();
     EXPECT_EQ(applied.baud_rate, 19200u);
     EXPECT_EQ(applied.byte_size, 8);
@@ -72,7 +72,7 @@ TEST_F(SerialPortTest, FailedOpeningLeavesThePortNotReadyAndClosed) {
         local.script.get()->*c.failure = true;
         local.script->system_reason = "the system's reason";
         auto port = local.openPort();
-        EXPECT_FALSE(port->m_ready) << c.what;
+        EXPECT_FALSE(port->ready()) << c.what;
         EXPECT_EQ(local.diagnostics.console_text, c.warning) << c.what;
         EXPECT_EQ(port->lineFailure().call, c.failed_call) << c.what;
         EXPECT_EQ(port->lineFailure().open, c.kind) << c.what;
@@ -82,15 +82,15 @@ TEST_F(SerialPortTest, FailedOpeningLeavesThePortNotReadyAndClosed) {
         // The handle is closed, so the same port opens again at once.
         local.script.get()->*c.failure = false;
         EXPECT_FALSE(local.script->isOpen()) << c.what;
-        EXPECT_TRUE(local.openPort()->m_ready) << c.what;
+        EXPECT_TRUE(local.openPort()->ready()) << c.what;
     }
 }
 
 TEST_F(SerialPortTest, SecondOpenOfAHeldPortFails) {
     auto first = rig.openPort();
     auto second = rig.openPort();
-    EXPECT_TRUE(first->m_ready);
-    EXPECT_FALSE(second->m_ready);
+    EXPECT_TRUE(first->ready());
+    EXPECT_FALSE(second->ready());
 }
 
 TEST_F(SerialPortTest, FixedReplyReadAtOnceWhenComplete) {
@@ -190,7 +190,7 @@ TEST_F(SerialPortTest, ReadsThatDeliverLessThanAnnouncedFail) {
     reply.push_back(0x34);
     reply.push_back(0x12);
     rig.script->arriveNow(reply);
-    EXPECT_EQ(port->readChecksum(), 0);
+    EXPECT_EQ(readChecksum(*port), 0);
     EXPECT_EQ(rig.script->queued(), 0u);  // the lost bytes are gone, nothing is left
 }
 
@@ -261,14 +261,14 @@ TEST_F(SerialPortTest, ChecksumComesFromBytesTenAndElevenLowFirst) {
     reply.push_back(0x34);
     reply.push_back(0x12);
     rig.script->arriveAt(20, reply);
-    EXPECT_EQ(port->readChecksum(), 0x1234);
+    EXPECT_EQ(readChecksum(*port), 0x1234);
     EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 10}));
 }
 
 TEST_F(SerialPortTest, MissingChecksumGivesZeroAfterFivePolls) {
     auto port = rig.openPort();
     rig.script->arriveNow(numbered(11));
-    EXPECT_EQ(port->readChecksum(), 0);
+    EXPECT_EQ(readChecksum(*port), 0);
     EXPECT_EQ(rig.clock.sleeps(), concat({10}, repeat(15, 5)));
     EXPECT_EQ(rig.clock.nowMs(), 85u);
     EXPECT_EQ(rig.script->queued(), 11u);
@@ -281,7 +281,7 @@ TEST_F(SerialPortTest, ReadsOnANotReadyPortDoNothing) {
     InfoReply info;
     EXPECT_FALSE(port->readData(info));
     EXPECT_EQ(port->readData(11), nullptr);
-    EXPECT_EQ(port->readChecksum(), 0);
+    EXPECT_EQ(readChecksum(*port), 0);
     EXPECT_TRUE(rig.clock.sleeps().empty());
 }
 

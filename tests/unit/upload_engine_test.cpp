@@ -17,10 +17,10 @@ using Outcome = UploadEngine::TickOutcome;
 class RecordingObserver final : public UploadObserver {
 public:
     void lineConsumed(int line_counter) override { positions.push_back(line_counter); }
-    void showStatus(std::string_view text) override { statuses.emplace_back(text); }
+    void failureMet(const UploadFailure& failure) override { failures.push_back(failure); }
 
     std::vector<int> positions;
-    std::vector<std::string> statuses;
+    std::vector<UploadFailure> failures;
 };
 
 class UploadEngineTest : public ::testing::Test {
@@ -57,6 +57,14 @@ protected:
 
 Bytes header(std::initializer_list<std::uint8_t> bytes) {
     return Bytes(bytes);
+}
+
+UploadFailure failureOf(UploadSeverity severity, int line = 0, UploadReport::Tally packets = {}) {
+    UploadFailure failure;
+    failure.severity = severity;
+    failure.line = line;
+    failure.packets = packets;
+    return failure;
 }
 
 TEST_F(UploadEngineTest, DataRecordBecomesAWriteFlashPacketAndAChecksumQuery) {
@@ -133,10 +141,11 @@ TEST_F(UploadEngineTest, UnexpectedRecordsAreReportedAndOneMorePacketEndsTheTick
         run({":0110000001EE", ":0400000500001000E7", ":0110010002EC", ":0110020003EA"});
     EXPECT_EQ(outcome, Outcome::ErrorStop);
     EXPECT_EQ(lines.size(), 1u) << "exactly one packet after the bad record";
-    EXPECT_EQ(observer.statuses, std::vector<std::string>{"Unexpected data"});
+    EXPECT_EQ(observer.failures,
+              std::vector<UploadFailure>{failureOf(UploadSeverity::UnexpectedData, 2)});
     EXPECT_EQ(device.diagnostics.debug_lines,
               std::vector<std::string>{"Error 7: Unexpected line header reading line 2\n"});
-    EXPECT_EQ(engine.failure(), "Unexpected data");
+    EXPECT_EQ(engine.failure(), failureOf(UploadSeverity::UnexpectedData, 2));
 }
 
 TEST_F(UploadEngineTest, MalformedRecordsNeverReadOrWritePastTheirBytes) {
@@ -155,7 +164,7 @@ TEST_F(UploadEngineTest, MalformedRecordsNeverReadOrWritePastTheirBytes) {
         device.diagnostics.debug_lines.clear();
         line_counter = 0;
         EXPECT_EQ(run({line}), Outcome::QueueEmpty) << line;
-        EXPECT_EQ(engine.failure(), "Unexpected data") << line;
+        EXPECT_EQ(engine.severity(), UploadSeverity::UnexpectedData) << line;
         EXPECT_EQ(device.diagnostics.debug_lines.size(), 1u) << line;
     }
     EXPECT_TRUE(sent().empty());
@@ -164,7 +173,7 @@ TEST_F(UploadEngineTest, MalformedRecordsNeverReadOrWritePastTheirBytes) {
 TEST_F(UploadEngineTest, FailedWriteEndsTheTickWithTheSendError) {
     device.script->fail_write = true;
     EXPECT_EQ(run({":0110000001EE", ":0110010002EC"}), Outcome::ErrorStop);
-    EXPECT_EQ(observer.statuses, std::vector<std::string>{"Error: Failed to send data record"});
+    EXPECT_EQ(observer.failures, std::vector<UploadFailure>{failureOf(UploadSeverity::SendFailed)});
     EXPECT_EQ(lines.size(), 1u);
 }
 
@@ -216,10 +225,9 @@ TEST_F(UploadEngineTest, MissingRepliesAreToleratedUntilThreeInARow) {
         EXPECT_EQ(upload.report().missing_replies, c.dropped.size() > 3 ? 3u : c.dropped.size())
             << c.what;
         if (c.outcome == Outcome::ErrorStop) {
-            EXPECT_EQ(upload.failure(), "Upload stopped: the controller stopped answering")
-                << c.what;
+            EXPECT_EQ(upload.severity(), UploadSeverity::Silent) << c.what;
         } else {
-            EXPECT_TRUE(upload.failure().empty()) << c.what;
+            EXPECT_FALSE(upload.failure().failed()) << c.what;
         }
     }
 }
@@ -231,7 +239,7 @@ TEST_F(UploadEngineTest, ANewUploadStartsWithNoMissingReplyCounted) {
     EXPECT_EQ(run(kFourPackets), Outcome::QueueEmpty);
     engine.start();
     EXPECT_EQ(run(kFourPackets), Outcome::QueueEmpty);
-    EXPECT_TRUE(engine.failure().empty()) << engine.failure();
+    EXPECT_FALSE(engine.failure().failed());
 }
 
 TEST_F(UploadEngineTest, OnlyAReplyThatEchoesThePacketBarItsUnlockBytesAcknowledgesIt) {
@@ -343,7 +351,7 @@ TEST_F(UploadEngineTest, RefusedPacketsAndMismatchedBlocksAreCountedWithTheFirst
     EXPECT_EQ(report.mismatched.first, 0x1000u);
     EXPECT_EQ(report.final_check, UploadReport::Final::NotMatching);
     // Refused outranks not matching; every finding goes to the debug output.
-    EXPECT_EQ(engine.failure(), "Error: the controller refused 2 packets, the first at 0xF00010");
+    EXPECT_EQ(engine.failure(), failureOf(UploadSeverity::Refused, 0, {2, 0xF00010}));
     EXPECT_EQ(device.diagnostics.debug_lines,
               (std::vector<std::string>{
                   "Upload: Error: the controller refused 2 packets, the first at 0xF00010\n",
@@ -382,7 +390,7 @@ TEST_F(UploadEngineTest, AfterARefusedPacketTheLaterBlocksAndTheEndAreStillCheck
     EXPECT_EQ(engine.report().refused.count, 1u);
     EXPECT_EQ(engine.report().mismatched.count, 0u);
     EXPECT_EQ(engine.report().final_check, UploadReport::Final::Skipped);
-    EXPECT_EQ(engine.failure(), "Error: the controller refused 1 packet, the first at 0x001003");
+    EXPECT_EQ(engine.failure(), failureOf(UploadSeverity::Refused, 0, {1, 0x1003}));
 }
 
 TEST_F(UploadEngineTest, AReplyThatComesLateIsNeverTakenForTheNextOne) {
@@ -406,7 +414,7 @@ TEST_F(UploadEngineTest, AReplyThatComesLateIsNeverTakenForTheNextOne) {
     EXPECT_EQ(engine.report().missing_replies, 1u);
     EXPECT_EQ(engine.report().mismatched.count, 0u);
     EXPECT_EQ(engine.report().refused.count, 0u);
-    EXPECT_TRUE(engine.failure().empty()) << engine.failure();
+    EXPECT_FALSE(engine.failure().failed());
 }
 
 TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
@@ -442,7 +450,7 @@ TEST_F(UploadEngineTest, VectorRecordsAreNotSentAndNoFailure) {
     EXPECT_TRUE(engine.finalCheck(*port, observer));
     EXPECT_EQ(engine.report().vectors.count, 2u);
     EXPECT_EQ(engine.severity(), UploadSeverity::None);
-    EXPECT_TRUE(engine.failure().empty());
+    EXPECT_FALSE(engine.failure().failed());
     EXPECT_EQ(device.diagnostics.debug_lines,
               std::vector<std::string>{"Upload: 2 records of the reset and interrupt vectors not "
                                        "sent: the bootloader keeps its own\n"});
@@ -492,7 +500,9 @@ TEST_F(UploadEngineTest, AMissingFinalReplyIsNoMatchAlsoForASumOfZero) {
     model.faults().silent = true;
     EXPECT_FALSE(engine.finalCheck(*port, observer));
     EXPECT_EQ(engine.report().final_check, UploadReport::Final::NoReply);
-    EXPECT_EQ(engine.failure(), "Error: Checksum is not matching!");
+    UploadFailure final_sum = failureOf(UploadSeverity::NotMatching);
+    final_sum.final_checksum = true;
+    EXPECT_EQ(engine.failure(), final_sum);
 }
 
 TEST_F(UploadEngineTest, TheMostSeriousFailureIsKept) {
@@ -502,14 +512,14 @@ TEST_F(UploadEngineTest, TheMostSeriousFailureIsKept) {
                    ":0110010002EC"}),
               Outcome::ErrorStop);
     // Shown in the order met; the error stop keeps the most serious.
-    EXPECT_EQ(observer.statuses,
-              (std::vector<std::string>{"Unexpected data",
-                                        "Error: 1 block is not matching, the first at 0x001000"}));
+    EXPECT_EQ(observer.failures,
+              (std::vector<UploadFailure>{failureOf(UploadSeverity::UnexpectedData, 1),
+                                          failureOf(UploadSeverity::NotMatching, 0, {1, 0x1000})}));
     lines.clear();
     engine.start();
     run({":0110000001EE", ":0200000400F00A", ":0100100009E6"});
     engine.finalCheck(*port, observer);
-    EXPECT_EQ(engine.failure(), "Error: the controller refused 1 packet, the first at 0xF00010");
+    EXPECT_EQ(engine.failure(), failureOf(UploadSeverity::Refused, 0, {1, 0xF00010}));
 }
 
 TEST_F(UploadEngineTest, GarbageShortOrOversizedRepliesAreNeverTakenForAcknowledgements) {
@@ -530,7 +540,7 @@ TEST_F(UploadEngineTest, GarbageShortOrOversizedRepliesAreNeverTakenForAcknowled
         while (upload.uploadTick(*line, queue, counter, observer) == Outcome::Continue) {
         }
         upload.finalCheck(*line, observer);
-        EXPECT_FALSE(upload.failure().empty());
+        EXPECT_TRUE(upload.failure().failed());
         EXPECT_NE(upload.severity(), UploadSeverity::None);
     }
 }
@@ -538,9 +548,17 @@ TEST_F(UploadEngineTest, GarbageShortOrOversizedRepliesAreNeverTakenForAcknowled
 TEST_F(UploadEngineTest, StartResetsTheAddressAndTheChecksumFrame) {
     run({":0200000400F00A", ":0100000007F8"});
     engine.start();
-    EXPECT_EQ(engine.checksumFrame(), UploadEngine::checksumStart());
-    EXPECT_EQ(engine.packet().frame[8], 0);
-    EXPECT_TRUE(engine.failure().empty());
+    EXPECT_FALSE(engine.failure().failed());
+    // A data record after the new start lands in program memory, and the
+    // final query, with no program packet sent, asks for 0 bytes at 0x1000.
+    run({":0110000001EE"});
+    const std::vector<Bytes> frames = sent();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(Bytes(frames[1].begin(), frames[1].begin() + 10),
+              header({0x55, 0x02, 0x01, 0x00, 0x55, 0xAA, 0x00, 0x10, 0x00, 0x00}));
+    engine.start();
+    engine.finalCheck(*port, observer);
+    EXPECT_EQ(sent().back(), header({0x55, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00}));
 }
 
 TEST_F(UploadEngineTest, EraseAndRestartFrames) {

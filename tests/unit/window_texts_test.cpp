@@ -36,6 +36,8 @@ TEST(WindowTexts, TheStatusLineShowsTheShortFormAndTheWholeTextStaysReachable) {
 }
 
 TEST(WindowTexts, EveryShortFormIsShorterThanItsWholeText) {
+    UploadFailure silent;
+    silent.severity = UploadSeverity::Silent;
     struct Case {
         ShownText text;
         const char* whole;
@@ -43,10 +45,14 @@ TEST(WindowTexts, EveryShortFormIsShorterThanItsWholeText) {
     const Case cases[] = {
         {settingsUnreadText(),
          "The controller's settings could not be read: Disconnect and Connect again to retry"},
-        {uploadStatusText(upload_text::kNotStarted), upload_text::kNotStarted},
-        {uploadStatusText(upload_text::kNotReconnected), upload_text::kNotReconnected},
-        {uploadStatusText(upload_text::kEraseUnconfirmed), upload_text::kEraseUnconfirmed},
-        {uploadStoppedText(UploadSeverity::Silent, upload_text::kControllerSilent),
+        {uploadStatusText(UploadStatus::NotStarted),
+         "Error: the upload could not start after the erase; the firmware is incomplete: "
+         "Disconnect, Connect and Load again"},
+        {uploadStatusText(UploadStatus::NotReconnected),
+         "Upload finished, device was restarted but could not be reconnected"},
+        {uploadStatusText(UploadStatus::EraseUnconfirmed),
+         "The erase was not confirmed: the controller may be erased; Load the file again"},
+        {uploadStoppedText(silent),
          "Upload stopped: the controller stopped answering; the firmware is incomplete: "
          "Disconnect, Connect and Load again"},
         {refusalText("Not started: program data at 0x8000-0x9001 lies beyond the erased memory "
@@ -59,8 +65,10 @@ TEST(WindowTexts, EveryShortFormIsShorterThanItsWholeText) {
         EXPECT_LT(c.text.shown.size(), c.text.whole.size()) << c.whole;
     }
     EXPECT_NE(refusalText("x").shown.find("nothing was erased"), std::string::npos);
-    EXPECT_EQ(uploadStatusText(upload_text::kFinished).full(), upload_text::kFinished)
+    EXPECT_EQ(uploadStatusText(UploadStatus::Finished).shown,
+              "Upload finished, device was restarted and reconnected")
         << "short already: shown whole";
+    EXPECT_EQ(uploadStatusText(UploadStatus::Finished).whole, "");
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST_F(Win32Line, FindsTheControllerAndStoresItsSettings) {
     EXPECT_EQ(port, "COM7");
     auto connected = connect();
     ASSERT_NE(connected, nullptr);
-    EXPECT_EQ(connected->m_identity, "Bootloader: 0102, Device ID: 0A55 Soft: 05");
-    SettingsFrame frame = connected->m_settings;
+    EXPECT_EQ(connected->identity(), "Bootloader: 0102, Device ID: 0A55 Soft: 05");
+    SettingsFrame frame = connected->settings();
     frame.block.fob1 = 4;
     // wine's comm layer on a pseudo-terminal is at times slower than the
     // 70 ms an acknowledgement may take; a late one is tried again.
@@ -58,7 +58,7 @@ TEST_F(Win32Line, FindsTheControllerAndStoresItsSettings) {
     }
     ASSERT_TRUE(stored) << (diagnostics.debug_lines.empty() ? "" : diagnostics.debug_lines.back());
     EXPECT_EQ(frame.block.fob1, 4) << "read back from the controller";
-    EXPECT_EQ(frame.block.speed_limit, connected->m_settings.block.speed_limit);
+    EXPECT_EQ(frame.block.speed_limit, connected->settings().block.speed_limit);
 }
 
 TEST_F(Win32Line, APortThatIsNotThereSaysSo) {

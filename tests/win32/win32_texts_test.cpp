@@ -26,6 +26,12 @@
 namespace lumo::test {
 namespace {
 
+UploadFailure failureOf(UploadSeverity severity) {
+    UploadFailure failure;
+    failure.severity = severity;
+    return failure;
+}
+
 using namespace main_ids;
 
 // A dialog with no logic behind it: the controls as the template makes them.
@@ -220,11 +226,11 @@ TEST_P(Win32Texts, ScreenshotsOfTheMainWindowAndTheAboutBox) {
     dialog.setVisible(kProgress, false);
     dialog.setVisible(kStatusLine, true);
     const std::pair<const char*, ShownText> ends[] = {
-        {"finished", uploadStatusText(upload_text::kFinished)},
-        {"not-reconnected", uploadStatusText(upload_text::kNotReconnected)},
-        {"stopped", uploadStoppedText(UploadSeverity::Silent, upload_text::kControllerSilent)},
-        {"damaged", uploadDamagedText(UploadSeverity::NotMatching, upload_text::kChecksumMismatch)},
-        {"erase-unconfirmed", uploadStatusText(upload_text::kEraseUnconfirmed)},
+        {"finished", uploadStatusText(UploadStatus::Finished)},
+        {"not-reconnected", uploadStatusText(UploadStatus::NotReconnected)},
+        {"stopped", uploadStoppedText(failureOf(UploadSeverity::Silent))},
+        {"damaged", uploadDamagedText(failureOf(UploadSeverity::NotMatching))},
+        {"erase-unconfirmed", uploadStatusText(UploadStatus::EraseUnconfirmed)},
     };
     for (const auto& [name, text] : ends) {
         dialog.setText(kStatusLine, text.shown);

@@ -1,0 +1,17 @@
+// lumo-cli's words for an upload's course and its failures.
+#pragma once
+
+#include <string>
+
+#include "update/upload_engine.h"
+
+namespace lumo::cli {
+
+inline constexpr const char* kUploadFinished =
+    "Upload finished, device was restarted and reconnected";
+inline constexpr const char* kEraseNotSent = "Failed to send Erase command";
+
+// A failure of an upload, in a line.
+std::string failureText(const UploadFailure& failure);
+
+}  // namespace lumo::cli
