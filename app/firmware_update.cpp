@@ -23,6 +23,7 @@ void ROviderevidIri::scanUpdateFiles() {
     }
     if (m_update_list.GetCount() == 0) {
         m_update_list.AddString(window_text::kNoUpdateFiles);
+        showText(kStatusLine, noUpdateFilesText(m_services.update_files.folder()));
     }
     m_update_list.SetCurSel(0);
     OnSelchangeUpdateFile();
@@ -106,8 +107,8 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     }
     // A damaged file, or one with program data the erase does not reach, is
     // never started: the controller keeps the firmware it has.
-    if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
-        showText(kStatusLine, refusalText(refusal));
+    if (const auto refusals = refusalsOf(planUpload(*file)); !refusals.empty()) {
+        showText(kStatusLine, refusalText(refusals.front()));
         return {true, 0};
     }
     const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
@@ -132,6 +133,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     // The queue is filled from the chosen file here, so the erased
     // controller always receives that whole file.
     fillQueue(*file);
+    packQueue(*file);
     m_upload_entry = m_update_list.GetItemData(m_update_list.GetCurSel());
     enableControls(false);
     showStatusLine(false);
@@ -144,6 +146,21 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
         abortUpload(UploadStatus::NotStarted);
     }
     return {true, 0};
+}
+
+// Where the controller tells what it takes, its program data goes out in
+// packets of whole write blocks: a third of the round trips. The progress bar
+// keeps the file's records and moves by those each packet holds.
+void ROviderevidIri::packQueue(const UpdateFile& file) {
+    m_packed_queue.clear();
+    const WriteGeometry geometry = writeGeometry(m_data_port->info());
+    m_packed = geometry.allowsPacking();
+    if (m_packed) {
+        std::vector<UploadStep> steps = packRecords(file.lines, geometry);
+        m_packed_queue.assign(std::make_move_iterator(steps.begin()),
+                              std::make_move_iterator(steps.end()));
+        m_hex_lines.clear();  // the packets stand for them
+    }
 }
 
 void ROviderevidIri::lineConsumed(int line_counter) {
@@ -174,13 +191,16 @@ void ROviderevidIri::uploadTick() {
     if (!m_data_port) {
         return;
     }
-    const auto outcome = m_upload.uploadTick(*m_data_port, m_hex_lines, m_line_counter, *this);
+    const auto outcome =
+        m_packed ? m_upload.uploadTick(*m_data_port, m_packed_queue, m_line_counter, *this)
+                 : m_upload.uploadTick(*m_data_port, m_hex_lines, m_line_counter, *this);
     if (outcome == UploadEngine::TickOutcome::Continue) {
         return;
     }
     stopUploadTimer();
     if (outcome == UploadEngine::TickOutcome::ErrorStop) {
-        // The remaining lines stay queued; the controller is not restarted.
+        // The remaining lines (or packets) stay queued; the controller is not
+        // restarted.
         showStatusLine(true);
         showText(kStatusLine, uploadStoppedText(m_upload.failure()));
         return;

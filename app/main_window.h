@@ -20,6 +20,7 @@
 #include "platform/port_list.h"
 #include "platform/url_opener.h"
 #include "settings/selection.h"
+#include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/update_file.h"
 #include "update/upload_check.h"
@@ -73,6 +74,10 @@ public:
     // names they show.
     std::map<std::string, std::string> m_port_items;
     std::deque<std::string> m_hex_lines;
+    // The upload's packets, where the controller tells a packet size to
+    // pack by (m_packed); otherwise m_hex_lines goes record by record.
+    std::deque<UploadStep> m_packed_queue;
+    bool m_packed = false;
     std::vector<UpdateFile> m_update_files;
     std::vector<FoundFile> m_update_sources;  // where each of m_update_files was read
     bool m_port_refresh_pending = false;
@@ -131,6 +136,7 @@ private:
     void stopUploadTimer();
     void abortUpload(UploadStatus reason);
     void fillQueue(const UpdateFile& file);
+    void packQueue(const UpdateFile& file);
     const UpdateFile* selectedUpdateFile() const;
     // The catalogue index of the chosen file, or -1 when none is chosen.
     std::intptr_t selectedEntry() const;

@@ -146,8 +146,51 @@ ShownText updateFileUnreadableText(const std::string& file_name) {
                          " can no longer be read as an update file; nothing was erased");
 }
 
-ShownText refusalText(const std::string& refusal) {
-    return shortened("Not started: the file cannot be sent; nothing was erased", refusal);
+ShownText refusalText(const UploadRefusal& refusal) {
+    using Kind = UploadRefusal::Kind;
+    const std::string line = "Not started: line " + std::to_string(refusal.line);
+    const std::string at = " at " + hexAddress(refusal.address);
+    std::string shown;
+    switch (refusal.kind) {
+        case Kind::Damaged:
+            shown = line + " is damaged";
+            break;
+        case Kind::UnsentType:
+            shown = line + " is a record type not sent";
+            break;
+        case Kind::TooLong:
+            shown = line + " is longer than a packet";
+            break;
+        case Kind::TooShort:
+            shown = line + " is too short";
+            break;
+        case Kind::SegmentAddress:
+            shown = line + " sets a segment address";
+            break;
+        case Kind::CrossesErase:
+            shown = line + " runs across 0x1000";
+            break;
+        case Kind::WrittenTwice:
+            shown = "Not started: data written twice" + at;
+            break;
+        case Kind::BootloaderArea:
+            shown = "Not started: data" + at + " in the bootloader's area";
+            break;
+        case Kind::BeyondErase:
+            shown = "Not started: data" + at + " lies beyond the memory";
+            break;
+        case Kind::BeyondEeprom:
+            shown = "Not started: EEPROM data" + at + " lies beyond its end";
+            break;
+    }
+    return shortened(shown, refusal.reason);
+}
+
+ShownText noUpdateFilesText(const std::string& folder) {
+    return shortened("No update file (*.hex) in the working folder",
+                     "No update file (*.hex) was found in the folder the tool started in" +
+                         (folder.empty() ? std::string() : ", " + folder) +
+                         ": put one there and start the tool again");
 }
 
 ShownText uploadFailureText(const UploadFailure& failure, UploadSeverity most_serious) {
@@ -237,7 +280,13 @@ std::vector<WindowText> everyWindowText() {
         add(kStatusLine, portProblemText(stable_path, failure).shown);
         add(kStatusLine, portProblemText("ttyUSB10", failure).shown);
     }
-    add(kStatusLine, refusalText("").shown);
+    // Refusals with the longest line numbers and addresses a file may give.
+    for (int kind = 0; kind <= static_cast<int>(UploadRefusal::Kind::BeyondEeprom); ++kind) {
+        const UploadRefusal refusal{static_cast<UploadRefusal::Kind>(kind), 1048576, 0x1FFFF0, {}};
+        add(kStatusLine, refusalText(refusal).shown);
+    }
+    add(kStatusLine, refusalText({UploadRefusal::Kind::BeyondEeprom, 0, 0xF0FFFF, {}}).shown);
+    add(kStatusLine, noUpdateFilesText("").shown);
     add(kStatusLine, updateFileChangedText("lumo_v255.hex", updateFileCaption(255)).shown);
     add(kStatusLine, updateFileUnreadableText("lumo_v255.hex").shown);
     for (UploadSeverity severity :

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/serial_line.h"
+#include "update/upload_check.h"
 #include "update/upload_engine.h"
 
 namespace lumo {
@@ -64,8 +65,12 @@ ShownText settingsNotWrittenText(const std::string& line_failure);
 ShownText updateFileChangedText(const std::string& file_name, const std::string& caption);
 // The chosen update file can no longer be read as one.
 ShownText updateFileUnreadableText(const std::string& file_name);
-// A file refused before the erase, with the first reason.
-ShownText refusalText(const std::string& refusal);
+// A file refused before the erase, by its first reason: short, what and
+// where; whole, the reason in full.
+ShownText refusalText(const UploadRefusal& refusal);
+// No update file in the working folder (`folder`, its whole path; empty
+// when it is not known).
+ShownText noUpdateFilesText(const std::string& folder);
 
 // The message box of an erase that could not be sent: nothing changed.
 inline constexpr const char* kEraseFailed = "Failed to send Erase command";

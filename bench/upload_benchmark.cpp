@@ -10,17 +10,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <thread>
 
+#include "app/control_ids.h"
 #include "device/connect.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/stream_diagnostics.h"
 #include "sim/pty_server.h"
+#include "support/line_window.h"
 #include "update/hex_record.h"
 #include "update/record_packing.h"
+#include "update/update_catalogue.h"
 #include "update/upload_engine.h"
 
 namespace lumo {
@@ -112,7 +118,56 @@ Timing uploadOnce(SerialPort& port, const std::vector<UploadStep>& steps,
     return {Seconds(last_tick - first_tick).count(), Seconds(Steady::now() - load).count()};
 }
 
-void uploadBenchmark(benchmark::State& state, bool packed) {
+// How an upload is driven: record by record through the engine (the window
+// with a controller that tells no packet size), packed as lumo-cli sends it,
+// or by the window itself, Load and its timer, which packs as lumo-cli does.
+enum class Path { RecordByRecord, LumoCli, Window };
+
+// The window uploading the file: Load, then a tick of its timer every 10 ms
+// of real time, as the window's own timer gives them. Its ticks end with the
+// restart and the reconnection; the upload is timed to the Restart the
+// controller receives.
+Timing windowUploadOnce(test::LineWindow& w, sim::SimulatedController& controller) {
+    const auto restarts = [&controller] {
+        return controller.withModel([](sim::ControllerModel& m) { return m.restarts(); });
+    };
+    const unsigned before = restarts();
+    std::atomic<bool> done{false};
+    Steady::time_point restarted{};
+    std::thread watch([&] {
+        while (!done && restarts() == before) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        restarted = Steady::now();
+    });
+    const auto load = Steady::now();
+    w.dialog.click(main_ids::kLoad);
+    const auto first_tick = Steady::now();
+    auto next_tick = first_tick;
+    while (w.window.m_upload_timer != 0) {
+        std::this_thread::sleep_until(next_tick);
+        next_tick = std::max(next_tick + kTick, Steady::now());
+        w.dialog.runFor(UploadEngine::kTickPeriodMs);
+    }
+    done = true;
+    watch.join();
+    return {Seconds(restarted - first_tick).count(), Seconds(restarted - load).count()};
+}
+
+// The program as an update file in a folder of its own, for the window.
+std::filesystem::path programFile(const std::vector<std::string>& records) {
+    const auto folder = std::filesystem::temp_directory_path() / "lumo-upload-bench";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "program.hex";
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string& line : records) {
+        out << line << '\n';
+    }
+    out << kEndOfFileRecord << '\n';
+    return path;
+}
+
+void uploadBenchmark(benchmark::State& state, Path path) {
     const auto record_size = static_cast<std::size_t>(state.range(0));
     const bool realistic = state.range(1) != 0;
     sim::ControllerOptions options;
@@ -122,19 +177,33 @@ void uploadBenchmark(benchmark::State& state, bool packed) {
     serve.pace = true;
     serve.latency_ms = static_cast<std::uint32_t>(state.range(2));
     sim::SimulatedController controller(options, serve);
+    const std::vector<std::string> records = program(record_size);
+    // The window connects and Loads itself; the engine's paths connect here.
+    std::unique_ptr<test::LineWindow> window;
     PosixSerialLineFactory lines;
     SteadyClock clock;
     StreamDiagnostics diagnostics;
     DeviceContext context{lines, clock, diagnostics};
-    auto port = connectDevice(PortId::deviceName(controller.slaveName()), context);
-    if (!port) {
-        state.SkipWithError("no simulated controller");
-        return;
+    std::unique_ptr<SerialPort> port;
+    if (path == Path::Window) {
+        window = std::make_unique<test::LineWindow>(
+            controller.slaveName(), std::vector<FoundFile>{{"program.hex", programFile(records)}});
+        if (!window->connect()) {
+            state.SkipWithError("no simulated controller");
+            return;
+        }
+    } else {
+        port = connectDevice(PortId::deviceName(controller.slaveName()), context);
+        if (!port) {
+            state.SkipWithError("no simulated controller");
+            return;
+        }
     }
-    const std::vector<std::string> records = program(record_size);
     const std::vector<UploadStep> one_a_record = packRecords(records, WriteGeometry{});
+    const WriteGeometry told =
+        writeGeometry(port ? port->info() : window->window.m_data_port->info());
     const std::vector<UploadStep> sent =
-        packed ? packRecords(records, writeGeometry(port->info())) : one_a_record;
+        path == Path::RecordByRecord ? one_a_record : packRecords(records, told);
     const Traffic traffic = trafficOf(sent);
     const double record_wire_s =
         static_cast<double>(trafficOf(one_a_record).wire_bytes) / kLineBytesPerSecond;
@@ -144,7 +213,8 @@ void uploadBenchmark(benchmark::State& state, bool packed) {
                            1000.0;
     Timing timing;
     for (auto _ : state) {
-        timing = uploadOnce(*port, sent, diagnostics);
+        timing = path == Path::Window ? windowUploadOnce(*window, controller)
+                                      : uploadOnce(*port, sent, diagnostics);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the restart passes
     }
     state.counters["wire_s"] = wire_s;
@@ -154,25 +224,29 @@ void uploadBenchmark(benchmark::State& state, bool packed) {
     state.counters["packets_per_s"] =
         (traffic.flash_packets + traffic.eeprom_packets) / timing.upload_s;
     state.counters["load_to_restart_s"] = timing.load_to_restart_s;
-    if (packed) {
-        state.counters["vs_record_wire"] = timing.upload_s / record_wire_s;
-    }
+    state.counters["vs_record_wire"] = timing.upload_s / record_wire_s;
 }
 
-// The window: one record a tick.
-void BM_WindowUpload(benchmark::State& state) {
-    uploadBenchmark(state, false);
+// Record by record, as the window goes with a controller that tells no
+// packet size.
+void BM_RecordByRecordUpload(benchmark::State& state) {
+    uploadBenchmark(state, Path::RecordByRecord);
 }
 
 // lumo-cli: contiguous records packed into packets of whole write blocks.
-void BM_PackedUpload(benchmark::State& state) {
-    uploadBenchmark(state, true);
+void BM_LumoCliUpload(benchmark::State& state) {
+    uploadBenchmark(state, Path::LumoCli);
+}
+
+// The window itself, Load and its timer: packed as lumo-cli.
+void BM_WindowUpload(benchmark::State& state) {
+    uploadBenchmark(state, Path::Window);
 }
 
 // Record sizes and write times without latency, then 16-byte records behind
 // an adapter whose latency timer is 1 ms (low latency) and 16 ms (the usual
 // default).
-BENCHMARK(BM_WindowUpload)
+BENCHMARK(BM_RecordByRecordUpload)
     ->ArgNames({"record", "write_time", "latency_ms"})
     ->ArgsProduct({{16, 64}, {0, 1}, {0}})
     ->Args({16, 0, 1})
@@ -181,7 +255,16 @@ BENCHMARK(BM_WindowUpload)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
-BENCHMARK(BM_PackedUpload)
+// lumo-cli's and the window's upload side by side: 16-byte records at each
+// adapter latency.
+BENCHMARK(BM_LumoCliUpload)
+    ->ArgNames({"record", "write_time", "latency_ms"})
+    ->ArgsProduct({{16}, {0}, {0, 1, 16}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_WindowUpload)
     ->ArgNames({"record", "write_time", "latency_ms"})
     ->ArgsProduct({{16}, {0}, {0, 1, 16}})
     ->Iterations(1)

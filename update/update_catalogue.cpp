@@ -98,6 +98,12 @@ std::vector<FoundFile> FolderUpdateFiles::find() {
     return found;
 }
 
+std::string FolderUpdateFiles::folder() const {
+    std::error_code ec;
+    const fs::path whole = fs::weakly_canonical(fs::absolute(m_folder, ec), ec);
+    return ec ? m_folder.string() : whole.string();
+}
+
 bool readRecordLines(const fs::path& path, std::vector<std::string>& lines) {
     if (!inputFileProblem(path, kMaxUpdateFileBytes).empty()) {
         return false;  // a FIFO would block the read, a device never end it

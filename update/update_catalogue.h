@@ -24,6 +24,9 @@ class UpdateFileFinder {
 public:
     virtual ~UpdateFileFinder() = default;
     virtual std::vector<FoundFile> find() = 0;
+    // Where they are looked for, as a person finds it: the folder's whole
+    // path; empty where they come from no one folder.
+    virtual std::string folder() const { return {}; }
 };
 
 // The entries of one folder whose names end in ".hex", in any letter case.
@@ -31,6 +34,7 @@ class FolderUpdateFiles final : public UpdateFileFinder {
 public:
     explicit FolderUpdateFiles(std::filesystem::path folder) : m_folder(std::move(folder)) {}
     std::vector<FoundFile> find() override;
+    std::string folder() const override;
 
 private:
     std::filesystem::path m_folder;

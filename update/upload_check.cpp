@@ -43,6 +43,25 @@ std::string lineText(const LineProblem& problem) {
     return {};
 }
 
+UploadRefusal::Kind refusalKind(LineProblem::Kind problem) {
+    using Kind = UploadRefusal::Kind;
+    switch (problem) {
+        case LineProblem::Kind::BadChecksum:
+            return Kind::Damaged;
+        case LineProblem::Kind::UnsentType:
+            return Kind::UnsentType;
+        case LineProblem::Kind::TooLong:
+            return Kind::TooLong;
+        case LineProblem::Kind::TooShort:
+            return Kind::TooShort;
+        case LineProblem::Kind::SegmentAddress:
+            return Kind::SegmentAddress;
+        case LineProblem::Kind::CrossesErase:
+            break;
+    }
+    return Kind::CrossesErase;
+}
+
 std::string writtenTwiceText(const WrittenTwice& twice) {
     std::string text = "Not started: line " + std::to_string(twice.first_line) + " gives data at " +
                        hexAddress(twice.address) + " that line " +
@@ -204,36 +223,55 @@ UploadPlan planUpload(const UpdateFile& file) {
     return plan;
 }
 
-std::vector<std::string> uploadRefusals(const UploadPlan& plan) {
-    std::vector<std::string> reasons;
+std::vector<UploadRefusal> refusalsOf(const UploadPlan& plan) {
+    using Kind = UploadRefusal::Kind;
+    std::vector<UploadRefusal> refusals;
+    const auto add_line = [&](const LineProblem& problem) {
+        const Kind kind = refusalKind(problem.kind);
+        const std::uint32_t address = kind == Kind::CrossesErase ? problem.value : 0;
+        refusals.push_back({kind, problem.line, address, lineText(problem)});
+    };
     // A damaged file first: nothing else it says can be trusted.
     for (const LineProblem& problem : plan.line_problems) {
         if (problem.kind == LineProblem::Kind::BadChecksum) {
-            reasons.push_back(lineText(problem));
+            add_line(problem);
         }
     }
     for (const LineProblem& problem : plan.line_problems) {
         if (problem.kind != LineProblem::Kind::BadChecksum) {
-            reasons.push_back(lineText(problem));
+            add_line(problem);
         }
     }
-    if (plan.written_twice.lines > 0) {
-        reasons.push_back(writtenTwiceText(plan.written_twice));
+    const WrittenTwice& twice = plan.written_twice;
+    if (twice.lines > 0) {
+        refusals.push_back(
+            {Kind::WrittenTwice, twice.first_line, twice.address, writtenTwiceText(twice)});
     }
     if (plan.bootloader_area.count > 0) {
-        reasons.push_back("Not started: program data at " + range(plan.bootloader_area) +
-                          " lies in the bootloader's area below 0x1000: the file is not built "
-                          "for the bootloader, " +
-                          kNothingErased);
+        refusals.push_back({Kind::BootloaderArea, 0, plan.bootloader_area.first,
+                            "Not started: program data at " + range(plan.bootloader_area) +
+                                " lies in the bootloader's area below 0x1000: the file is not "
+                                "built for the bootloader, " +
+                                kNothingErased});
     }
     if (plan.beyond_erase.count > 0) {
-        reasons.push_back("Not started: program data at " + range(plan.beyond_erase) +
-                          " lies beyond the erased memory (" + hexAddress(kErasedStart) + "-" +
-                          hexAddress(kErasedEnd - 1) + "), " + kNothingErased);
+        refusals.push_back({Kind::BeyondErase, 0, plan.beyond_erase.first,
+                            "Not started: program data at " + range(plan.beyond_erase) +
+                                " lies beyond the erased memory (" + hexAddress(kErasedStart) +
+                                "-" + hexAddress(kErasedEnd - 1) + "), " + kNothingErased});
     }
     if (plan.beyond_eeprom.count > 0) {
-        reasons.push_back("Not started: EEPROM data at " + range(plan.beyond_eeprom) +
-                          " lies beyond the controller's 256 bytes, " + kNothingErased);
+        refusals.push_back({Kind::BeyondEeprom, 0, plan.beyond_eeprom.first,
+                            "Not started: EEPROM data at " + range(plan.beyond_eeprom) +
+                                " lies beyond the controller's 256 bytes, " + kNothingErased});
+    }
+    return refusals;
+}
+
+std::vector<std::string> uploadRefusals(const UploadPlan& plan) {
+    std::vector<std::string> reasons;
+    for (const UploadRefusal& refusal : refusalsOf(plan)) {
+        reasons.push_back(refusal.reason);
     }
     return reasons;
 }

@@ -91,9 +91,32 @@ struct UploadPlan {
 
 UploadPlan planUpload(const UpdateFile& file);
 
+// A reason why a file must not be uploaded: what is wrong, the line or the
+// address it is wrong at, and the whole reason in words, which names the
+// line or the addresses and says that nothing was erased.
+struct UploadRefusal {
+    enum class Kind {
+        Damaged,         // a line fails its record checksum
+        UnsentType,      // a record type the upload stops at
+        TooLong,         // more data than a packet takes
+        TooShort,        // fewer bytes than its record type needs
+        SegmentAddress,  // an extended segment address other than 0
+        CrossesErase,    // a record from below 0x1000 into the application
+        WrittenTwice,    // bytes given twice
+        BootloaderArea,  // program data below 0x1000
+        BeyondErase,     // program data the erase does not reach
+        BeyondEeprom,    // EEPROM data past its 256 bytes
+    };
+    Kind kind;
+    std::size_t line = 0;       // the line named, from 1; 0 where addresses alone are
+    std::uint32_t address = 0;  // the first address named
+    std::string reason;
+};
+
 // Every reason why the file must not be uploaded, the most telling first;
-// empty when it may be. Each names the line or the addresses and says that
-// nothing was erased.
+// empty when it may be.
+std::vector<UploadRefusal> refusalsOf(const UploadPlan& plan);
+// The reasons in words.
 std::vector<std::string> uploadRefusals(const UploadPlan& plan);
 // The first reason, or empty.
 std::string uploadRefusal(const UploadPlan& plan);

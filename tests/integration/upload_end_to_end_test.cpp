@@ -89,14 +89,14 @@ TEST_F(UploadEndToEnd, WrongChecksumIsShownAfterTheRestart) {
     start(options, "sample_v5.hex");
     upload();
     EXPECT_EQ(dialog->toolTip(kStatusLine),
-              "Error: 6 blocks are not matching, the first at 0x001000; the firmware may be "
+              "Error: 3 blocks are not matching, the first at 0x001000; the firmware may be "
               "damaged: Load again");
     EXPECT_EQ(dialog->text(kConnect), "Disconnect");
 }
 
 TEST_F(UploadEndToEnd, ControllerFallingSilentMidUpload) {
     sim::ControllerOptions options;
-    options.faults.silent_after_packets = 5;  // of 7: the last packets go unanswered
+    options.faults.silent_after_packets = 1;  // of 4: the last packets go unanswered
     start(options, "sample_v5.hex");
     upload();
     // Three replies missed in a row: the upload stops, the port stays open.

@@ -2,6 +2,12 @@
 
 namespace lumo::test {
 
+sim::ControllerOptions tellingNoPacketSize() {
+    sim::ControllerOptions options;
+    options.max_packet = 0;
+    return options;
+}
+
 WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files,
                      PortNaming naming)
     : model(options), services{device.context,    ports,    host,  update_files,

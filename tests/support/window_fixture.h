@@ -33,6 +33,10 @@ public:
     std::vector<FoundFile> files;
 };
 
+// A controller that tells no packet size: the window sends its uploads
+// record by record.
+sim::ControllerOptions tellingNoPacketSize();
+
 struct WindowRig {
     explicit WindowRig(const sim::ControllerOptions& options = {},
                        std::vector<FoundFile> update_files = {},

@@ -119,9 +119,10 @@ TEST(Connection, APortThatWillNotOpenSaysWhyInTheStatusLine) {
     }
     // A port that opened but had no controller behind it leaves the status line alone.
     WindowRig rig;
+    const std::string before = rig.dialog.text(kStatusLine);
     rig.model.faults().silent = true;
     rig.dialog.click(kConnect);
-    EXPECT_EQ(rig.dialog.text(kStatusLine), "Static");
+    EXPECT_EQ(rig.dialog.text(kStatusLine), before);
 }
 
 TEST(Connection, SettingsThatDidNotArriveAreNeverEdited) {

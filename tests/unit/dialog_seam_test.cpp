@@ -85,7 +85,7 @@ TEST_F(DialogSeam, ATimerThatCannotStartLeavesTheWindowUsable) {
 }
 
 TEST_F(DialogSeam, TheCloseRefusalShowsInTheProgressBarsPlaceForAMoment) {
-    WindowRig rig({}, files());
+    WindowRig rig(tellingNoPacketSize(), files());
     rig.dialog.own_timer_ids = true;
     rig.connect();
     // Slow packets keep the upload going past the notice.

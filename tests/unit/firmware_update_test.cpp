@@ -3,6 +3,7 @@
 
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
+#include "update/hex_record.h"
 
 namespace lumo::test {
 namespace {
@@ -47,7 +48,8 @@ TEST_F(FirmwareUpdate, WithoutFilesLoadStaysDisabledEvenConnected) {
     WindowRig rig({}, {{"bad.hex", folder.write("bad.hex", "garbage\n")}});
     EXPECT_EQ(rig.dialog.listTexts(kUpdateList), std::vector<std::string>{"Not found"});
     EXPECT_EQ(rig.dialog.listSelection(kUpdateList), 0);
-    EXPECT_EQ(rig.dialog.text(kStatusLine), "Static");
+    // Where to put one, instead of the template's placeholder.
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "No update file (*.hex) in the working folder");
     EXPECT_TRUE(rig.window.m_hex_lines.empty());
     EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 100) << "range not set";
     rig.connect();
@@ -214,7 +216,7 @@ TEST_F(FirmwareUpdate, LoadSendsTheFileAsItIsOnDiskNowAndNeverAnOlderRead) {
 }
 
 TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
-    WindowRig rig({}, files());
+    WindowRig rig(tellingNoPacketSize(), files());
     rig.connect();
     rig.window.m_hex_lines.clear();  // as an earlier upload leaves it
     rig.dialog.click(kLoad);
@@ -223,10 +225,47 @@ TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
     EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
 }
 
+TEST_F(FirmwareUpdate, WhereTheControllerTellsAPacketSizeTheWindowPacksItsUpload) {
+    // 32 records of 16 bytes from 0x1000: 512 bytes, three packets of whole
+    // 64-byte blocks (192, 192, 128) instead of 32 packets.
+    std::string text;
+    for (int r = 0; r < 32; ++r) {
+        text += dataRecordLine(static_cast<std::uint16_t>(0x1000 + 16 * r),
+                               std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(r))) +
+                "\n";
+    }
+    text += ":0200000400F00A\n:0100100009E6\n:00000001FF\n";
+    for (const bool tells : {true, false}) {
+        WindowRig rig(tells ? sim::ControllerOptions{} : tellingNoPacketSize(),
+                      {{"f.hex", folder.write("f.hex", text)}});
+        rig.connect();
+        rig.dialog.click(kLoad);
+        std::vector<int> positions;
+        while (rig.window.m_upload_timer != 0) {
+            rig.dialog.runFor(10);
+            positions.push_back(rig.dialog.state(kProgress).progress_pos);
+        }
+        EXPECT_EQ(rig.dialog.text(kStatusLine),
+                  "Upload finished, device was restarted and reconnected");
+        EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 34) << "the file's records";
+        EXPECT_EQ(rig.model.flash()[0x1000 + 16 * 31], 31);
+        unsigned writes = 0;
+        for (const Bytes& frame : rig.device.script->written()) {
+            writes += frame[1] == command_code::kWriteFlash ? 1 : 0;
+        }
+        EXPECT_EQ(writes, tells ? 3u : 32u);
+        if (tells) {
+            // Each packet moves the bar by the records it holds.
+            EXPECT_EQ(positions.front(), 12);
+            EXPECT_EQ(positions.back(), 34);
+        }
+    }
+}
+
 TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
     const std::string file =
         ":0110000001EE\n:0110010002EC\n:0110020003EA\n:0100000007F8\n:00000001FF\n";
-    WindowRig rig({}, {{"f.hex", folder.write("f.hex", file)}});
+    WindowRig rig(tellingNoPacketSize(), {{"f.hex", folder.write("f.hex", file)}});
     rig.connect();
     rig.dialog.click(kLoad);
     rig.device.script->fail_write = true;  // the erase went out; the first packet does not
@@ -245,38 +284,52 @@ TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
     EXPECT_FALSE(d.isEnabled(kSpeedEdit));
 }
 
-TEST_F(FirmwareUpdate, FilesThatCannotBeWrittenWholeAreNeverStarted) {
-    const std::pair<const char*, const char*> cases[] = {
+TEST_F(FirmwareUpdate, FilesThatCannotBeWrittenWholeAreNeverStartedAndTheStatusLineSaysWhy) {
+    struct Case {
+        const char* content;
+        const char* shown;  // the reason, short, in the status line
+        const char* whole;  // the reason in full, in its tooltip
+    };
+    const Case cases[] = {
         {":0410000001020304E2\n:0410040001020304E0\n:0100100009E6\n",
+         "Not started: line 2 is damaged",
          "Bad checksum on line 2: the update file is damaged, nothing was erased"},
-        {":0410000001020304E2\n:04100400010203\n:0100100009E6\n",
+        {":0410000001020304E2\n:04100400010203\n:0100100009E6\n", "Not started: line 2 is damaged",
          "Bad checksum on line 2: the update file is damaged, nothing was erased"},
         {":107FF800000102030405060708090A0B0C0D0E0F01\n:0290000001026B\n:0100100009E6\n",
+         "Not started: data at 0x8000 lies beyond the memory",
          "Not started: program data at 0x8000-0x9001 lies beyond the erased memory "
          "(0x1000-0x7FFF), nothing was erased"},
         {":0110000001EE\n:0400000500001000E7\n:0100100009E6\n",
+         "Not started: line 2 is a record type not sent",
          "Not started: line 2 is a record of type 05, which the upload cannot send; nothing was "
          "erased"},
-        {":020000021000EC\n:0100100009E6\n",
+        {":020000021000EC\n:0100100009E6\n", "Not started: line 1 sets a segment address",
          "Not started: line 1 sets the segment address 0x1000, which the upload does not apply; "
          "nothing was erased"},
         {":100FF800000102030405060708090A0B0C0D0E0F71\n:0100100009E6\n",
+         "Not started: line 1 runs across 0x1000",
          "Not started: line 1 runs from 0x0FF8 across 0x1000 into the application; nothing was "
          "erased"},
         {":0110000001EE\n:00000001FF\n:0110000001EE\n:0100100009E6\n",
+         "Not started: data written twice at 0x1000",
          "Not started: line 3 gives data at 0x1000 that line 1 gave already (two files "
          "joined?); nothing was erased"},
+        {":020100000102FA\n:0100100009E6\n", "Not started: data at 0x0100 in the bootloader's area",
+         "Not started: program data at 0x0100-0x0101 lies in the bootloader's area below 0x1000: "
+         "the file is not built for the bootloader, nothing was erased"},
     };
-    for (const auto& [content, status] : cases) {
+    for (const Case& c : cases) {
         WindowRig rig({},
-                      {{"f.hex", folder.write("f.hex", std::string(content) + ":00000001FF\n")}});
+                      {{"f.hex", folder.write("f.hex", std::string(c.content) + ":00000001FF\n")}});
         EXPECT_EQ(rig.dialog.listTexts(kUpdateList), std::vector<std::string>{"f.hex"})
             << "still listed";
         rig.connect();
         const std::size_t frames = rig.device.script->written().size();
         rig.dialog.click(kLoad);
-        EXPECT_EQ(rig.dialog.toolTip(kStatusLine), status);
-        EXPECT_EQ(rig.device.script->written().size(), frames) << "nothing erased: " << status;
+        EXPECT_EQ(rig.dialog.text(kStatusLine), c.shown);
+        EXPECT_EQ(rig.dialog.toolTip(kStatusLine), c.whole);
+        EXPECT_EQ(rig.device.script->written().size(), frames) << "nothing erased: " << c.whole;
         EXPECT_EQ(rig.window.m_upload_timer, 0u);
         EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
     }
@@ -289,7 +342,7 @@ TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen
     // Silent from the first packet, or after it: three replies missed in a
     // row either way by the end of the second packet.
     for (const bool after_first : {false, true}) {
-        WindowRig rig({}, {{"f.hex", folder.write("f.hex", file)}});
+        WindowRig rig(tellingNoPacketSize(), {{"f.hex", folder.write("f.hex", file)}});
         rig.connect();
         if (after_first) {
             rig.model.faults().silent_after_packets = 1;

@@ -25,11 +25,16 @@ TEST(MainWindow, OpensNotConnected) {
         bool visible;
     };
     const Expect controls[] = {
-        {1000, "Connect", true, true}, {1001, "Not connected", true, true},
-        {1002, "", false, true},       {1013, "Close", true, true},
-        {1014, "About", true, true},   {1015, "Mph", true, true},
-        {1016, "Load", false, true},   {1017, "Static", true, true},
-        {1018, "", true, false},       {1025, "Not found", true, true},
+        {1000, "Connect", true, true},
+        {1001, "Not connected", true, true},
+        {1002, "", false, true},
+        {1013, "Close", true, true},
+        {1014, "About", true, true},
+        {1015, "Mph", true, true},
+        {1016, "Load", false, true},
+        {1017, "No update file (*.hex) in the working folder", true, true},
+        {1018, "", true, false},
+        {1025, "Not found", true, true},
         {1026, "ttyUSB0", true, true},
     };
     for (const auto& c : controls) {

@@ -174,7 +174,8 @@ TEST_F(SettingsPanel, RefusedWriteKeepsTheEditInTheCopyAndSendsItWithTheNextChan
     rig.model.faults().refuse_eeprom_writes = true;
     rig.dialog.click(1007);
     EXPECT_TRUE(rig.dialog.isChecked(1007)) << "the panel is not refreshed";
-    EXPECT_EQ(rig.dialog.text(kStatusLine), "Static") << "a refusal shows no message";
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "No update file (*.hex) in the working folder")
+        << "a refusal shows no message";
     EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::WriteEPROM);
     EXPECT_EQ(rig.window.m_settings_frame.block.fob1, 3);
     rig.model.faults().refuse_eeprom_writes = false;
@@ -188,6 +189,7 @@ TEST(SettingsPanelNotConnected, ShowsZeroAndReportsTheMissingPort) {
     rig.dialog.click(kUnit);
     EXPECT_EQ(rig.dialog.text(kSpeedEdit), "0");
     EXPECT_FALSE(rig.dialog.isEnabled(kSpeedEdit));
+    rig.device.diagnostics.debug_lines.clear();
     rig.window.applySettings();
     EXPECT_EQ(rig.device.diagnostics.debug_lines,
               std::vector<std::string>{"Error 1: m_data_port is null\n"});

@@ -55,16 +55,14 @@ TEST(WindowTexts, EveryShortFormIsShorterThanItsWholeText) {
         {uploadStoppedText(silent),
          "Upload stopped: the controller stopped answering; the firmware is incomplete: "
          "Disconnect, Connect and Load again"},
-        {refusalText("Not started: program data at 0x8000-0x9001 lies beyond the erased memory "
-                     "(0x1000-0x7FFF), nothing was erased"),
-         "Not started: program data at 0x8000-0x9001 lies beyond the erased memory "
-         "(0x1000-0x7FFF), nothing was erased"},
+        {noUpdateFilesText("/home/workshop/Lumo Config"),
+         "No update file (*.hex) was found in the folder the tool started in, /home/workshop/Lumo "
+         "Config: put one there and start the tool again"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.text.full(), c.whole);
         EXPECT_LT(c.text.shown.size(), c.text.whole.size()) << c.whole;
     }
-    EXPECT_NE(refusalText("x").shown.find("nothing was erased"), std::string::npos);
     EXPECT_EQ(uploadStatusText(UploadStatus::Finished).shown,
               "Upload finished, device was restarted and reconnected")
         << "short already: shown whole";
