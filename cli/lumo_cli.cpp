@@ -24,7 +24,7 @@ public:
 
 std::atomic<int> g_stop_signal{0};
 
-// The first Ctrl-C, SIGTERM or SIGHUP (a dropped SSH session) asks the
+// The first Ctrl-C, SIGTERM or SIGHUP (a dropped SSH connection) asks the
 // command to stop where the controller is left whole; a second Ctrl-C or
 // SIGTERM ends the program at once. A second SIGHUP does not: a hang-up
 // comes twice when the shell passes on the one it got, and nobody asked.
