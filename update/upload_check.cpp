@@ -95,13 +95,18 @@ public:
     }
 
 private:
+    // Each area's owners are made when its first byte comes.
     std::size_t& ownerOf(std::uint32_t address, DataPlace place) {
-        return place == DataPlace::Eeprom ? m_eeprom[address - kEepromStart]
-                                          : m_program[address - kErasedStart];
+        if (place == DataPlace::Eeprom) {
+            m_eeprom.resize(kEepromEnd - kEepromStart);
+            return m_eeprom[address - kEepromStart];
+        }
+        m_program.resize(kErasedEnd - kErasedStart);
+        return m_program[address - kErasedStart];
     }
 
-    std::vector<std::size_t> m_program = std::vector<std::size_t>(kErasedEnd - kErasedStart);
-    std::vector<std::size_t> m_eeprom = std::vector<std::size_t>(kEepromEnd - kEepromStart);
+    std::vector<std::size_t> m_program;
+    std::vector<std::size_t> m_eeprom;
 };
 
 // A data record: its bytes counted and placed.
