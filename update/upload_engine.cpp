@@ -59,7 +59,7 @@ UploadEngine::UploadEngine(Diagnostics& diagnostics)
     : m_diagnostics(diagnostics), m_flash(kFlashImageSize, 0xFF) {}
 
 CommandData UploadEngine::checksumStart() {
-    return CommandData::make(command_code::kChecksum, 0, false, kErasedStart);
+    return checksumQuery(0, static_cast<std::uint16_t>(kErasedStart));
 }
 
 FlashPacket UploadEngine::restartPacket() {

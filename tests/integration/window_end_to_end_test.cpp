@@ -25,6 +25,7 @@ TEST(WindowEndToEnd, ConnectChangeSettingsAndDisconnect) {
                                                   ", Bootloader: AB0C, Device ID: 0A55 Soft: 05");
     EXPECT_EQ(dialog.text(kSpeedEdit), "25");
 
+    w.diagnostics.debug_lines.clear();  // the folder holds no update file: said at the start
     dialog.click(1008);
     dialog.click(kUnit);
     dialog.type(kSpeedEdit, "4");
