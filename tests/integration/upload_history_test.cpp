@@ -25,7 +25,6 @@ using namespace main_ids;
 
 const std::string kSampleV5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
 const std::string kSampleV6 = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
-const std::string kBefore = "05 02 03 21 19 11 22 00 00 00 00 33";  // kInitial
 constexpr const char* kFinished = "Upload finished, device was restarted and reconnected";
 
 std::string readText(const fs::path& path) {
@@ -70,7 +69,9 @@ struct Expected {
     fs::path file;
     std::string outcome;
     std::string reason;  // found in the reason; empty: the reason is null
-    bool controller;     // the controller answered: its identity and settings are known
+    // The settings the controller held before, where it answered: its
+    // identity and settings are then known.
+    std::optional<std::array<std::uint8_t, 12>> before;
     Json software_after;
     Json settings_after;
 };
@@ -91,10 +92,10 @@ void expectRecord(const Json& r, const Expected& e, const std::string& what) {
     } else {
         EXPECT_NE(r.value("reason", "").find(e.reason), std::string::npos) << r["reason"];
     }
-    EXPECT_EQ(r["bootloader"], e.controller ? Json("0102") : Json());
-    EXPECT_EQ(r["device_id"], e.controller ? Json("0A55") : Json());
-    EXPECT_EQ(r["software_before"], e.controller ? Json(5) : Json());
-    EXPECT_EQ(r["settings_before"], e.controller ? Json(kBefore) : Json());
+    EXPECT_EQ(r["bootloader"], e.before ? Json("0102") : Json());
+    EXPECT_EQ(r["device_id"], e.before ? Json("0A55") : Json());
+    EXPECT_EQ(r["software_before"], e.before ? Json((*e.before)[0]) : Json());
+    EXPECT_EQ(r["settings_before"], e.before ? Json(hexOf(*e.before)) : Json());
     EXPECT_EQ(r["software_after"], e.software_after);
     EXPECT_EQ(r["settings_after"], e.settings_after);
     EXPECT_TRUE(r["state"].is_string()) << r["state"];
@@ -118,9 +119,9 @@ TEST_F(CliHistory, EveryUploadLeavesItsLine) {
     };
     const Case cases[] = {
         {"finished", [](auto&) {}, {}, kSampleV6, 0, "finished", "", true, true},
-        // The settings after are those written back and read again.
+        // The settings after are the customer's, written back and read again.
         {"finished keeping the settings",
-         [](auto&) {},
+         [](auto& o) { o.settings = {5, 4, 1, 0x12, 10, 0, 0, 0, 0, 0, 0, 7}; },
          {"--keep-settings"},
          kSampleV6,
          0,
@@ -154,9 +155,10 @@ TEST_F(CliHistory, EveryUploadLeavesItsLine) {
         const Json& record = all.back();
         EXPECT_EQ(record["tool"], "lumo-cli");
         EXPECT_EQ("lumo-cli " + record.value("tool_version", "") + "\n", version);
+        const auto before = c.controller ? std::optional(options.settings) : std::nullopt;
         expectRecord(
             record,
-            {sim->slaveName(), c.file, c.outcome, c.reason, c.controller,
+            {sim->slaveName(), c.file, c.outcome, c.reason, before,
              c.reconnected ? Json(6) : Json(), c.reconnected ? Json(hexOf(settings())) : Json()},
             c.what);
     }
@@ -341,7 +343,7 @@ TEST(WindowHistory, EveryLoadLeavesItsRecord) {
         const auto after = controller.withModel([](auto& m) { return m.settings(); });
         expectRecord(
             record,
-            {controller.slaveName(), c.file, c.outcome, c.reason, true,
+            {controller.slaveName(), c.file, c.outcome, c.reason, options.settings,
              c.reconnected ? Json(after[0]) : Json(), c.reconnected ? Json(hexOf(after)) : Json()},
             c.what);
         EXPECT_EQ(record["state"], w.dialog.toolTip(kStatusLine)) << c.what;

@@ -17,6 +17,9 @@ TEST(Sha256, GivesTheStandardDigests) {
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {std::string(1000000, 'a'),
          "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        // The longest rest whose padding fits its block, and a whole block.
+        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
     };
     for (const auto& [bytes, digest] : cases) {
         EXPECT_EQ(sha256Hex(bytes), digest) << bytes.size() << " bytes";
@@ -60,11 +63,11 @@ TEST(HistoryLine, WhatIsNotKnownIsNull) {
     refused.outcome = HistoryOutcome::NotStarted;
     refused.reason = "the update file can no longer be read";
     const std::string line = historyLine(refused);
-    for (const char* field : {"\"bootloader\": null", "\"device_id\": null",
-                              "\"software_before\": null", "\"software_after\": null",
-                              "\"file_size\": null", "\"file_sha256\": null", "\"state\": null",
-                              "\"settings_before\": null", "\"settings_after\": null",
-                              "\"outcome\": \"not started\""}) {
+    for (const char* field :
+         {"\"bootloader\": null", "\"device_id\": null", "\"software_before\": null",
+          "\"software_after\": null", "\"file_size\": null", "\"file_sha256\": null",
+          "\"state\": null", "\"settings_before\": null", "\"settings_after\": null",
+          "\"outcome\": \"not started\""}) {
         EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
     }
     refused.outcome = HistoryOutcome::Stopped;
@@ -75,7 +78,7 @@ TEST(HistoryLine, EscapesTextAsJsonAndBytesThatAreNoUtf8AsLumoCliShowsThem) {
     const std::pair<std::string, std::string> cases[] = {
         {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},  // UTF-8 as it is
         {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
-        {"caf\xE9.hex", "\"caf\\\\xE9.hex\""},  // Latin-1: the byte as \xE9
+        {"caf\xE9.hex", "\"caf\\\\xE9.hex\""},          // Latin-1: the byte as \xE9
         {"\xE0\x83\xA9", "\"\\\\xE0\\\\x83\\\\xA9\""},  // overlong
         {"a\nb\t\x1B[2J\x7F", "\"a\\u000Ab\\u0009\\u001B[2J\\u007F\""},
         {"\xC2\x9B[1m", "\"\\u009B[1m\""},  // a C1 control
