@@ -1,9 +1,12 @@
 // The update file list and the upload: Load erases the controller and starts
 // the 10 ms timer, each tick hands the engine one step, and the end restarts
 // the controller and connects to it again.
+#include <chrono>
+
 #include "app/main_window.h"
 #include "app/window_texts.h"
 #include "device/port_advice.h"
+#include "update/input_file.h"
 
 namespace lumo {
 
@@ -50,9 +53,15 @@ const UpdateFile* ROviderevidIri::selectedUpdateFile() const {
 bool ROviderevidIri::chosenFileAsRead() {
     const auto entry = static_cast<std::size_t>(selectedEntry());
     const FoundFile& source = m_update_sources[entry];
-    std::optional<UpdateFile> now = loadUpdateFile(source.path);
+    // Read once, as bytes: what is sent is what the history names.
+    std::string bytes;
+    const bool readable = readInputFile(source.path, kMaxUpdateFileBytes, bytes).empty();
+    m_history.file =
+        readable ? uploadedFile(source.name, bytes) : UploadedFile{source.name, {}, {}};
+    std::optional<UpdateFile> now = readable ? acceptUpdateText(bytes) : std::nullopt;
     if (!now) {
-        showText(kStatusLine, updateFileUnreadableText(source.name));
+        endLoad(HistoryOutcome::NotStarted, "the update file can no longer be read",
+                updateFileUnreadableText(source.name));
         return false;
     }
     if (now->lines == m_update_files[entry].lines) {
@@ -61,7 +70,8 @@ bool ROviderevidIri::chosenFileAsRead() {
     // The list keeps its names; the entry takes what the file holds now.
     m_update_files[entry] = std::move(*now);
     fillQueue(m_update_files[entry]);
-    showText(kStatusLine, updateFileChangedText(source.name, m_update_files[entry].caption));
+    endLoad(HistoryOutcome::NotStarted, "the update file changed since it was read",
+            updateFileChangedText(source.name, m_update_files[entry].caption));
     return false;
 }
 
@@ -101,6 +111,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     if (!m_data_port || file == nullptr || m_upload_timer != 0) {
         return {true, 0};
     }
+    beginHistory();
     // What is sent is what the file holds now, and what its version said.
     if (!chosenFileAsRead()) {
         return {true, 0};
@@ -108,7 +119,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     // A damaged file, or one with program data the erase does not reach, is
     // never started: the controller keeps the firmware it has.
     if (const auto refusals = refusalsOf(planUpload(*file)); !refusals.empty()) {
-        showText(kStatusLine, refusalText(refusals.front()));
+        endLoad(HistoryOutcome::NotStarted, refusals.front().reason, refusalText(refusals.front()));
         return {true, 0};
     }
     const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
@@ -120,13 +131,21 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
             // reason goes to the debug output.
             m_services.device.diagnostics.debug(withLineFailure(kEraseFailed, line_failure) + "\n");
         }
+        const std::string note =
+            recordLoad(HistoryOutcome::NotStarted, withLineFailure(kEraseFailed, line_failure),
+                       "nothing was changed");
+        if (!note.empty()) {
+            showText(kStatusLine, withHistoryNote({surface().text(kStatusLine), {}}, note));
+        }
         return {true, 0};
     }
     if (erased == UploadEngine::EraseOutcome::Unconfirmed) {
         // The command went out: the controller may be erased already, and
         // only a whole upload gives it its firmware back.
         const ShownText unconfirmed = uploadStatusText(UploadStatus::EraseUnconfirmed);
-        showText(kStatusLine, withLineFailure(unconfirmed, line_failure));
+        endLoad(HistoryOutcome::Stopped,
+                withLineFailure("the erase was not confirmed", line_failure),
+                withLineFailure(unconfirmed, line_failure));
         surface().messageBox(unconfirmed.full());
         return {true, 0};
     }
@@ -184,7 +203,7 @@ void ROviderevidIri::stopUploadTimer() {
 void ROviderevidIri::abortUpload(UploadStatus reason) {
     stopUploadTimer();
     showStatusLine(true);
-    showText(kStatusLine, uploadStatusText(reason));
+    endLoad(HistoryOutcome::Stopped, "the upload's timer did not start", uploadStatusText(reason));
 }
 
 void ROviderevidIri::uploadTick() {
@@ -202,7 +221,8 @@ void ROviderevidIri::uploadTick() {
         // The remaining lines (or packets) stay queued; the controller is not
         // restarted.
         showStatusLine(true);
-        showText(kStatusLine, uploadStoppedText(m_upload.failure()));
+        endLoad(HistoryOutcome::Stopped, uploadFailureText(m_upload.failure()).full(),
+                uploadStoppedText(m_upload.failure()));
         return;
     }
     finishUpload();
@@ -216,15 +236,49 @@ void ROviderevidIri::finishUpload() {
     if (m_data_port) {
         takeSettingsFromPort();
     }
+    takeReconnected(m_history, m_data_port.get());
     // The most serious failure met on the way stays in view: the end never
     // reads as success.
-    if (m_upload.failure().failed()) {
-        showText(kStatusLine, uploadDamagedText(m_upload.failure()));
+    const UploadFailure& failure = m_upload.failure();
+    if (failure.failed()) {
+        endLoad(HistoryOutcome::Finished, uploadFailureText(failure).full(),
+                uploadDamagedText(failure));
+    } else if (m_data_port) {
+        endLoad(HistoryOutcome::Finished, {}, uploadStatusText(UploadStatus::Finished));
     } else {
-        showText(kStatusLine, uploadStatusText(m_data_port ? UploadStatus::Finished
-                                                           : UploadStatus::NotReconnected));
+        endLoad(HistoryOutcome::Finished, "the controller did not answer after its restart",
+                uploadStatusText(UploadStatus::NotReconnected));
     }
     surface().setEnabled(kLoad, false);
+}
+
+void ROviderevidIri::beginHistory() {
+    m_history = HistoryEntry{};
+    m_history.time = utcTimeText(std::chrono::system_clock::now());
+    m_history.tool = m_services.tool;
+    m_history.tool_version = m_services.tool_version;
+    m_history.port = m_data_port->portNumber().displayName();
+    takeController(m_history, *m_data_port);
+    if (m_data_port->settingsRead()) {
+        m_history.settings_before = m_settings_frame.block;  // as changed in the window since
+    }
+}
+
+std::string ROviderevidIri::recordLoad(HistoryOutcome outcome, std::string reason,
+                                       std::string state) {
+    if (m_services.history == nullptr) {
+        return {};
+    }
+    m_history.outcome = outcome;
+    m_history.reason = std::move(reason);
+    m_history.state = std::move(state);
+    std::string error;
+    return m_services.history->append(historyLine(m_history), error) ? std::string() : error;
+}
+
+void ROviderevidIri::endLoad(HistoryOutcome outcome, std::string reason, const ShownText& status) {
+    const std::string note = recordLoad(outcome, std::move(reason), status.full());
+    showText(kStatusLine, withHistoryNote(status, note));
 }
 
 }  // namespace lumo

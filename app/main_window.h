@@ -16,6 +16,7 @@
 #include "device/frames.h"
 #include "platform/dialog_host.h"
 #include "platform/graphics.h"
+#include "platform/history_store.h"
 #include "platform/port_id.h"
 #include "platform/port_list.h"
 #include "platform/url_opener.h"
@@ -25,6 +26,7 @@
 #include "update/update_file.h"
 #include "update/upload_check.h"
 #include "update/upload_engine.h"
+#include "update/upload_history.h"
 
 namespace lumo {
 
@@ -37,6 +39,10 @@ struct WindowServices {
     PortNaming naming;  // chosen by the host: COM numbers or device names
     Graphics& graphics;
     UrlOpener& opener;
+    // Where each Load's upload is recorded; null where no history is kept.
+    HistoryStore* history = nullptr;
+    std::string tool = {};  // the program and its version, as the history names them
+    std::string tool_version = {};
 };
 
 class ROviderevidIri final : public DialogWindow, private UploadObserver {
@@ -142,10 +148,20 @@ private:
     std::intptr_t selectedEntry() const;
     // Whether the chosen file on disk is still the one the window read. A
     // file that changed is read again and shown, for a Load that sends it;
-    // the status line says why this Load did not start.
+    // the status line says why this Load did not start, and the history
+    // records it.
     bool chosenFileAsRead();
     void lineConsumed(int line_counter) override;
     void failureMet(const UploadFailure& failure) override;
+
+    // The history: each Load with a port and a file ends in one record,
+    // whether the upload finished, stopped or never started.
+    void beginHistory();
+    // The Load's end recorded, and its status shown; the status line's whole
+    // text ends by saying so where the history could not be written.
+    void endLoad(HistoryOutcome outcome, std::string reason, const ShownText& status);
+    // The record appended; answers why it was not, or empty.
+    std::string recordLoad(HistoryOutcome outcome, std::string reason, std::string state);
 
     // Settings panel.
     MessageResult OnChangeSpeed(const Message& message);
@@ -166,6 +182,7 @@ private:
     DialogSurface* m_surface = nullptr;
     UploadEngine m_upload;
     std::intptr_t m_upload_entry = -1;  // catalogue index of the file being uploaded
+    HistoryEntry m_history;             // the record of the Load under way
 };
 
 // The position of the icon drawn centred in a minimised window's client area.

@@ -229,6 +229,13 @@ ShownText withLineFailure(ShownText text, const std::string& line_failure) {
     return text;
 }
 
+ShownText withHistoryNote(ShownText text, const std::string& error) {
+    if (!error.empty()) {
+        text.whole = withLineFailure(text.full(), "The history was not kept: " + error);
+    }
+    return text;
+}
+
 std::vector<WindowText> everyWindowText() {
     using namespace main_ids;
     std::vector<WindowText> texts;

@@ -92,6 +92,11 @@ ShownText uploadStoppedText(const UploadFailure& failure);
 // The upload ran to its end with a failure on the way.
 ShownText uploadDamagedText(const UploadFailure& failure);
 
+// A text whose whole form ends by saying that the history of uploads was
+// not kept, and why (`error`); the shown form stays as it is. The text as it
+// is where `error` is empty.
+ShownText withHistoryNote(ShownText text, const std::string& error);
+
 // A text whose whole form ends with how the port's line failed ("ttyUSB0:
 // write failed: Input/output error"); the shown form stays as it is.
 ShownText withLineFailure(ShownText text, const std::string& line_failure);

@@ -5,6 +5,7 @@
 
 #include "cli/printable_text.h"
 #include "cli/settings_report.h"
+#include "device/connect.h"
 #include "device/port_advice.h"
 #include "os/posix/new_file.h"
 #include "update/input_file.h"

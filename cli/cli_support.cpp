@@ -1,7 +1,6 @@
 #include "cli/cli_support.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "cli/printable_text.h"
 #include "device/connect.h"
@@ -62,12 +61,6 @@ std::unique_ptr<SerialPort> connectWithSettings(const std::string& name, CliCont
         port.reset();
     }
     return port;
-}
-
-std::string hexPair(std::uint8_t high, std::uint8_t low) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X", high, low);
-    return text;
 }
 
 }  // namespace lumo::cli

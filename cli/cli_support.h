@@ -15,7 +15,8 @@ namespace lumo::cli {
 
 using Args = std::vector<std::string>;
 
-// What every message on the error stream starts with.
+// The program's name, and what every message on the error stream starts with.
+inline constexpr const char* kProgramName = "lumo-cli";
 inline constexpr const char* kMessagePrefix = "lumo-cli: ";
 
 // One message on the error stream, written whole when it ends: the
@@ -62,8 +63,5 @@ std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c);
 
 // The same, and null unless the probe could read the settings.
 std::unique_ptr<SerialPort> connectWithSettings(const std::string& port, CliContext& c);
-
-// "0A55": two identity bytes as the window shows them.
-std::string hexPair(std::uint8_t high, std::uint8_t low);
 
 }  // namespace lumo::cli

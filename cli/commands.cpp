@@ -10,6 +10,7 @@
 
 #include "cli/backup_commands.h"
 #include "cli/cli_support.h"
+#include "cli/history_command.h"
 #include "cli/printable_text.h"
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
@@ -28,6 +29,7 @@ struct Command {
     // Changes the controller: stops on a signal where the controller is left
     // whole, and its status tells whether its work was done.
     bool changes_controller = false;
+    bool needs_port = true;
 };
 
 int ports(const std::vector<std::string>& given, CliContext& c) {
@@ -139,7 +141,7 @@ const std::map<std::string, Command>& commands() {
          {"ports [--json]",
           "Lists the serial ports with the name of the device behind each; --json\n"
           "prints them as one JSON object.",
-          ports}},
+          ports, false, false}},
         {"info",
          {"info PORT [--json]",
           "Shows the controller's bootloader, device id and software version; --json\n"
@@ -185,8 +187,22 @@ const std::map<std::string, Command>& commands() {
           "what an upload would do without touching the controller. Program data goes in\n"
           "packets of whole write blocks, as large as the controller says it takes\n"
           "(record by record when it says nothing usable);\n"
-          "--record-by-record sends one record a packet, as the window does.",
+          "--record-by-record sends one record a packet, as the window does.\n"
+          "Every upload that reached the controller, and every file refused, is\n"
+          "recorded in the history ('lumo-cli history'), unless --no-history is given\n"
+          "or LUMO_NO_HISTORY=1 is set.",
           upload, true}},
+        {"history",
+         {"history [--json] [--device ID]",
+          "Shows the uploads recorded in the history, oldest first: when (UTC), the\n"
+          "tool, the port, the controller's device id, its software version before\n"
+          "and after, the file and how the upload ended. --json prints every field as\n"
+          "one JSON object, the file's size and SHA-256 and the settings block before\n"
+          "and after among them; --device ID shows one controller's uploads. The\n"
+          "history is $XDG_STATE_HOME/lumo-config/history.jsonl\n"
+          "(~/.local/state/lumo-config/history.jsonl without it), one JSON object a\n"
+          "line. It holds the customers' settings: it is readable by its owner alone.",
+          history, false, false}},
     };
     return kCommands;
 }
@@ -213,8 +229,9 @@ using Run = std::function<int(CliContext&)>;
 int runForJson(const Run& run, CliContext& c) {
     std::ostringstream out;
     std::ostringstream err;
-    CliContext captured{c.device, c.ports,       c.naming,       out,     err,
-                        false,    c.stop_signal, c.reserve_port, nullptr, c.version};
+    CliContext captured{c.device, c.ports,   c.naming,      out,
+                        err,      false,     c.stop_signal, c.reserve_port,
+                        nullptr,  c.version, c.history,     c.keep_history};
     const int status = run(captured);
     c.err << err.str();
     if (out.str().empty()) {
@@ -226,13 +243,15 @@ int runForJson(const Run& run, CliContext& c) {
 }
 
 void printHelp(std::ostream& out) {
-    out << "Usage: lumo-cli [--verbose] COMMAND ...\n"
+    out << "Usage: lumo-cli [--verbose] [--no-history] COMMAND ...\n"
            "       lumo-cli --version\n"
            "Configures a Lumo Controller on a serial port.\n\nCommands:\n";
     for (const auto& [name, command] : commands()) {
         out << "  lumo-cli " << command.usage << '\n';
     }
     out << "\nPORT is a name from 'lumo-cli ports' (ttyUSB0, pts/3) or a device path.\n"
+           "Uploads are recorded in the history ('lumo-cli history'); --no-history, or\n"
+           "LUMO_NO_HISTORY=1, keeps this run's out of it.\n"
            "'lumo-cli COMMAND --help' tells more. Exit status: 0 done, 2 usage error,\n"
            "3 no controller found, 4 settings refused, 5 upload failed, 6 output lost\n"
            "(a closed pipe, a full disk), 129, 130 or 143 stopped by SIGHUP, Ctrl-C or\n"
@@ -246,7 +265,7 @@ int runCommand(const std::vector<std::string>& args, CliContext& c) {
         return usageError(c, "unknown command '" + args[0] + "'");
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command->first != "ports" && rest.empty()) {
+    if (command->second.needs_port && rest.empty()) {
         return usageError(c, args[0] + " needs a port");
     }
     const int status = command->second.run(rest, c);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/device_context.h"
+#include "platform/history_store.h"
 #include "platform/port_id.h"
 #include "platform/port_list.h"
 
@@ -43,6 +44,11 @@ struct CliContext {
     // nothing can be lost.
     std::function<std::string()> lost_output = nullptr;
     std::string version = {};  // what --version shows
+    // The history of uploads: where it is, for 'lumo-cli history' to read;
+    // null where there is none. `keep_history`: this run's uploads are
+    // recorded in it (not with --no-history or LUMO_NO_HISTORY).
+    HistoryStore* history = nullptr;
+    bool keep_history = false;
 
     int stopSignal() const { return stop_signal != nullptr ? stop_signal->load() : 0; }
 };

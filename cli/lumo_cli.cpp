@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "os/linux/sysfs_port_list.h"
 #include "os/posix/fd_output.h"
+#include "os/posix/history_file.h"
 #include "os/posix/port_reservation.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/stream_diagnostics.h"
+#include "update/upload_history.h"
 
 namespace {
 
@@ -55,15 +58,23 @@ void catchStopSignals() {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// Removes an option that any command may carry, wherever it stands; true
+// when it was there.
+bool takeAnywhere(std::vector<std::string>& args, const std::string& option) {
+    const auto found = std::find(args.begin(), args.end(), option);
+    if (found == args.end()) {
+        return false;
+    }
+    args.erase(found);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const auto verbose = std::find(args.begin(), args.end(), "--verbose");
-    const bool is_verbose = verbose != args.end();
-    if (is_verbose) {
-        args.erase(verbose);
-    }
+    const bool is_verbose = takeAnywhere(args, "--verbose");
+    const bool no_history = takeAnywhere(args, lumo::kNoHistoryOption);
     lumo::StreamDiagnostics loud;
     QuietDiagnostics quiet;
     lumo::Diagnostics& diagnostics = is_verbose ? static_cast<lumo::Diagnostics&>(loud) : quiet;
@@ -72,11 +83,14 @@ int main(int argc, char** argv) {
     lumo::SteadyClock clock;
     lumo::SysfsPortList ports;
     lumo::PortReservation reservation;
+    lumo::PosixHistoryFile history = lumo::PosixHistoryFile::ofUser();
     catchStopSignals();
     lumo::FdOutput out_writer(STDOUT_FILENO, "standard output");
     lumo::FdOutput err_writer(STDERR_FILENO, "standard error");
     std::ostream out(&out_writer);
     std::ostream err(&err_writer);
+    const bool keep_history =
+        !no_history && !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
     lumo::cli::CliContext context{lumo::DeviceContext{lines, clock, diagnostics},
                                   ports,
                                   lumo::PortNaming::deviceNames(),
@@ -91,6 +105,8 @@ int main(int argc, char** argv) {
                                       const std::string lost = out_writer.failure();
                                       return lost.empty() ? err_writer.failure() : lost;
                                   },
-                                  LUMO_VERSION};
+                                  LUMO_VERSION,
+                                  &history,
+                                  keep_history};
     return lumo::cli::runCli(args, context);
 }

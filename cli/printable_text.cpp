@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/utf8_text.h"
+
 namespace lumo::cli {
 namespace {
 
@@ -11,43 +13,10 @@ using Json = nlohmann::ordered_json;
 // one printable character; 0 when its first byte begins none (a byte that
 // is not UTF-8 text, or a control character of C0 or C1).
 std::size_t printableCharacter(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
-    }
-    // A lead byte by its high bits, the length of the sequence it begins and
-    // the least character of that length: a shorter form is not UTF-8.
-    struct Form {
-        unsigned char mask;
-        unsigned char lead;
-        std::size_t length;
-        char32_t least;
-    };
-    constexpr Form kForms[] = {
-        {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
-    const Form* form = nullptr;
-    for (const Form& f : kForms) {
-        if ((lead & f.mask) == f.lead) {
-            form = &f;
-        }
-    }
-    if (form == nullptr) {
-        return 0;
-    }
-    const std::size_t length = form->length;
-    char32_t code = lead & static_cast<unsigned char>(~form->mask);
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(i) & 0x3Fu);
-    }
-    const bool valid = code >= form->least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    return valid && code >= 0xA0 ? length : 0;
+    char32_t code = 0;
+    const std::size_t length = utf8Character(text, code);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    return control ? 0 : length;
 }
 
 std::string hexEscape(char byte) {

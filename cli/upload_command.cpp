@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/backup_commands.h"
+#include "cli/history_command.h"
 #include "cli/printable_text.h"
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
@@ -20,6 +22,7 @@
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
+#include "update/upload_history.h"
 
 namespace lumo::cli {
 namespace {
@@ -27,6 +30,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::chrono::milliseconds kTick{UploadEngine::kTickPeriodMs};  // as the window's timer
+
+constexpr const char* kNotAnUpdateFile =
+    "not an update file: it must hold Intel HEX record lines and end with :00000001FF";
+constexpr const char* kNothingSent = "nothing was sent to the controller";
 
 Json tallyJson(const AddressTally& t) {
     return Json{{"count", t.count},
@@ -131,7 +138,36 @@ struct UploadRun {
     std::string state;  // what the controller holds now and what to do
     std::vector<NextCommand> next;
     int status = exit_code::kOk;
+    HistoryEntry history;   // the run's record
+    bool recorded = false;  // the run went far enough to be recorded
 };
+
+// How the run ended, for the history.
+void record(UploadRun& run, HistoryOutcome outcome, std::string reason, std::string state) {
+    run.history.outcome = outcome;
+    run.history.reason = std::move(reason);
+    run.history.state = std::move(state);
+    run.recorded = true;
+}
+
+// What went wrong in an upload that ran to its end or stopped on the way;
+// empty when it finished whole.
+std::string endReason(const UploadRun& run) {
+    const UploadEngine& engine = *run.engine;
+    if (run.signal != 0) {
+        return "interrupted by signal " + std::to_string(run.signal);
+    }
+    if (engine.failure().failed()) {
+        return withLineFailure(failureText(engine.failure()), engine.lineFailureText());
+    }
+    if (!run.reconnected) {
+        return "the controller did not answer after its restart";
+    }
+    if (run.settings_kept && !*run.settings_kept) {
+        return "the customer's settings were not written back";
+    }
+    return {};
+}
 
 // A lumo-cli command line on the run's port, quoted for the shell.
 std::string commandOnPort(const UploadRun& run, const std::string& command,
@@ -304,6 +340,7 @@ bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& r
     std::string error;
     if (!createNewFile(run.settings_file, backupJson(*saved), error)) {
         errorMessage(c) << error << ": nothing was erased";
+        record(run, HistoryOutcome::NotStarted, error, "nothing was erased");
         run.settings_file.clear();
         return false;
     }
@@ -327,7 +364,10 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
         run.settings_kept = writeBack(*port, saved->block, result, error);
         if (!*run.settings_kept) {
             errorMessage(c) << withLineFailure(error, port->lineFailureText());
-        } else if (!json) {
+            return;
+        }
+        run.history.settings_after = result.block;  // as read back
+        if (!json) {
             c.out << "Settings kept (the software version is the new file's):\n"
                   << settingsText(result.block);
         }
@@ -361,6 +401,7 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
     }
     const bool matched = engine.finishUpload(port, c.device, progress);
     run.reconnected = port != nullptr;
+    takeReconnected(run.history, port.get());
     run.identity = port ? port->identity() : "";
     if (!json) {
         c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
@@ -383,18 +424,27 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         if (!run.settings_file.empty()) {
             std::remove(run.settings_file.c_str());  // made for this upload, which never began
         }
+        record(run, HistoryOutcome::NotStarted,
+               "stopped by signal " + std::to_string(c.stopSignal()) + " before the erase",
+               "nothing was changed");
         return stopped;
     }
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
             errorMessage(c) << withLineFailure(std::string(kEraseNotSent) + ": nothing was changed",
                                                engine.lineFailureText());
+            record(run, HistoryOutcome::NotStarted,
+                   withLineFailure(kEraseNotSent, engine.lineFailureText()), "nothing was changed");
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
             run.state =
                 "the controller did not confirm the erase: it may be erased, run the upload again";
             pointToSettings(run, kAfterSuccess);
             tellState(run, engine.lineFailureText(), c);
+            record(run, HistoryOutcome::Stopped,
+                   withLineFailure("the controller did not confirm the erase",
+                                   engine.lineFailureText()),
+                   run.state);
             run.status = exit_code::kUploadFailed;
             return tellResult(run, flags.json, c);
         case UploadEngine::EraseOutcome::Done:
@@ -404,7 +454,46 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
               engine, run, c);
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
+    record(run, run.stopped ? HistoryOutcome::Stopped : HistoryOutcome::Finished, endReason(run),
+           run.state);
     return tellResult(run, flags.json, c);
+}
+
+// The file checked, the controller found, and the upload run; a file
+// refused is recorded with the port as given, a port without a controller
+// is not.
+int checkAndUpload(const UpdateFile* file, const UploadFlags& flags, UploadRun& run,
+                   CliContext& c) {
+    if (file == nullptr) {
+        record(run, HistoryOutcome::NotStarted, kNotAnUpdateFile, kNothingSent);
+        return usageError(c, run.path + " is " + kNotAnUpdateFile);
+    }
+    run.file = file;
+    const UploadPlan plan = planUpload(*file);
+    if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
+        record(run, HistoryOutcome::NotStarted, refusal, kNothingSent);
+        errorMessage(c) << run.path << ": " << refusal;
+        return exit_code::kUsage;
+    }
+    auto port =
+        flags.keep_settings ? connectWithSettings(run.port_name, c) : connect(run.port_name, c);
+    if (!port) {
+        return exit_code::kNoController;
+    }
+    takeController(run.history, *port);
+    return eraseAndUpload(port, *file, plan, flags, run, c);
+}
+
+// The run's record as far as the command line tells it.
+HistoryEntry historyEntry(const std::string& port, const std::string& path, std::string_view bytes,
+                          const CliContext& c) {
+    HistoryEntry entry;
+    entry.time = utcTimeText(std::chrono::system_clock::now());
+    entry.tool = kProgramName;
+    entry.tool_version = c.version;
+    entry.port = port;
+    entry.file = uploadedFile(std::filesystem::path(path).filename().string(), bytes);
+    return entry;
 }
 
 }  // namespace
@@ -422,33 +511,27 @@ int upload(const Args& given, CliContext& c) {
                                  : "upload takes a port and an update file");
     }
     const std::string path = args.back();
-    if (const std::string problem = inputFileProblem(path, kMaxUpdateFileBytes); !problem.empty()) {
+    std::string bytes;
+    if (const std::string problem = readInputFile(path, kMaxUpdateFileBytes, bytes);
+        !problem.empty()) {
         errorMessage(c) << path << " is " << problem << ", not an update file; nothing was sent";
         return exit_code::kUsage;
     }
-    const auto file = loadUpdateFile(path);
-    if (!file) {
-        return usageError(c, path +
-                                 " is not an update file: it must hold Intel HEX record lines and "
-                                 "end with :00000001FF");
-    }
-    const UploadPlan plan = planUpload(*file);
+    // One reading of the file: what is checked and sent is what the history names.
+    const std::optional<UpdateFile> file = acceptUpdateText(bytes);
     if (flags.dry_run) {
-        return dryRun(path, *file, plan, flags.json, c);  // the port, if given, is not opened
-    }
-    if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
-        errorMessage(c) << path << ": " << refusal;
-        return exit_code::kUsage;
-    }
-    auto port = flags.keep_settings ? connectWithSettings(args[0], c) : connect(args[0], c);
-    if (!port) {
-        return exit_code::kNoController;
+        return file ? dryRun(path, *file, planUpload(*file), flags.json, c)
+                    : usageError(c, path + " is " + kNotAnUpdateFile);  // the port is not opened
     }
     UploadRun run;
     run.path = path;
     run.port_name = args[0];
-    run.file = &*file;
-    return eraseAndUpload(port, *file, plan, flags, run, c);
+    run.history = historyEntry(args[0], path, bytes, c);
+    const int status = checkAndUpload(file ? &*file : nullptr, flags, run, c);
+    if (run.recorded) {
+        keepHistory(run.history, c);  // after the upload has told its result
+    }
+    return status;
 }
 
 }  // namespace lumo::cli

@@ -5,13 +5,17 @@
 
 namespace lumo {
 
+std::string hexPair(std::uint8_t high, std::uint8_t low) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X", high, low);
+    return text;
+}
+
 std::string identityText(const InfoReply& info) {
     const auto version = info.bootloaderVersion();
     const auto device_id = info.deviceId();
-    char text[64];
-    std::snprintf(text, sizeof text, "Bootloader: %02X%02X, Device ID: %02X%02X", version[0],
-                  version[1], device_id[0], device_id[1]);
-    return text;
+    return "Bootloader: " + hexPair(version[0], version[1]) +
+           ", Device ID: " + hexPair(device_id[0], device_id[1]);
 }
 
 std::string softwareVersionText(std::uint8_t version) {

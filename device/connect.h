@@ -18,6 +18,8 @@ inline constexpr const char* kNoDeviceText = "Could not find COM port connection
 // %02X%02X", to which the software version of its settings adds " Soft: %02d".
 std::string identityText(const InfoReply& info);
 std::string softwareVersionText(std::uint8_t version);
+// "0A55": two identity bytes as the identity shows them.
+std::string hexPair(std::uint8_t high, std::uint8_t low);
 
 // A connected port with a controller behind it, or null. Blocks for 500 ms
 // once the port has opened; a port that cannot be opened gives null at once,

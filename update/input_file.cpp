@@ -1,5 +1,8 @@
 #include "update/input_file.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace lumo {
 
 std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes) {
@@ -18,6 +21,24 @@ std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t m
     }
     if (size > max_bytes) {
         return "larger than " + std::to_string(max_bytes >> 20) + " MiB";
+    }
+    return {};
+}
+
+std::string readInputFile(const std::filesystem::path& path, std::uintmax_t max_bytes,
+                          std::string& bytes) {
+    if (std::string problem = inputFileProblem(path, max_bytes); !problem.empty()) {
+        return problem;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "cannot be read";
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() > max_bytes) {
+        bytes.clear();  // it grew since it was looked at
+        const std::string problem = inputFileProblem(path, max_bytes);
+        return problem.empty() ? "cannot be read" : problem;
     }
     return {};
 }

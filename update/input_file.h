@@ -16,4 +16,10 @@ inline constexpr std::uintmax_t kMaxBackupFileBytes = 1u << 20;   // 1 MiB
 // is followed: a link to a regular file is read.
 std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
+// The whole file into `bytes`, as they are, when inputFileProblem finds no
+// problem and the read succeeds; else the problem in the same few words
+// ("not found", "cannot be read").
+std::string readInputFile(const std::filesystem::path& path, std::uintmax_t max_bytes,
+                          std::string& bytes);
+
 }  // namespace lumo

@@ -147,6 +147,14 @@ std::optional<UpdateFile> loadUpdateFile(const fs::path& path) {
     return acceptUpdateLines(std::move(lines));
 }
 
+std::optional<UpdateFile> acceptUpdateText(std::string_view bytes) {
+    std::vector<std::string> lines;
+    if (!splitRecordLines(bytes, lines)) {
+        return std::nullopt;
+    }
+    return acceptUpdateLines(std::move(lines));
+}
+
 std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines) {
     UpdateFile file;
     file.lines = std::move(lines);

@@ -60,6 +60,10 @@ std::optional<UpdateFile> loadUpdateFile(const std::filesystem::path& path);
 // The same acceptance for record lines already read.
 std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines);
 
+// The same for the file's bytes read whole (readInputFile): an upload sends
+// and names in its history the one reading of the file.
+std::optional<UpdateFile> acceptUpdateText(std::string_view bytes);
+
 std::string updateFileCaption(unsigned version);
 
 }  // namespace lumo

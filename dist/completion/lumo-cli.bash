@@ -1,6 +1,6 @@
 # Bash completion for lumo-cli: the commands, each command's options, the
 # serial ports that 'lumo-cli ports' lists, update files (*.hex) and settings
-# backups (*.json).
+# backups (*.json). --verbose and --no-history go with any command.
 
 # The words of the line with NAME=VALUE whole again (bash splits them at
 # '='): sets _lumo_words and _lumo_cword.
@@ -76,9 +76,9 @@ _lumo_cli() {
 
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
-            _lumo_cli_add -W "--verbose --help --version" -- "$cur"
+            _lumo_cli_add -W "--verbose --no-history --help --version" -- "$cur"
         else
-            _lumo_cli_add -W "ports info get set backup restore upload" -- "$cur"
+            _lumo_cli_add -W "ports info get set backup restore upload history" -- "$cur"
         fi
         return 0
     fi
@@ -88,10 +88,11 @@ _lumo_cli() {
         ports | info | get | backup | set) options="--json" ;;
         restore) options="--force --json" ;;
         upload) options="--dry-run --keep-settings --record-by-record --json" ;;
+        history) options="--json --device" ;;
         *) return 0 ;;
     esac
     if [[ $cur == -* ]]; then
-        _lumo_cli_add -W "$options --verbose --help" -- "$cur"
+        _lumo_cli_add -W "$options --verbose --no-history --help" -- "$cur"
         return 0
     fi
 

@@ -1,13 +1,14 @@
 #include "hosts/qt/desktop_options.h"
 
 #include "platform/port_id.h"
+#include "update/upload_history.h"
 
 #include <filesystem>
 
 namespace lumo {
 
 const char* const kDesktopUsage =
-    "Usage: lumo_config [--demo] [--port PATH]...\n"
+    "Usage: lumo_config [--demo] [--port PATH]... [--no-history]\n"
     "Sets up the Lumo Controller of a car's power-operated roof over a serial port.\n"
     "\n"
     "  --demo         try the tool on a simulated controller, listed as \"Demo\",\n"
@@ -15,10 +16,15 @@ const char* const kDesktopUsage =
     "  --port PATH    list a device the system does not list as a serial port\n"
     "                 (a pseudo-terminal, a network serial port, an rfcomm device);\n"
     "                 may be given more than once\n"
+    "  --no-history   keep no record of this run's uploads in the history\n"
+    "                 (as LUMO_NO_HISTORY=1 does)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Update files (*.hex) are taken from the folder the tool is started in.\n";
+    "Update files (*.hex) are taken from the folder the tool is started in.\n"
+    "Each upload is recorded, with the customer's settings before and after, in\n"
+    "$XDG_STATE_HOME/lumo-config/history.jsonl (~/.local/state/... without it);\n"
+    "'lumo-cli history' shows it.\n";
 
 DesktopOptions parseDesktopOptions(const std::vector<std::string>& args) {
     DesktopOptions options;
@@ -30,6 +36,8 @@ DesktopOptions parseDesktopOptions(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
+        } else if (arg == kNoHistoryOption) {
+            options.no_history = true;
         } else if (arg == "--port" && i + 1 < args.size() && !args[i + 1].empty()) {
             options.ports.push_back(args[++i]);
         } else if (arg.rfind("--port=", 0) == 0 && arg.size() > 7) {

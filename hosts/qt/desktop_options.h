@@ -11,6 +11,7 @@ struct DesktopOptions {
     bool demo = false;
     bool help = false;
     bool version = false;
+    bool no_history = false;         // keep no history of the uploads of this run
     std::vector<std::string> ports;  // devices to list beside the system's ports
     std::string error;               // a usage error; empty when the line is good
 };

@@ -1,7 +1,7 @@
 // lumo_config: the desktop tool on Linux. Wires the real serial lines, clock,
-// port list, device changes and URL opener into the window's logic and runs
-// it in the Qt host; with --demo, a simulated controller on a
-// pseudo-terminal stands in for the real one.
+// port list, device changes, URL opener and history of uploads into the
+// window's logic and runs it in the Qt host; with --demo, a simulated
+// controller on a pseudo-terminal stands in for the real one.
 #include <QApplication>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "hosts/qt/qt_graphics.h"
 #include "os/linux/sysfs_port_list.h"
 #include "os/linux/udev_monitor.h"
+#include "os/posix/history_file.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/stream_diagnostics.h"
 #include "os/posix/xdg_url_opener.h"
@@ -126,13 +127,19 @@ int main(int argc, char** argv) {
     lumo::XdgUrlOpener opener;
     lumo::UdevMonitor device_changes;
     lumo::QtDialogHost host(graphics, &device_changes);
+    lumo::PosixHistoryFile history = lumo::PosixHistoryFile::ofUser();
+    const bool keep_history =
+        !options.no_history && !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
     const lumo::WindowServices services{lumo::DeviceContext{lines, clock, diagnostics},
                                         ports,
                                         host,
                                         update_files,
                                         naming,
                                         graphics,
-                                        opener};
+                                        opener,
+                                        keep_history ? &history : nullptr,
+                                        "lumo_config",
+                                        LUMO_VERSION};
     lumo::CRedivozodeApp().InitInstance(services);
     return 0;
 }

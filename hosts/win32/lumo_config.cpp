@@ -1,12 +1,16 @@
 // lumo_config.exe: the desktop tool on Windows. Wires the COM ports, the
-// registry's port list, the debugger output and the shell into the window's
-// logic and runs it as a Win32 dialog.
+// registry's port list, the debugger output, the shell and the history of
+// uploads (unless LUMO_NO_HISTORY is set) into the window's logic and runs it
+// as a Win32 dialog.
 #include <windows.h>
+
+#include <cstdlib>
 
 #include "app/application.h"
 #include "hosts/win32/win32_dialog_host.h"
 #include "hosts/win32/win32_graphics.h"
 #include "os/win32/debug_output.h"
+#include "os/win32/history_file.h"
 #include "os/win32/registry_port_list.h"
 #include "os/win32/shell_url_opener.h"
 #include "os/win32/win32_serial_line.h"
@@ -20,13 +24,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     lumo::Win32Graphics graphics;
     lumo::ShellUrlOpener opener;
     lumo::Win32DialogHost host;
+    lumo::Win32HistoryFile history = lumo::Win32HistoryFile::ofUser();
+    const bool keep_history = !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
     const lumo::WindowServices services{lumo::DeviceContext{lines, clock, diagnostics},
                                         ports,
                                         host,
                                         update_files,
                                         lumo::PortNaming::comNumbers(),
                                         graphics,
-                                        opener};
+                                        opener,
+                                        keep_history ? &history : nullptr,
+                                        "lumo_config",
+                                        LUMO_VERSION};
     lumo::CRedivozodeApp().InitInstance(services);
     return 0;
 }

@@ -36,4 +36,17 @@ std::string windowText(void* hwnd) {
     return fromWide(text);
 }
 
+std::string systemReason(unsigned long error) {
+    wchar_t text[512] = {};
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(error), 0, text, sizeof text / sizeof text[0], nullptr);
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
+                          text[length - 1] == L' ' || text[length - 1] == L'.')) {
+        --length;
+    }
+    const std::string code = "error " + std::to_string(error);
+    return length == 0 ? code : fromWide(std::wstring_view(text, length)) + " (" + code + ")";
+}
+
 }  // namespace lumo

@@ -28,21 +28,6 @@ OpenFailure openFailureOf(DWORD error) {
     }
 }
 
-// The system's text for an error code, as FormatMessage gives it, without
-// its closing full stop and line end, and with the code: "Access is denied
-// (error 5)".
-std::string systemReason(DWORD error) {
-    wchar_t text[512] = {};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, text, sizeof text / sizeof text[0], nullptr);
-    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
-                          text[length - 1] == L' ' || text[length - 1] == L'.')) {
-        --length;
-    }
-    const std::string code = "error " + std::to_string(error);
-    return length == 0 ? code : fromWide(std::wstring_view(text, length)) + " (" + code + ")";
-}
-
 }  // namespace
 
 Win32SerialLine::~Win32SerialLine() {

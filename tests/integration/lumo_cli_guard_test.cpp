@@ -130,7 +130,7 @@ TEST_F(Guards, ASignalStopsTheUploadBetweenPacketsAndSaysWhatToDo) {
         ChildProcess child(
             LUMO_CLI_PATH,
             {"upload", sim->slaveName(), kTable, "--record-by-record", "--keep-settings"},
-            {folder.path()});
+            own({folder.path()}));
         for (std::string line = child.readLine(); line.rfind("Progress: ", 0) != 0;
              line = child.readLine()) {
             ASSERT_FALSE(line.empty()) << "the upload ended before its progress showed";
@@ -163,7 +163,7 @@ TEST_F(Guards, ASecondSignalEndsTheProgramAtOnceUnlessItIsAHangUp) {
     for (const Case& c : cases) {
         start();
         ChildProcess child(LUMO_CLI_PATH,
-                           {"upload", sim->slaveName(), kTable, "--record-by-record"});
+                           {"upload", sim->slaveName(), kTable, "--record-by-record"}, own());
         while (child.readLine().rfind("Progress: ", 0) != 0) {
         }
         // A silent controller keeps the packet in flight waiting for its reply.
@@ -236,7 +236,7 @@ TEST_F(Guards, ASignalBeforeAChangeStopsTheCommandAndOneDuringItWaitsForItsEnd) 
         TempFolder here;
         std::vector<std::string> args = c.args;
         args[1] = sim->slaveName();
-        ChildProcess child(LUMO_CLI_PATH, args, {here.path()});
+        ChildProcess child(LUMO_CLI_PATH, args, own({here.path()}));
         // Connecting: the probe's ReadInfo and ReadEPROM are answered, and
         // the port is judged half a second after it opened.
         const auto reached = [&] {

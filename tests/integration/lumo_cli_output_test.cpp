@@ -86,7 +86,7 @@ TEST_F(CliOutput, AReaderThatGoesAwayNeverStopsAnUpload) {
         TempFolder folder;
         ChildProcess child(LUMO_CLI_PATH,
                            {"upload", sim->slaveName(), kSampleV5, "--keep-settings"},
-                           {folder.path()});
+                           own({folder.path()}));
         if (c.close_errors) {
             child.closeErrors();
         } else {
@@ -181,8 +181,8 @@ TEST_F(CliOutput, TheRestoreToldAfterAnUploadCanBePastedAsItIs) {
 
     sim->withModel([](auto& m) { m.faults().no_eeprom_reply_after_restart = false; });
     const std::string programs = fs::path(LUMO_CLI_PATH).parent_path().string();
-    const RunResult pasted =
-        runProgram("/bin/bash", {"-c", "PATH=" + programs + ":$PATH\n" + command}, {folder.path()});
+    const RunResult pasted = runProgram(
+        "/bin/bash", {"-c", "PATH=" + programs + ":$PATH\n" + command}, own({folder.path()}));
     EXPECT_EQ(pasted.status, 0) << command << "\n" << pasted.err;
     Block restored = customer;
     restored[0] = 5;  // the new file's software version stays

@@ -295,7 +295,8 @@ TEST_F(LumoCli, RejectedUpdateFileSendsNothing) {
 }
 
 TEST_F(LumoCli, HelpAndUsage) {
-    for (const char* command : {"ports", "info", "get", "set", "upload", "backup", "restore"}) {
+    for (const char* command :
+         {"ports", "info", "get", "set", "upload", "backup", "restore", "history"}) {
         const RunResult help = runProgram(LUMO_CLI_PATH, {command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_EQ(help.out.rfind(std::string("Usage: lumo-cli ") + command, 0), 0u) << help.out;

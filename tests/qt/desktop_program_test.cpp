@@ -20,6 +20,7 @@ TEST(DesktopOptions, ReadsTheDemoThePortsAndTheUsualOptions) {
         bool demo;
         std::vector<std::string> ports;
         std::string error;
+        bool no_history = false;
     };
     const Case cases[] = {
         {{}, false, {}, ""},
@@ -31,12 +32,14 @@ TEST(DesktopOptions, ReadsTheDemoThePortsAndTheUsualOptions) {
         {{"--port"}, false, {}, "--port needs the path of a device"},
         {{"--port="}, false, {}, "--port needs the path of a device"},
         {{"--colour"}, false, {}, "unknown option '--colour'"},
+        {{"--no-history", "--demo"}, true, {}, "", true},
     };
     for (const auto& c : cases) {
         const DesktopOptions options = parseDesktopOptions(c.args);
         EXPECT_EQ(options.demo, c.demo);
         EXPECT_EQ(options.ports, c.ports);
         EXPECT_EQ(options.error, c.error);
+        EXPECT_EQ(options.no_history, c.no_history);
     }
     EXPECT_EQ(listedPortName("/dev/rfcomm0"), "rfcomm0");
     EXPECT_EQ(listedPortName("/tmp/ttyV0"), "/tmp/ttyV0");

@@ -37,6 +37,20 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     }
 }
 
+// The test's environment with the entries given over it.
+std::vector<std::string> environmentWith(const std::vector<std::string>& given) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    for (const std::string& set : given) {
+        const std::string name = set.substr(0, set.find('=') + 1);
+        std::erase_if(entries, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        entries.push_back(set);
+    }
+    return entries;
+}
+
 }  // namespace
 
 // A pseudo-terminal's master, with the slave's path; -1 when none could be had.
@@ -92,6 +106,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment = environmentWith(options.environment);
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     // The program starts with the default actions of the signals it is
     // tested with, as a shell starts it, whatever this process ignores.
     posix_spawnattr_t attributes;
@@ -103,7 +123,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     }
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    if (::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+    if (::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) !=
+        0) {
         m_pid = -1;
     }
     posix_spawnattr_destroy(&attributes);

@@ -14,6 +14,9 @@ struct SpawnOptions {
     std::string folder = {};       // its working folder; the test's when empty
     bool out_on_terminal = false;  // standard output on a pseudo-terminal, not a pipe
     std::string out_file = {};     // standard output opened on this file (/dev/full), not a pipe
+    // "NAME=value" entries that replace or join the test's own environment,
+    // a later one over an earlier one of the same name.
+    std::vector<std::string> environment = {};
 };
 
 class ChildProcess {

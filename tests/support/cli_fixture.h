@@ -1,5 +1,7 @@
 // lumo-cli run as a program against the simulated controller on a
 // pseudo-terminal; "PORT" in the arguments stands for the controller's port.
+// Each test keeps the history of the uploads it starts in a state folder of
+// its own, never in the user's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 
 #include "sim/pty_server.h"
 #include "support/child_process.h"
+#include "support/temp_folder.h"
 
 namespace lumo::test {
 
@@ -28,7 +31,18 @@ protected:
                 a = sim->slaveName();
             }
         }
-        return runProgram(LUMO_CLI_PATH, args, options);
+        return runProgram(LUMO_CLI_PATH, args, own(options));
+    }
+
+    // The options with this test's state folder as XDG_STATE_HOME, under any
+    // environment the options give.
+    SpawnOptions own(SpawnOptions options = {}) const {
+        options.environment.insert(options.environment.begin(),
+                                   "XDG_STATE_HOME=" + state.path().string());
+        return options;
+    }
+    std::filesystem::path historyFile() const {
+        return state.path() / "lumo-config" / "history.jsonl";
     }
 
     Block settings() {
@@ -39,6 +53,7 @@ protected:
     }
 
     std::unique_ptr<sim::SimulatedController> sim;
+    TempFolder state;
 };
 
 }  // namespace lumo::test

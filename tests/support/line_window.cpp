@@ -5,7 +5,7 @@ namespace lumo::test {
 LineWindow::LineWindow(const std::string& port_name, std::vector<FoundFile> update_files,
                        PortNaming naming)
     : window(WindowServices{DeviceContext{lines, clock, diagnostics}, ports, host, files,
-                            std::move(naming), graphics, opener}),
+                            std::move(naming), graphics, opener, &history, "lumo_config", "test"}),
       dialog(mainDialogTemplate(), window, dialog_clock) {
     ports.entries = {{port_name, "Simulated Lumo Controller"}};
     files.files = std::move(update_files);

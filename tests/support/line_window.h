@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fakes/captured_diagnostics.h"
+#include "fakes/recording_history.h"
 #include "os/posix/posix_serial_line.h"
 #include "support/window_fixture.h"
 
@@ -32,6 +33,7 @@ struct LineWindow {
     HeadlessHost host{dialog_clock};
     RecordingGraphics graphics;
     RecordingOpener opener;
+    RecordingHistory history;  // every Load's record
     ROviderevidIri window;
     HeadlessDialog dialog;
 };

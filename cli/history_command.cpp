@@ -1,0 +1,207 @@
+#include "cli/history_command.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/printable_text.h"
+#include "platform/list_items.h"
+#include "platform/utf8_text.h"
+#include "update/input_file.h"
+
+namespace lumo::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A field's text, or empty where the record has none (null, or another kind).
+std::string textOf(const Json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A software version as the identity shows it (" Soft: 05"); "-" where
+// none was read.
+std::string versionOf(const Json& entry, const char* key) {
+    const auto it = entry.find(key);
+    if (it == entry.end() || !it->is_number_unsigned()) {
+        return "-";
+    }
+    const std::string digits = std::to_string(it->get<unsigned>());
+    return digits.size() < 2 ? "0" + digits : digits;
+}
+
+// "05 -> 06": the software version before and after the upload.
+std::string versionsOf(const Json& entry) {
+    const std::string before = versionOf(entry, "software_before");
+    const std::string after = versionOf(entry, "software_after");
+    return before == "-" && after == "-" ? "-" : before + " -> " + after;
+}
+
+// A line of the file is a record when it is a JSON object with a time and
+// an outcome.
+bool isRecord(const Json& entry) {
+    return entry.is_object() && !textOf(entry, "time").empty() && !textOf(entry, "outcome").empty();
+}
+
+// The characters a terminal shows for the text.
+std::size_t shownWidth(std::string_view text) {
+    std::size_t width = 0;
+    while (!text.empty()) {
+        char32_t code = 0;
+        const std::size_t length = utf8Character(text, code);
+        text.remove_prefix(std::max<std::size_t>(length, 1));
+        ++width;
+    }
+    return width;
+}
+
+using Row = std::vector<std::string>;
+
+Row tableRow(const Json& entry) {
+    const std::string reason = textOf(entry, "reason");
+    const std::string device = textOf(entry, "device_id");
+    return {textOf(entry, "time"),
+            textOf(entry, "tool"),
+            textOf(entry, "port"),
+            device.empty() ? "-" : device,
+            versionsOf(entry),
+            textOf(entry, "file"),
+            textOf(entry, "outcome") + (reason.empty() ? "" : ": " + reason)};
+}
+
+// The rows in columns two spaces apart, every name shown as printable().
+void printTable(const std::vector<Row>& rows, std::ostream& out) {
+    std::vector<Row> shown;
+    for (const Row& row : rows) {
+        Row cells;
+        for (const std::string& cell : row) {
+            cells.push_back(printable(cell));
+        }
+        shown.push_back(std::move(cells));
+    }
+    std::vector<std::size_t> widths(shown.front().size(), 0);
+    for (const Row& row : shown) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], shownWidth(row[i]));
+        }
+    }
+    for (const Row& row : shown) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) {
+                line += std::string(widths[i] - shownWidth(row[i]) + 2, ' ');
+            }
+        }
+        out << line << '\n';
+    }
+}
+
+// Takes "--device ID" or "--device=ID" from the arguments; false when the
+// option stands without an id.
+bool takeDevice(Args& args, std::string& device) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it == "--device" && it + 1 != args.end() && !(it + 1)->empty()) {
+            device = *(it + 1);
+            args.erase(it, it + 2);
+            return true;
+        }
+        if (it->rfind("--device=", 0) == 0 && it->size() > 9) {
+            device = it->substr(9);
+            args.erase(it);
+            return true;
+        }
+        if (*it == "--device" || *it == "--device=") {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The records of the history file, oldest first, those of `device` alone
+// when one is given; a damaged line is skipped, and said so. False when the
+// file is there and cannot be read.
+bool readHistory(const std::string& place, const std::string& device, std::vector<Json>& records,
+                 CliContext& c) {
+    const std::string problem = inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max());
+    if (problem == "not found") {
+        return true;  // nothing recorded yet
+    }
+    std::ifstream in(place, std::ios::binary);
+    if (!problem.empty() || !in) {
+        errorMessage(c) << "cannot read the history " << place << ": "
+                        << (problem.empty() ? std::strerror(errno) : problem);
+        return false;
+    }
+    std::size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty()) {
+            continue;
+        }
+        Json record = Json::parse(line, nullptr, false);
+        if (!isRecord(record)) {
+            errorMessage(c) << "line " << number << " of the history is damaged: skipped";
+            continue;
+        }
+        if (device.empty() || ListItems::equalIgnoringCase(textOf(record, "device_id"), device)) {
+            records.push_back(std::move(record));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int history(const Args& given, CliContext& c) {
+    Args args = given;
+    const bool json = takeFlag(args, "--json");
+    std::string device;
+    if (!takeDevice(args, device)) {
+        return usageError(c, "--device needs a device id, as 'lumo-cli info' shows it (0A55)");
+    }
+    if (!args.empty()) {
+        return usageError(c, "history takes no arguments but --json and --device ID");
+    }
+    const std::string place = c.history != nullptr ? c.history->place() : std::string();
+    if (place.empty()) {
+        errorMessage(c) << "there is no history: neither XDG_STATE_HOME nor HOME is set";
+        return exit_code::kUsage;
+    }
+    std::vector<Json> records;
+    if (!readHistory(place, device, records, c)) {
+        return exit_code::kUsage;
+    }
+    if (json) {
+        c.out << jsonText(Json{{"history", records}}) << '\n';
+    } else if (records.empty()) {
+        c.out << "No upload" << (device.empty() ? "" : " of device " + device) << " is recorded in "
+              << printable(place) << '\n';
+    } else {
+        std::vector<Row> rows = {
+            {"Time (UTC)", "Tool", "Port", "Device", "Software", "File", "Outcome"}};
+        for (const Json& record : records) {
+            rows.push_back(tableRow(record));
+        }
+        printTable(rows, c.out);
+    }
+    return exit_code::kOk;
+}
+
+void keepHistory(const HistoryEntry& entry, CliContext& c) {
+    if (c.history == nullptr || !c.keep_history) {
+        return;
+    }
+    std::string error;
+    if (!c.history->append(historyLine(entry), error)) {
+        errorMessage(c) << "the history was not kept: " << error;
+    }
+}
+
+}  // namespace lumo::cli

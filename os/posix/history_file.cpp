@@ -1,0 +1,118 @@
+#include "os/posix/history_file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace lumo {
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+std::string reason(const std::string& path, const std::string& why) {
+    return "cannot write " + path + ": " + why;
+}
+
+// Every missing folder on the way to `folder`, made private.
+void makeFolders(const std::filesystem::path& folder) {
+    std::filesystem::path made;
+    for (const auto& part : folder) {
+        made /= part;
+        ::mkdir(made.c_str(), kFolderMode);  // one that exists stays as it is
+    }
+}
+
+int openForAppending(const std::string& path) {
+    // Read as well as appended to: the last byte tells whether the last line
+    // ended. O_NONBLOCK: a FIFO put in the file's place must not hold the
+    // upload's end; a regular file ignores it.
+    constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(path.c_str(), kFlags, kFileMode);
+    if (fd < 0 && errno == ENOENT) {
+        makeFolders(std::filesystem::path(path).parent_path());
+        fd = ::open(path.c_str(), kFlags, kFileMode);
+    }
+    return fd;
+}
+
+// A line cut short by an earlier write that failed half-way (a full disk)
+// has no line end: the new line starts on a line of its own all the same.
+bool endsWithoutLineEnd(int fd, off_t size) {
+    char last = '\n';
+    return size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
+}
+
+}  // namespace
+
+std::string historyFilePath(const char* state_home, const char* home) {
+    namespace fs = std::filesystem;
+    fs::path folder;
+    if (state_home != nullptr && fs::path(state_home).is_absolute()) {
+        folder = state_home;
+    } else if (home != nullptr && *home != '\0') {
+        folder = fs::path(home) / ".local" / "state";
+    } else {
+        return {};
+    }
+    return (folder / "lumo-config" / "history.jsonl").string();
+}
+
+PosixHistoryFile PosixHistoryFile::ofUser() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    return PosixHistoryFile(historyFilePath(std::getenv("XDG_STATE_HOME"), home));
+}
+
+bool PosixHistoryFile::append(const std::string& line, std::string& error) {
+    if (m_path.empty()) {
+        error = "there is no place for the history: neither XDG_STATE_HOME nor HOME is set";
+        return false;
+    }
+    const int fd = openForAppending(m_path);
+    if (fd < 0) {
+        error = reason(m_path, std::strerror(errno));
+        return false;
+    }
+    // Appenders take turns until the close: a write under way can show a
+    // last line not ended yet, which must not be taken for one cut short.
+    ::flock(fd, LOCK_EX);
+    struct stat status {};
+    std::string why;
+    if (::fstat(fd, &status) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        why = "not a regular file";
+    } else if (::fchmod(fd, kFileMode) != 0) {
+        why = std::strerror(errno);
+    } else {
+        const std::string whole = endsWithoutLineEnd(fd, status.st_size) ? "\n" + line : line;
+        ssize_t written = 0;
+        do {
+            written = ::write(fd, whole.data(), whole.size());
+        } while (written < 0 && errno == EINTR);
+        if (written < 0) {
+            why = std::strerror(errno);
+        } else if (static_cast<std::size_t>(written) != whole.size()) {
+            why = "the line was written in part";
+        }
+    }
+    ::close(fd);
+    if (!why.empty()) {
+        error = reason(m_path, why);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lumo

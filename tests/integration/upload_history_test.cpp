@@ -1,0 +1,372 @@
+// The history of uploads as each surface leaves it, lumo-cli run as a
+// program and the window on the real POSIX line, both against the simulated
+// controller; and 'lumo-cli history', which shows it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/cli_fixture.h"
+#include "support/line_window.h"
+#include "update/sha256.h"
+#include "update/upload_history.h"
+
+namespace lumo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using namespace main_ids;
+
+const std::string kSampleV5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+const std::string kSampleV6 = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+constexpr const char* kFinished = "Upload finished, device was restarted and reconnected";
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// sample_v5.hex with the checksum of its second line wrong.
+fs::path damagedFile(const TempFolder& folder) {
+    std::string text = readText(kSampleV5);
+    const std::string line = ":0400000000EF08F015";
+    text.replace(text.find(line), line.size(), ":0400000000EF08F016");
+    return folder.write("damaged.hex", text);
+}
+
+// Every line of the history, parsed: a line that is no JSON object fails.
+std::vector<Json> records(const std::string& text) {
+    std::vector<Json> parsed;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        parsed.push_back(Json::parse(line, nullptr, false));
+        EXPECT_TRUE(parsed.back().is_object()) << "[" << line << "]";
+    }
+    return parsed;
+}
+
+std::string hexOf(const std::array<std::uint8_t, 12>& block) {
+    std::string hex;
+    char pair[4];
+    for (const std::uint8_t byte : block) {
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        hex += (hex.empty() ? "" : " ") + std::string(pair);
+    }
+    return hex;
+}
+
+// What an upload's record must say besides the tool.
+struct Expected {
+    std::string port;
+    fs::path file;
+    std::string outcome;
+    std::string reason;  // found in the reason; empty: the reason is null
+    // The settings the controller held before, where it answered: its
+    // identity and settings are then known.
+    std::optional<std::array<std::uint8_t, 12>> before;
+    Json software_after;
+    Json settings_after;
+};
+
+void expectRecord(const Json& r, const Expected& e, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(
+        std::regex_match(r.value("time", ""), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
+        << r["time"];
+    EXPECT_EQ(r["port"], e.port);
+    EXPECT_EQ(r["file"], e.file.filename().string());
+    const std::string bytes = readText(e.file);
+    EXPECT_EQ(r["file_size"], bytes.size());
+    EXPECT_EQ(r["file_sha256"], sha256Hex(bytes));
+    EXPECT_EQ(r["outcome"], e.outcome);
+    if (e.reason.empty()) {
+        EXPECT_TRUE(r["reason"].is_null()) << r["reason"];
+    } else {
+        EXPECT_NE(r.value("reason", "").find(e.reason), std::string::npos) << r["reason"];
+    }
+    EXPECT_EQ(r["bootloader"], e.before ? Json("0102") : Json());
+    EXPECT_EQ(r["device_id"], e.before ? Json("0A55") : Json());
+    EXPECT_EQ(r["software_before"], e.before ? Json((*e.before)[0]) : Json());
+    EXPECT_EQ(r["settings_before"], e.before ? Json(hexOf(*e.before)) : Json());
+    EXPECT_EQ(r["software_after"], e.software_after);
+    EXPECT_EQ(r["settings_after"], e.settings_after);
+    EXPECT_TRUE(r["state"].is_string()) << r["state"];
+}
+
+using CliHistory = CliTest;
+
+TEST_F(CliHistory, EveryUploadLeavesItsLine) {
+    TempFolder folder;
+    const fs::path damaged = damagedFile(folder);
+    struct Case {
+        const char* what;
+        std::function<void(sim::ControllerOptions&)> arrange;
+        std::vector<std::string> options;
+        fs::path file;
+        int status;
+        const char* outcome;
+        const char* reason;
+        bool controller;
+        bool reconnected;
+    };
+    const Case cases[] = {
+        {"finished", [](auto&) {}, {}, kSampleV6, 0, "finished", "", true, true},
+        // The settings after are the customer's, written back and read again.
+        {"finished keeping the settings",
+         [](auto& o) { o.settings = {5, 4, 1, 0x12, 10, 0, 0, 0, 0, 0, 0, 7}; },
+         {"--keep-settings"},
+         kSampleV6,
+         0,
+         "finished",
+         "",
+         true,
+         true},
+        {"a file refused", [](auto&) {}, {}, damaged, 2, "not started", "line 2", false, false},
+        {"the controller falling silent",
+         [](auto& o) { o.faults.silent_after_packets = 2; },
+         {},
+         kSampleV6,
+         5,
+         "stopped",
+         "Upload stopped: the controller stopped answering",
+         true,
+         false},
+    };
+    const std::string version = cli({"--version"}).out;
+    std::size_t count = 0;
+    for (const Case& c : cases) {
+        sim::ControllerOptions options;
+        c.arrange(options);
+        start(options);
+        std::vector<std::string> args = {"upload", "PORT", c.file.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult r = cli(args, {folder.path()});
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        const std::vector<Json> all = records(readText(historyFile()));
+        ASSERT_EQ(all.size(), ++count) << c.what;
+        const Json& record = all.back();
+        EXPECT_EQ(record["tool"], "lumo-cli");
+        EXPECT_EQ("lumo-cli " + record.value("tool_version", "") + "\n", version);
+        const auto before = c.controller ? std::optional(options.settings) : std::nullopt;
+        expectRecord(
+            record,
+            {sim->slaveName(), c.file, c.outcome, c.reason, before,
+             c.reconnected ? Json(6) : Json(), c.reconnected ? Json(hexOf(settings())) : Json()},
+            c.what);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(historyFile().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the customers' settings are the owner's alone";
+    ASSERT_EQ(::stat(historyFile().parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(CliHistory, AHistoryThatCannotBeWrittenNeverStopsTheUpload) {
+    TempFolder folder;
+    const fs::path plain = folder.write("plain", "");
+    struct Case {
+        std::string state_home;
+        std::vector<std::string> args;
+        std::string why;
+    };
+    const Case cases[] = {
+        {plain.string(), {}, "Not a directory"},
+        {"/proc", {"--json"}, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        start();
+        std::vector<std::string> args = {"upload", "PORT", kSampleV5};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = cli(args, {.environment = {"XDG_STATE_HOME=" + c.state_home}});
+        EXPECT_EQ(r.status, 0) << c.state_home << ": " << r.err;
+        EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 1u);
+        EXPECT_EQ(r.err, "lumo-cli: the history was not kept: cannot write " + c.state_home +
+                             "/lumo-config/history.jsonl: " + c.why + "\n");
+        EXPECT_NE(r.out.find(kFinished), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(CliHistory, TheOptionOrTheVariableKeepsARunOutOfIt) {
+    TempFolder folder;
+    const std::string damaged = damagedFile(folder).string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string variable;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{"--no-history"}, "", false},
+        {{}, "1", false},
+        {{}, "0", true},
+        {{}, "", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(historyFile());
+        std::vector<std::string> args = {"upload", "ttyUSB9", damaged};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = cli(args, {.environment = {"LUMO_NO_HISTORY=" + c.variable}});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(fs::exists(historyFile()), c.kept) << c.args.size() << " " << c.variable;
+    }
+}
+
+// Three uploads of two controllers, a damaged line and an empty one.
+std::string historyOfTwoControllers() {
+    HistoryEntry entry;
+    entry.tool = "lumo-cli";
+    entry.tool_version = "1.2";
+    entry.port = "ttyUSB0";
+    entry.bootloader = "0102";
+    entry.settings_before = SettingsBlock{5, 2, 3, 0x21, 25, {}};
+    entry.settings_after = SettingsBlock{6, 2, 3, 0x21, 25, {}};
+    entry.file = uploadedFile("lumo_v6.hex", "abc");
+    std::string text;
+    for (const auto& [time, device, outcome] :
+         {std::tuple{"2024-05-02T08:30:00Z", "0A55", HistoryOutcome::Finished},
+          std::tuple{"2024-05-02T09:00:00Z", "0A56", HistoryOutcome::Stopped},
+          std::tuple{"2024-05-03T10:15:00Z", "0A55", HistoryOutcome::Finished}}) {
+        entry.time = time;
+        entry.device_id = device;
+        entry.outcome = outcome;
+        entry.reason = outcome == HistoryOutcome::Stopped ? "interrupted by signal 2" : "";
+        text += historyLine(entry);
+        if (outcome == HistoryOutcome::Stopped) {
+            text += "{\"time\": \"2024-05-02T09:10:00Z\", \"tool\": \"lum\n\n";  // cut short
+        }
+    }
+    return text;
+}
+
+TEST_F(CliHistory, ShowsTheHistoryAsATableOrJsonSkippingDamagedLines) {
+    fs::create_directories(historyFile().parent_path());
+    std::ofstream(historyFile()) << historyOfTwoControllers();
+    const std::string note = "lumo-cli: line 3 of the history is damaged: skipped\n";
+
+    const RunResult table = cli({"history"});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.err, note);
+    EXPECT_EQ(table.out,
+              "Time (UTC)            Tool      Port     Device  Software  File         Outcome\n"
+              "2024-05-02T08:30:00Z  lumo-cli  ttyUSB0  0A55    05 -> 06  lumo_v6.hex  finished\n"
+              "2024-05-02T09:00:00Z  lumo-cli  ttyUSB0  0A56    05 -> 06  lumo_v6.hex  stopped: "
+              "interrupted by signal 2\n"
+              "2024-05-03T10:15:00Z  lumo-cli  ttyUSB0  0A55    05 -> 06  lumo_v6.hex  finished\n");
+
+    const RunResult json = cli({"history", "--json", "--device", "0a55"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, note);
+    const Json shown = Json::parse(json.out, nullptr, false);
+    ASSERT_TRUE(shown.contains("history")) << json.out;
+    ASSERT_EQ(shown["history"].size(), 2u) << json.out;
+    EXPECT_EQ(shown["history"][0]["time"], "2024-05-02T08:30:00Z");
+    EXPECT_EQ(shown["history"][1]["time"], "2024-05-03T10:15:00Z");
+    EXPECT_EQ(shown["history"][1]["settings_after"], "06 02 03 21 19 00 00 00 00 00 00 00");
+
+    const RunResult none = cli({"history", "--device=0A57"});
+    EXPECT_EQ(none.out, "No upload of device 0A57 is recorded in " + historyFile().string() + "\n");
+    fs::remove(historyFile());
+    const RunResult empty = cli({"history", "--json"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "{\"history\":[]}\n");
+    EXPECT_EQ(cli({"history", "--device"}).status, 2);
+    EXPECT_EQ(cli({"history", "ttyUSB0"}).status, 2);
+}
+
+TEST_F(CliHistory, TwoProgramsAppendingAtOnceNeverMixTheirLines) {
+    // Refused files are recorded without a controller: many appends, fast,
+    // each line long enough to be torn if it went out in pieces.
+    TempFolder folder;
+    const std::string file = folder.write(std::string(200, 'f') + ".hex", "not hex\n").string();
+    constexpr int kEach = 150;
+    const RunResult both =
+        runProgram("/bin/bash",
+                   {"-c",
+                    "for i in $(seq " + std::to_string(kEach) +
+                        "); do \"$0\" upload port-a \"$1\"; done & "
+                        "for i in $(seq " +
+                        std::to_string(kEach) + "); do \"$0\" upload port-b \"$1\"; done; wait",
+                    LUMO_CLI_PATH, file},
+                   own());
+    ASSERT_EQ(both.status, 0);
+    const std::vector<Json> all = records(readText(historyFile()));
+    ASSERT_EQ(all.size(), 2u * kEach);
+    const auto from = [&](const char* port) {
+        return std::count_if(all.begin(), all.end(),
+                             [&](const Json& r) { return r["port"] == port; });
+    };
+    EXPECT_EQ(from("port-a"), kEach);
+    EXPECT_EQ(from("port-b"), kEach);
+}
+
+// The window: each Load's record, with the port, the controller and the file.
+TEST(WindowHistory, EveryLoadLeavesItsRecord) {
+    TempFolder folder;
+    const fs::path damaged = damagedFile(folder);
+    struct Case {
+        const char* what;
+        std::function<void(sim::ControllerOptions&)> arrange;
+        fs::path file;
+        const char* outcome;
+        const char* reason;
+        bool reconnected;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"finished", [](auto&) {}, kSampleV6, "finished", "", true, kFinished},
+        {"a file refused", [](auto&) {}, damaged, "not started", "line 2", false,
+         "Not started: line 2 is damaged"},
+        {"the controller falling silent", [](auto& o) { o.faults.silent_after_packets = 1; },
+         kSampleV5, "stopped", "Upload stopped: the controller stopped answering", false,
+         "Error: no answer from the controller; firmware incomplete"},
+    };
+    for (const Case& c : cases) {
+        sim::ControllerOptions options;
+        c.arrange(options);
+        sim::SimulatedController controller(options);
+        ASSERT_TRUE(controller.ok()) << controller.error();
+        LineWindow w(controller.slaveName(), {{c.file.filename().string(), c.file}});
+        ASSERT_TRUE(w.connect());
+        w.load();
+        EXPECT_EQ(w.dialog.text(kStatusLine), c.status) << c.what;
+        ASSERT_EQ(w.history.lines.size(), 1u) << c.what;
+        const Json record = Json::parse(w.history.lines[0], nullptr, false);
+        EXPECT_EQ(record["tool"], "lumo_config");
+        EXPECT_EQ(record["tool_version"], "test");
+        const auto after = controller.withModel([](auto& m) { return m.settings(); });
+        expectRecord(
+            record,
+            {controller.slaveName(), c.file, c.outcome, c.reason, options.settings,
+             c.reconnected ? Json(after[0]) : Json(), c.reconnected ? Json(hexOf(after)) : Json()},
+            c.what);
+        EXPECT_EQ(record["state"], w.dialog.toolTip(kStatusLine)) << c.what;
+    }
+}
+
+TEST(WindowHistory, AHistoryThatCannotBeWrittenIsToldInTheStatusLinesWholeText) {
+    sim::SimulatedController controller({});
+    ASSERT_TRUE(controller.ok()) << controller.error();
+    LineWindow w(controller.slaveName(), {{"sample_v5.hex", kSampleV5}});
+    const std::string error =
+        "cannot write /home/ann/.local/state/lumo-config/history.jsonl: Read-only file system";
+    w.history.error = error;
+    ASSERT_TRUE(w.connect());
+    w.load();
+    EXPECT_EQ(controller.withModel([](auto& m) { return m.restarts(); }), 1u);
+    EXPECT_EQ(w.dialog.text(kStatusLine), kFinished) << "the short text stays as it is";
+    const std::string whole = std::string(kFinished) + ". The history was not kept: " + error;
+    EXPECT_EQ(w.dialog.toolTip(kStatusLine), whole);
+    EXPECT_NE(
+        std::find(w.diagnostics.debug_lines.begin(), w.diagnostics.debug_lines.end(), whole + "\n"),
+        w.diagnostics.debug_lines.end());
+}
+
+}  // namespace
+}  // namespace lumo::test
