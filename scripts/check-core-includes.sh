@@ -8,13 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The standard library headers the core may use.
-standard='algorithm|any|array|atomic|bit|bitset|cassert|cctype|cerrno|cinttypes|climits|cmath|compare|concepts|condition_variable|cstddef|cstdint|cstdio|cstdlib|cstring|ctime|deque|exception|filesystem|fstream|functional|initializer_list|iomanip|ios|iosfwd|iostream|istream|iterator|limits|list|map|memory|mutex|numeric|optional|ostream|queue|random|ratio|regex|set|span|sstream|stdexcept|string|string_view|system_error|thread|tuple|type_traits|unordered_map|unordered_set|utility|variant|vector'
+standard='algorithm|any|array|atomic|bit|bitset|cassert|cctype|cerrno|chrono|cinttypes|climits|cmath|compare|concepts|condition_variable|cstddef|cstdint|cstdio|cstdlib|cstring|ctime|deque|exception|filesystem|fstream|functional|initializer_list|iomanip|ios|iosfwd|iostream|istream|iterator|limits|list|map|memory|mutex|numeric|optional|ostream|queue|random|ratio|regex|set|span|sstream|stdexcept|string|string_view|system_error|thread|tuple|type_traits|unordered_map|unordered_set|utility|variant|vector'
 
 bad=$(grep -nE '^\s*#\s*include' app/*.{h,cpp} device/*.{h,cpp} settings/*.{h,cpp} \
         update/*.{h,cpp} |
       grep -vE "#\s*include\s*<($standard)>" |
-      grep -vE '#\s*include\s*"(app|device|settings|update)/[a-z_]+\.h"' |
-      grep -vE '#\s*include\s*"platform/[a-z_]+\.h"' || true)
+      grep -vE '#\s*include\s*"(app|device|settings|update)/[a-z0-9_]+\.h"' |
+      grep -vE '#\s*include\s*"platform/[a-z0-9_]+\.h"' || true)
 if [ -n "$bad" ]; then
   echo "The core includes what it must not (only the standard library, its own headers and"
   echo "platform/'s interfaces):"
