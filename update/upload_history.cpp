@@ -22,7 +22,10 @@ std::string settingsHex(const SettingsBlock& block) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&block);
     std::string hex;
     for (std::size_t i = 0; i < sizeof block; ++i) {
-        hex += (i == 0 ? "" : " ") + byteEscape("%02X", bytes[i]);
+        if (i != 0) {
+            hex += ' ';
+        }
+        hex += byteEscape("%02X", bytes[i]);
     }
     return hex;
 }
