@@ -67,12 +67,9 @@ std::string failureWhole(const UploadFailure& failure) {
             if (failure.final_checksum) {
                 return failureName(failure.severity);
             }
-            return "Error: " + counted(failure.packets.count, "block is", "blocks are") +
-                   " not matching, the first at " + packetAddressText(failure.packets.first);
+            return mismatchText(failure.packets);
         case UploadSeverity::Refused:
-            return "Error: the controller refused " +
-                   counted(failure.packets.count, "packet", "packets") + ", the first at " +
-                   packetAddressText(failure.packets.first);
+            return refusedText(failure.packets);
         case UploadSeverity::Silent:
             return "Upload stopped: the controller stopped answering";
         case UploadSeverity::UnexpectedData:

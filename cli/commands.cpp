@@ -187,7 +187,8 @@ const std::map<std::string, Command>& commands() {
           "what an upload would do without touching the controller. Program data goes in\n"
           "packets of whole write blocks, as large as the controller says it takes\n"
           "(record by record when it says nothing usable);\n"
-          "--record-by-record sends one record a packet, as the window does.\n"
+          "--record-by-record sends one record a packet, as the window does with a\n"
+          "controller that tells no packet size.\n"
           "Every upload that reached the controller, and every file refused, is\n"
           "recorded in the history ('lumo-cli history'), unless --no-history is given\n"
           "or LUMO_NO_HISTORY=1 is set.",

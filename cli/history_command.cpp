@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <vector>
@@ -129,10 +130,11 @@ bool takeDevice(Args& args, std::string& device) {
 // file is there and cannot be read.
 bool readHistory(const std::string& place, const std::string& device, std::vector<Json>& records,
                  CliContext& c) {
-    const std::string problem = inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max());
-    if (problem == "not found") {
+    std::error_code error;
+    if (std::filesystem::status(place, error).type() == std::filesystem::file_type::not_found) {
         return true;  // nothing recorded yet
     }
+    const std::string problem = inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max());
     std::ifstream in(place, std::ios::binary);
     if (!problem.empty() || !in) {
         errorMessage(c) << "cannot read the history " << place << ": "

@@ -10,13 +10,10 @@ std::string failureText(const UploadFailure& failure) {
         case UploadSeverity::UnexpectedData:
             return "Unexpected data";
         case UploadSeverity::NotMatching:
-            return failure.final_checksum
-                       ? "Error: Checksum is not matching!"
-                       : "Error: " + counted(packets.count, "block is", "blocks are") +
-                             " not matching, the first at " + packetAddressText(packets.first);
+            return failure.final_checksum ? "Error: Checksum is not matching!"
+                                          : mismatchText(packets);
         case UploadSeverity::Refused:
-            return "Error: the controller refused " + counted(packets.count, "packet", "packets") +
-                   ", the first at " + packetAddressText(packets.first);
+            return refusedText(packets);
         case UploadSeverity::SendFailed:
             return "Error: Failed to send data record";
         case UploadSeverity::Silent:

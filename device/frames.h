@@ -61,6 +61,12 @@ bool acknowledges(const AckReply& reply, const CommandData& command);
 // The reply to a Checksum query: the header, then the sum, little-endian.
 inline constexpr std::size_t kChecksumReplySize = CommandData::kSize + 2;
 
+// The sum a Checksum reply of kChecksumReplySize bytes carries.
+inline std::uint16_t checksumOf(const std::uint8_t* reply) {
+    const std::uint8_t* sum = reply + CommandData::kSize;  // little-endian
+    return static_cast<std::uint16_t>(sum[0] | sum[1] << 8);
+}
+
 // The settings block behind a header: sent as WriteEPROM, received as the
 // ReadEPROM reply. A new frame holds the ReadEPROM command and zero settings.
 struct SettingsFrame {

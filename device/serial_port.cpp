@@ -248,7 +248,7 @@ std::optional<std::uint16_t> SerialPort::readChecksumReply(const CommandData& qu
     if (reply == nullptr) {
         return std::nullopt;
     }
-    return static_cast<std::uint16_t>(reply[10] | (reply[11] << 8));
+    return checksumOf(reply);
 }
 
 void SerialPort::discardInput() {

@@ -3,10 +3,12 @@
 
 #include <array>
 
+#include "settings/selection.h"
+
 namespace lumo {
 
 // Key fob modes 1 to 4, in value order.
-inline constexpr std::array<const char*, 4> kFobModeCaptions = {
+inline constexpr std::array<const char*, kFobModes> kFobModeCaptions = {
     "One Touch - Normal",
     "Disable One Touch (OEM limits)",
     "One Touch - Reverse",
@@ -14,8 +16,8 @@ inline constexpr std::array<const char*, 4> kFobModeCaptions = {
 };
 
 // The options of each remote group, in bit order.
-inline constexpr std::array<const char*, 3> kRemoteOptionCaptions = {"Disable", "2 Clicks",
-                                                                     "3 Clicks"};
+inline constexpr std::array<const char*, kRemoteGroupOptions> kRemoteOptionCaptions = {
+    "Disable", "2 Clicks", "3 Clicks"};
 
 inline constexpr const char* kFob1Group = "Key Fob #1";
 inline constexpr const char* kFob2Group = "Key Fob #2";

@@ -17,17 +17,17 @@ constexpr std::uint32_t kBeforeReconnectMs = 500;
 // last, and the word checksum one byte further.
 constexpr std::size_t kFlashImageSize = 0x10000 + 256;
 
-std::string refusedText(const UploadReport::Tally& tally) {
-    return "Error: the controller refused " + counted(tally.count, "packet", "packets") +
-           ", the first at " + packetAddressText(tally.first);
-}
-
-std::string mismatchText(const UploadReport::Tally& tally) {
-    return "Error: " + counted(tally.count, "block is", "blocks are") +
-           " not matching, the first at " + packetAddressText(tally.first);
-}
-
 }  // namespace
+
+std::string refusedText(const UploadReport::Tally& packets) {
+    return "Error: the controller refused " + counted(packets.count, "packet", "packets") +
+           ", the first at " + packetAddressText(packets.first);
+}
+
+std::string mismatchText(const UploadReport::Tally& blocks) {
+    return "Error: " + counted(blocks.count, "block is", "blocks are") +
+           " not matching, the first at " + packetAddressText(blocks.first);
+}
 
 void UploadReport::Tally::add(std::uint32_t address) {
     if (count++ == 0) {
@@ -195,7 +195,7 @@ void UploadEngine::checkBlock(const std::uint8_t* reply) {
         return;  // a refused packet is counted once, as refused
     }
     const auto address = static_cast<std::uint16_t>(m_checksum_frame.address());
-    const std::uint16_t got = static_cast<std::uint16_t>(reply[10] | reply[11] << 8);
+    const std::uint16_t got = checksumOf(reply);
     if (got != expectedSum(m_checksum_frame.count(), address)) {
         m_report.mismatched.add(address);
     }

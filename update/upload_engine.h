@@ -63,6 +63,10 @@ struct UploadFailure {
 // One line for each finding of the report, for the debug output; none when
 // everything was written.
 std::vector<std::string> describeReport(const UploadReport& report);
+// The findings of refused packets and of blocks not matching, worded as the
+// report's lines are, for every surface that names them.
+std::string refusedText(const UploadReport::Tally& packets);
+std::string mismatchText(const UploadReport::Tally& blocks);
 
 // What the engine tells the one who shows the upload.
 class UploadObserver {

@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Killed or hung up on, the program leaves a terminal opened as a port
+    // as it found it.
+    lumo::PosixSerialLine::giveBackOpenLinesWhenKilled();
+
     lumo::SysfsPortList ports;
     lumo::PortNaming naming = lumo::PortNaming::deviceNames();
     for (const std::string& path : options.ports) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -379,6 +380,23 @@ void PosixSerialLine::giveBackOpenLines() {
         if (fd >= 0) {
             giveBackTerminal(fd, kept.settings);
         }
+    }
+}
+
+namespace {
+extern "C" void giveBackAndEnd(int signal) {
+    PosixSerialLine::giveBackOpenLines();
+    ::raise(signal);  // the handler was reset: the signal now does what it does by default
+}
+}  // namespace
+
+void PosixSerialLine::giveBackOpenLinesWhenKilled() {
+    struct sigaction action {};
+    action.sa_handler = giveBackAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
     }
 }
 

@@ -43,6 +43,10 @@ public:
     // as each line's close does: for a program that ends at once (a second
     // Ctrl-C), before it dies. Safe to call from a signal handler.
     static void giveBackOpenLines();
+    // Makes Ctrl-C, SIGTERM and SIGHUP give every open line back before the
+    // program ends as the signal asks: for the desktop program, which has no
+    // stop of its own to wait for.
+    static void giveBackOpenLinesWhenKilled();
 
 private:
     bool setDtr(bool on);

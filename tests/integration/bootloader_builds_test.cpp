@@ -116,6 +116,18 @@ TEST_P(BootloaderBuild, TheWindowConnectsSetsLoadsAndRecoversFromAnUnconfirmedEr
     expectTheSampleWritten();
 }
 
+TEST_P(BootloaderBuild, TheWindowSendsRecordByRecordWhereTheControllerTellsNoPacketSize) {
+    sim::ControllerOptions options = tellingNoPacketSize();
+    options.unlock_reply = GetParam().unlock_reply;
+    options.answers_reset = GetParam().answers_reset;
+    start(options);
+    LineWindow w(sim->slaveName(), {{"sample_v5.hex", kSampleV5}});
+    ASSERT_TRUE(w.connect());
+    w.load();
+    EXPECT_EQ(w.dialog.text(kStatusLine), "Upload finished, device was restarted and reconnected");
+    expectTheSampleWritten();
+}
+
 using SlowEeprom = CliTest;
 
 TEST_F(SlowEeprom, SettingsWrittenAtFiveMillisecondsAByteOnATrueLineAreConfirmed) {
@@ -153,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Build{"keys_wiped_after_erase", sim::UnlockReply::ClearedAfterErase, false},
                       Build{"keys_wiped_after_writes", sim::UnlockReply::ClearedAfterWrites, false},
                       Build{"keys_echoed", sim::UnlockReply::Echoed, false},
+                      Build{"keys_echoed_reset_answered", sim::UnlockReply::Echoed, true},
                       Build{"reset_answered", sim::UnlockReply::ClearedAfterWrites, true}),
     [](const ::testing::TestParamInfo<Build>& param) { return std::string(param.param.name); });
 

@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -181,6 +183,27 @@ TEST_F(TerminalGivenBack, WhenTheProgramEndsAtOnce) {
     ASSERT_TRUE(port->ready());
     PosixSerialLine::giveBackOpenLines();
     EXPECT_TRUE(asFound());
+}
+
+TEST_F(TerminalGivenBack, WhenTheDesktopProgramIsKilled) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PosixSerialLine::giveBackOpenLinesWhenKilled();
+            PosixSerialLine line;
+            openRaw(line);
+            if (!line.isOpen()) {
+                ::_exit(1);
+            }
+            ::raise(signal);
+            ::_exit(0);  // not reached: the signal ends the program
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_TRUE(asFound()) << signal;
+    }
 }
 
 TEST_F(PosixLineTest, OnlyTerminalsOpenAsPorts) {

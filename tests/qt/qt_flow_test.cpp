@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iostream>
 
 #include <QComboBox>
 #include <QCursor>
@@ -55,6 +57,13 @@ void movePointer(QWidget* w, QPoint at) {
     QApplication::sendEvent(w, &move);
 }
 
+// A controller that logs each frame it receives and its reply in `folder`.
+sim::ServeOptions loggedIn(const TempFolder& folder) {
+    sim::ServeOptions serve;
+    serve.log_path = (folder.path() / "controller.log").string();
+    return serve;
+}
+
 class QtFlow : public ::testing::Test {
 protected:
     QtFlow() {
@@ -67,11 +76,20 @@ protected:
         return controller.withModel([](sim::ControllerModel& m) { return m.settings(); });
     }
     void click(int id) { clickCentre(dialog.control(id)); }
+    // A failed test shows what the controller received and answered, and when.
+    void TearDown() override {
+        if (HasFailure()) {
+            controller.stop();
+            std::ifstream log(logs.path() / "controller.log");
+            std::cerr << "Simulated controller (seconds since it started):\n" << log.rdbuf();
+        }
+    }
     bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
         return QTest::qWaitFor(condition, ms);
     }
 
-    sim::SimulatedController controller{sim::ControllerOptions{}};
+    TempFolder logs;
+    sim::SimulatedController controller{sim::ControllerOptions{}, loggedIn(logs)};
     TempFolder folder;
     PosixSerialLineFactory lines;
     SteadyClock clock;

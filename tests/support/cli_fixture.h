@@ -1,12 +1,15 @@
 // lumo-cli run as a program against the simulated controller on a
 // pseudo-terminal; "PORT" in the arguments stands for the controller's port.
 // Each test keeps the history of the uploads it starts in a state folder of
-// its own, never in the user's.
+// its own, never in the user's. A test that fails shows what each simulated
+// controller it started received and answered, and when.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iostream>
 #include <memory>
 
 #include "sim/pty_server.h"
@@ -20,9 +23,23 @@ const Block kInitial{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
 
 class CliTest : public ::testing::Test {
 protected:
-    void start(const sim::ControllerOptions& options = {}, const sim::ServeOptions& serve = {}) {
+    void start(const sim::ControllerOptions& options = {}, sim::ServeOptions serve = {}) {
+        serve.log_path =
+            (state.path() / ("controller-" + std::to_string(++started) + ".log")).string();
         sim = std::make_unique<sim::SimulatedController>(options, serve);
         ASSERT_TRUE(sim->ok()) << sim->error();
+    }
+
+    void TearDown() override {
+        if (!HasFailure()) {
+            return;
+        }
+        sim.reset();  // its log complete
+        for (int i = 1; i <= started; ++i) {
+            std::ifstream log(state.path() / ("controller-" + std::to_string(i) + ".log"));
+            std::cerr << "Simulated controller " << i << " (seconds since it started):\n"
+                      << log.rdbuf();
+        }
     }
 
     RunResult cli(std::vector<std::string> args, const SpawnOptions& options = {}) {
@@ -52,8 +69,9 @@ protected:
         return sim->withModel([](auto& m) { return m.packetsReceived(); });
     }
 
+    TempFolder state;  // made before the controllers, whose logs it holds
     std::unique_ptr<sim::SimulatedController> sim;
-    TempFolder state;
+    int started = 0;
 };
 
 }  // namespace lumo::test
