@@ -102,6 +102,7 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         const char* what;
         std::function<void(WindowRig&)> arrange;
         const char* status;
+        const char* shown;  // the status line's short form
         const char* connection;
     };
     // A failure found by the end says that the restarted controller's
@@ -110,19 +111,23 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         {"wrong checksum", [](WindowRig& r) { r.model.faults().wrong_checksum = true; },
          "Error: 1 block is not matching, the first at 0x001000; the firmware may be damaged: "
          "Load again",
+         "Error: Checksum is not matching!; firmware may be damaged",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09"},
         {"settings block refused",
          [](WindowRig& r) { r.model.faults().refuse_eeprom_writes = true; },
          "Error: the controller refused 1 packet, the first at 0xF00010; the firmware may be "
          "damaged: Load again",
+         "Error: a packet was refused; firmware may be damaged",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
         {"silent after the first packet",
          [](WindowRig& r) { r.model.faults().silent_after_packets = 1; },
          "Error: Checksum is not matching!; the firmware may be damaged: Load again",
+         "Error: Checksum is not matching!; firmware may be damaged",
          "Could not find COM port connection with device"},
         {"no controller after the restart",
          [](WindowRig& r) { r.device.script->present_paths = {"/dev/ttyUSB0-gone"}; },
          "Upload finished, device was restarted but could not be reconnected",
+         "Upload finished, device restarted, not reconnected",
          "Could not find COM port connection with device"},
     };
     for (const auto& c : cases) {
@@ -132,6 +137,7 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         rig.dialog.click(kLoad);
         rig.runUpload();
         EXPECT_EQ(rig.dialog.toolTip(kStatusLine), c.status) << c.what;
+        EXPECT_EQ(rig.dialog.text(kStatusLine), c.shown) << c.what;
         EXPECT_EQ(rig.dialog.text(kConnectionStatus), c.connection) << c.what;
         EXPECT_TRUE(rig.dialog.isEnabled(kClose)) << c.what;
         EXPECT_FALSE(rig.dialog.isEnabled(kLoad)) << c.what;
