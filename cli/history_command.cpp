@@ -134,7 +134,9 @@ bool readHistory(const std::string& place, const std::string& device, std::vecto
     if (std::filesystem::status(place, error).type() == std::filesystem::file_type::not_found) {
         return true;  // nothing recorded yet
     }
-    const std::string problem = inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max());
+    const std::string problem =
+        error ? error.message()
+              : inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max());
     std::ifstream in(place, std::ios::binary);
     if (!problem.empty() || !in) {
         errorMessage(c) << "cannot read the history " << place << ": "

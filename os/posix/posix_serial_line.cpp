@@ -386,7 +386,8 @@ void PosixSerialLine::giveBackOpenLines() {
 namespace {
 extern "C" void giveBackAndEnd(int signal) {
     PosixSerialLine::giveBackOpenLines();
-    ::raise(signal);  // the handler was reset: the signal now does what it does by default
+    // The handler was reset: once it returns, the signal does what it does by default.
+    ::raise(signal);
 }
 }  // namespace
 
@@ -396,7 +397,11 @@ void PosixSerialLine::giveBackOpenLinesWhenKilled() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
+        struct sigaction found {};
+        ::sigaction(signal, nullptr, &found);
+        if (found.sa_handler != SIG_IGN) {  // started with nohup, say: still ignored
+            ::sigaction(signal, &action, nullptr);
+        }
     }
 }
 

@@ -45,7 +45,8 @@ public:
     static void giveBackOpenLines();
     // Makes Ctrl-C, SIGTERM and SIGHUP give every open line back before the
     // program ends as the signal asks: for the desktop program, which has no
-    // stop of its own to wait for.
+    // stop of its own to wait for. A signal the program was started to ignore
+    // stays ignored.
     static void giveBackOpenLinesWhenKilled();
 
 private:

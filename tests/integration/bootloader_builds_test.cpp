@@ -121,10 +121,14 @@ TEST_P(BootloaderBuild, TheWindowSendsRecordByRecordWhereTheControllerTellsNoPac
     options.unlock_reply = GetParam().unlock_reply;
     options.answers_reset = GetParam().answers_reset;
     start(options);
+    ASSERT_EQ(cli({"upload", "PORT", kSampleV5, "--record-by-record"}).status, 0);
+    const unsigned record_by_record = packets();
+
     LineWindow w(sim->slaveName(), {{"sample_v5.hex", kSampleV5}});
     ASSERT_TRUE(w.connect());
     w.load();
     EXPECT_EQ(w.dialog.text(kStatusLine), "Upload finished, device was restarted and reconnected");
+    EXPECT_EQ(packets(), 2 * record_by_record) << "one packet a record, as lumo-cli sends them";
     expectTheSampleWritten();
 }
 

@@ -193,7 +193,7 @@ TEST_F(TerminalGivenBack, WhenTheDesktopProgramIsKilled) {
             PosixSerialLine::giveBackOpenLinesWhenKilled();
             PosixSerialLine line;
             openRaw(line);
-            if (!line.isOpen()) {
+            if (!line.isOpen() || HasFailure()) {
                 ::_exit(1);
             }
             ::raise(signal);
@@ -204,6 +204,24 @@ TEST_F(TerminalGivenBack, WhenTheDesktopProgramIsKilled) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
         EXPECT_TRUE(asFound()) << signal;
     }
+}
+
+TEST_F(TerminalGivenBack, ASignalTheDesktopProgramWasStartedToIgnoreStaysIgnored) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN);  // as nohup starts it
+        PosixSerialLine::giveBackOpenLinesWhenKilled();
+        PosixSerialLine line;
+        openRaw(line);
+        ::raise(SIGHUP);
+        line.close();
+        ::_exit(HasFailure() ? 1 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_TRUE(asFound());
 }
 
 TEST_F(PosixLineTest, OnlyTerminalsOpenAsPorts) {

@@ -81,7 +81,10 @@ protected:
         if (HasFailure()) {
             controller.stop();
             std::ifstream log(logs.path() / "controller.log");
-            std::cerr << "Simulated controller (seconds since it started):\n" << log.rdbuf();
+            std::cerr << "Simulated controller (seconds since it started):\n";
+            if (log.peek() != std::ifstream::traits_type::eof()) {
+                std::cerr << log.rdbuf();  // an empty one would stop the error stream
+            }
         }
     }
     bool waitFor(const std::function<bool()>& condition, int ms = 20000) {

@@ -37,8 +37,12 @@ protected:
         sim.reset();  // its log complete
         for (int i = 1; i <= started; ++i) {
             std::ifstream log(state.path() / ("controller-" + std::to_string(i) + ".log"));
-            std::cerr << "Simulated controller " << i << " (seconds since it started):\n"
-                      << log.rdbuf();
+            std::cerr << "Simulated controller " << i << " (seconds since it started):\n";
+            if (log.peek() != std::ifstream::traits_type::eof()) {
+                std::cerr << log.rdbuf();  // an empty one would stop the error stream
+            } else {
+                std::cerr << "    received nothing\n";
+            }
         }
     }
 

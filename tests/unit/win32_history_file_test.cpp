@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "os/win32/history_file.h"
-#include "os/win32/wide_text.h"
 #include "support/temp_folder.h"
 
 namespace lumo::test {
@@ -21,7 +20,7 @@ std::string contents(const std::filesystem::path& path) {
 TEST(Win32HistoryFile, AppendsEachLineWholeInTheFolderItMakes) {
     TempFolder folder;
     const auto path = folder.path() / "Lumo Config" / "history.jsonl";
-    Win32HistoryFile history(toWide(path.string()));
+    Win32HistoryFile history(path.wstring());
     std::string error;
     ASSERT_TRUE(history.append("{\"outcome\":\"finished\"}\n", error)) << error;
     ASSERT_TRUE(history.append("{\"outcome\":\"stopped\"}\n", error)) << error;
@@ -32,14 +31,14 @@ TEST(Win32HistoryFile, AppendsEachLineWholeInTheFolderItMakes) {
 TEST(Win32HistoryFile, AFileThatCannotBeMadeIsToldWithItsPlaceAndTheReason) {
     TempFolder folder;
     const auto path = folder.path() / "no such folder" / "Lumo Config" / "history.jsonl";
-    Win32HistoryFile history(toWide(path.string()));
+    Win32HistoryFile history(path.wstring());
     std::string error;
     EXPECT_FALSE(history.append("{}\n", error));
     EXPECT_EQ(error.rfind("cannot write " + path.string() + ": ", 0), 0u) << error;
     EXPECT_GT(error.size(), ("cannot write " + path.string() + ": ").size()) << error;
 }
 
-TEST(Win32HistoryFile, TheUsersIsInTheLocalApplicationData) {
+TEST(Win32HistoryFile, TheUsersHistoryIsInTheLocalApplicationData) {
     const std::string place = Win32HistoryFile::ofUser().place();
     const std::string tail = "\\Lumo Config\\history.jsonl";
     ASSERT_GT(place.size(), tail.size());
