@@ -395,7 +395,7 @@ void PosixSerialLine::giveBackOpenLinesWhenKilled() {
     struct sigaction action {};
     action.sa_handler = giveBackAndEnd;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction found {};
         ::sigaction(signal, nullptr, &found);
