@@ -11,6 +11,7 @@
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
 #include "settings/speed_units.h"
+#include "update/hex_text.h"
 
 namespace lumo::cli {
 namespace {

@@ -6,6 +6,7 @@
 #include "settings/selection.h"
 #include "settings/settings_text.h"
 #include "settings/speed_units.h"
+#include "update/hex_text.h"
 
 namespace lumo::cli {
 namespace {
@@ -64,16 +65,6 @@ std::string jsonStrings(const std::vector<std::string>& items) {
 }
 
 }  // namespace
-
-std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
-    std::vector<std::string> parts;
-    char pair[8];
-    for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
-        parts.emplace_back(pair);
-    }
-    return joined(parts, " ");
-}
 
 std::string settingsText(const SettingsBlock& b) {
     const auto open = remoteOptions(b.remote, 0);

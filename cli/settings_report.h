@@ -12,8 +12,6 @@ namespace lumo::cli {
 
 std::string settingsText(const SettingsBlock& block);
 
-// "05 02 03": bytes as upper-case hex pairs, a space between.
-std::string hexBytes(const std::uint8_t* bytes, std::size_t count);
 std::string settingsJson(const SettingsBlock& block);
 
 }  // namespace lumo::cli

@@ -1,6 +1,7 @@
 #include "update/hex_text.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace lumo {
 namespace {
@@ -44,6 +45,19 @@ std::vector<std::uint8_t> hexToBytes(std::string_view text) {
         bytes.push_back(pieceValue(text.substr(i, 2)));
     }
     return bytes;
+}
+
+std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
+    std::string hex;
+    char pair[4];
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) {
+            hex += ' ';
+        }
+        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
+        hex += pair;
+    }
+    return hex;
 }
 
 }  // namespace lumo

@@ -1,7 +1,10 @@
-// Hexadecimal text to bytes, the one decoding of HEX record lines.
+// Hexadecimal text to bytes, the one decoding of HEX record lines, and bytes
+// to the hex pairs a person reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,5 +15,9 @@ namespace lumo {
 // hex digits while they last; a piece without a digit gives 0. The low 8 bits
 // of each value are kept, so "ff" and "-1" both give 0xFF. Never fails.
 std::vector<std::uint8_t> hexToBytes(std::string_view text);
+
+// "05 02 03": bytes as upper-case hex pairs, a space between, as a backup's
+// raw settings and the history show them.
+std::string hexBytes(const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace lumo

@@ -6,6 +6,7 @@
 
 #include "device/connect.h"
 #include "platform/utf8_text.h"
+#include "update/hex_text.h"
 #include "update/sha256.h"
 
 namespace lumo {
@@ -19,15 +20,7 @@ std::string byteEscape(const char* form, unsigned char byte) {
 
 // The 12 bytes as hex pairs, "05 02 03 ...", as a backup's raw bytes are.
 std::string settingsHex(const SettingsBlock& block) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&block);
-    std::string hex;
-    for (std::size_t i = 0; i < sizeof block; ++i) {
-        if (i != 0) {
-            hex += ' ';
-        }
-        hex += byteEscape("%02X", bytes[i]);
-    }
-    return hex;
+    return hexBytes(reinterpret_cast<const std::uint8_t*>(&block), sizeof block);
 }
 
 // One "key": value member of the line; a value that is not known is null.

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iostream>
 
 #include <QComboBox>
 #include <QCursor>
@@ -28,6 +26,7 @@
 #include "qt_fixture.h"
 #include "settings/speed_units.h"
 #include "sim/pty_server.h"
+#include "support/controller_log.h"
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
 
@@ -80,11 +79,7 @@ protected:
     void TearDown() override {
         if (HasFailure()) {
             controller.stop();
-            std::ifstream log(logs.path() / "controller.log");
-            std::cerr << "Simulated controller (seconds since it started):\n";
-            if (log.peek() != std::ifstream::traits_type::eof()) {
-                std::cerr << log.rdbuf();  // an empty one would stop the error stream
-            }
+            printControllerLog(logs.path() / "controller.log", "Simulated controller");
         }
     }
     bool waitFor(const std::function<bool()>& condition, int ms = 20000) {

@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "sim/pty_server.h"
 #include "support/child_process.h"
+#include "support/controller_log.h"
 #include "support/temp_folder.h"
 
 namespace lumo::test {
@@ -36,13 +35,8 @@ protected:
         }
         sim.reset();  // its log complete
         for (int i = 1; i <= started; ++i) {
-            std::ifstream log(state.path() / ("controller-" + std::to_string(i) + ".log"));
-            std::cerr << "Simulated controller " << i << " (seconds since it started):\n";
-            if (log.peek() != std::ifstream::traits_type::eof()) {
-                std::cerr << log.rdbuf();  // an empty one would stop the error stream
-            } else {
-                std::cerr << "    received nothing\n";
-            }
+            printControllerLog(state.path() / ("controller-" + std::to_string(i) + ".log"),
+                               "Simulated controller " + std::to_string(i));
         }
     }
 
