@@ -280,6 +280,24 @@ TEST_F(CliHistory, ShowsTheHistoryAsATableOrJsonSkippingDamagedLines) {
     EXPECT_EQ(cli({"history", "ttyUSB0"}).status, 2);
 }
 
+TEST_F(CliHistory, AHistoryThatCannotBeReadIsToldWithTheReason) {
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { fs::create_directories(historyFile()); }, "not a regular file"},
+        {[&] { fs::create_symlink(historyFile(), historyFile()); },
+         std::make_error_code(std::errc::too_many_symbolic_link_levels).message()},
+    };
+    for (const auto& [arrange, reason] : cases) {
+        fs::remove_all(historyFile().parent_path());
+        fs::create_directories(historyFile().parent_path());
+        arrange();
+        const RunResult r = cli({"history"});
+        EXPECT_EQ(r.status, 2) << reason;
+        EXPECT_EQ(r.out, "") << reason;
+        EXPECT_EQ(r.err, "lumo-cli: cannot read the history " + historyFile().string() + ": " +
+                             reason + "\n");
+    }
+}
+
 TEST_F(CliHistory, TwoProgramsAppendingAtOnceNeverMixTheirLines) {
     // Refused files are recorded without a controller: many appends, fast,
     // each line long enough to be torn if it went out in pieces.
