@@ -237,17 +237,21 @@ void ROviderevidIri::finishUpload() {
         takeSettingsFromPort();
     }
     takeReconnected(m_history, m_data_port.get());
+    const UploadReport& report = m_upload.report();
+    m_history.written_again = report.written_again.count;
+    const HistoryOutcome outcome = outcomeAtEnd(report);
     // The most serious failure met on the way stays in view: the end never
     // reads as success.
     const UploadFailure& failure = m_upload.failure();
     if (failure.failed()) {
-        endLoad(HistoryOutcome::Finished, uploadFailureText(failure).full(),
-                uploadDamagedText(failure));
+        endLoad(outcome, uploadFailureText(failure).full(), uploadDamagedText(failure));
     } else if (m_data_port) {
-        endLoad(HistoryOutcome::Finished, {}, uploadStatusText(UploadStatus::Finished));
+        endLoad(outcome, {},
+                withWrittenAgain(uploadStatusText(UploadStatus::Finished), report.written_again));
     } else {
-        endLoad(HistoryOutcome::Finished, "the controller did not answer after its restart",
-                uploadStatusText(UploadStatus::NotReconnected));
+        endLoad(
+            outcome, "the controller did not answer after its restart",
+            withWrittenAgain(uploadStatusText(UploadStatus::NotReconnected), report.written_again));
     }
     surface().setEnabled(kLoad, false);
 }

@@ -6,6 +6,7 @@
 #include "app/dialog_int.h"
 #include "app/main_window.h"
 #include "app/window_texts.h"
+#include "settings/settings_difference.h"
 #include "settings/speed_units.h"
 
 namespace lumo {
@@ -17,8 +18,16 @@ void ROviderevidIri::applySettings() {
         m_services.device.diagnostics.debug("Error 1: m_data_port is null\n");
         return;
     }
-    if (m_data_port->writeSettings(m_settings_frame)) {
+    const SettingsBlock written = m_settings_frame.block;
+    const SerialPort::SettingsWrite stored = m_data_port->storeSettings(m_settings_frame);
+    if (stored == SerialPort::SettingsWrite::Stored) {
         showSettings();
+    } else if (stored == SerialPort::SettingsWrite::HoldsOther) {
+        // What the window shows is what the controller holds, and why it
+        // differs from the choice just made.
+        showSettings();
+        showText(kStatusLine,
+                 settingsHeldOtherwiseText(settingsDifferences(written, m_settings_frame.block)));
     } else if (m_data_port->lineFailure().failed()) {
         // A controller that refused or did not answer shows nothing, as ever;
         // a port whose line failed says so, with the system's reason.

@@ -48,6 +48,8 @@ const char* failureName(UploadSeverity severity) {
             return "Unexpected data";
         case UploadSeverity::NotMatching:
             return "Error: Checksum is not matching!";
+        case UploadSeverity::Incomplete:
+            return "Error: firmware incomplete";
         case UploadSeverity::Refused:
             return "Error: a packet was refused";
         case UploadSeverity::SendFailed:
@@ -68,6 +70,8 @@ std::string failureWhole(const UploadFailure& failure) {
                 return failureName(failure.severity);
             }
             return mismatchText(failure.packets);
+        case UploadSeverity::Incomplete:
+            return incompleteText(failure.packets);
         case UploadSeverity::Refused:
             return refusedText(failure.packets);
         case UploadSeverity::Silent:
@@ -129,6 +133,12 @@ ShownText settingsUnreadText() {
 ShownText settingsNotWrittenText(const std::string& line_failure) {
     return withLineFailure(ShownText{"The settings could not be written", kSettingsNotWritten},
                            line_failure);
+}
+
+ShownText settingsHeldOtherwiseText(const std::string& differences) {
+    return shortened("The controller kept other settings",
+                     "The controller holds other settings than were written (" + differences +
+                         "): the window shows what it holds");
 }
 
 ShownText updateFileChangedText(const std::string& file_name, const std::string& caption) {
@@ -203,10 +213,24 @@ ShownText uploadStoppedText(const UploadFailure& failure) {
 }
 
 ShownText uploadDamagedText(const UploadFailure& failure) {
+    if (failure.severity == UploadSeverity::Incomplete) {
+        return withLineFailure(
+            shortened("Error: firmware incomplete; Load again",
+                      failureWhole(failure) + "; the controller was restarted with its firmware "
+                                              "incomplete: Load the file again to repair it"),
+            failure.line_failure);
+    }
     return withLineFailure(
         shortened(std::string(failureName(failure.severity)) + "; firmware may be damaged",
                   failureWhole(failure) + "; the firmware may be damaged: Load again"),
         failure.line_failure);
+}
+
+ShownText withWrittenAgain(ShownText text, const UploadReport::Tally& written_again) {
+    if (written_again.count > 0) {
+        text.whole = text.full() + "; " + writtenAgainText(written_again);
+    }
+    return text;
 }
 
 ShownText uploadStatusText(UploadStatus status) {
@@ -278,6 +302,7 @@ std::vector<WindowText> everyWindowText() {
     add(kStatusLine, updateFileCaption(255));
     add(kStatusLine, settingsUnreadText().shown);
     add(kStatusLine, settingsNotWrittenText("").shown);
+    add(kStatusLine, settingsHeldOtherwiseText("speed: 30 mph written, 29 mph held").shown);
     for (OpenFailure kind : {OpenFailure::PermissionDenied, OpenFailure::Busy, OpenFailure::Missing,
                              OpenFailure::NotSerial, OpenFailure::Other}) {
         const LineFailure failure{LineCall::Open, kind, {}};
@@ -294,8 +319,8 @@ std::vector<WindowText> everyWindowText() {
     add(kStatusLine, updateFileChangedText("lumo_v255.hex", updateFileCaption(255)).shown);
     add(kStatusLine, updateFileUnreadableText("lumo_v255.hex").shown);
     for (UploadSeverity severity :
-         {UploadSeverity::UnexpectedData, UploadSeverity::NotMatching, UploadSeverity::Refused,
-          UploadSeverity::SendFailed, UploadSeverity::Silent}) {
+         {UploadSeverity::UnexpectedData, UploadSeverity::NotMatching, UploadSeverity::Incomplete,
+          UploadSeverity::Refused, UploadSeverity::SendFailed, UploadSeverity::Silent}) {
         UploadFailure failure;
         failure.severity = severity;
         add(kStatusLine, uploadFailureText(failure).shown);

@@ -60,6 +60,8 @@ ShownText portProblemText(const std::string& port_name, const LineFailure& failu
 ShownText settingsUnreadText();
 // A settings write whose line failed; `line_failure` tells how.
 ShownText settingsNotWrittenText(const std::string& line_failure);
+// The controller read back other settings than were written (a worn cell).
+ShownText settingsHeldOtherwiseText(const std::string& differences);
 // The chosen update file changed on disk since the window read it: read
 // again, it now carries `caption`; Load sends it.
 ShownText updateFileChangedText(const std::string& file_name, const std::string& caption);
@@ -91,6 +93,9 @@ ShownText uploadFailureText(const UploadFailure& failure,
 ShownText uploadStoppedText(const UploadFailure& failure);
 // The upload ran to its end with a failure on the way.
 ShownText uploadDamagedText(const UploadFailure& failure);
+// The end of an upload with the writes sent again named at the end of its
+// whole text, where there were any: a line that loses data.
+ShownText withWrittenAgain(ShownText text, const UploadReport::Tally& written_again);
 
 // A text whose whole form ends by saying that the history of uploads was
 // not kept, and why (`error`); the shown form stays as it is. The text as it

@@ -8,6 +8,7 @@
 #include "device/connect.h"
 #include "device/port_advice.h"
 #include "os/posix/new_file.h"
+#include "settings/settings_difference.h"
 #include "update/input_file.h"
 
 namespace lumo::cli {
@@ -45,13 +46,15 @@ bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& res
     frame.block = wanted;
     frame.block.version = port.settings().block.version;
     const SettingsBlock intended = frame.block;
-    if (!port.writeSettings(frame)) {
+    const SerialPort::SettingsWrite stored = port.storeSettings(frame);
+    if (stored == SerialPort::SettingsWrite::Failed) {
         error = "the controller did not take the settings";
         return false;
     }
     result = frame;
-    if (!(frame.block == intended)) {
-        error = "the controller holds other settings than were written";
+    if (stored == SerialPort::SettingsWrite::HoldsOther) {
+        error =
+            std::string(kHoldsOtherSettings) + ": " + settingsDifferences(intended, frame.block);
         return false;
     }
     return true;

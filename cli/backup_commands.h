@@ -15,6 +15,10 @@ int restore(const Args& args, CliContext& c);
 // The backup of the controller on the port (its settings must have been read).
 Backup backupOf(const SerialPort& port);
 
+// A settings block read back otherwise than it was written, before its fields.
+inline constexpr const char* kHoldsOtherSettings =
+    "the controller holds other settings than were written";
+
 // Brings the controller's settings block to `wanted`, all 12 bytes but the
 // software version, which stays the controller's, and confirms every byte in
 // the read-back, which lands in `result`. False with the reason in `error`.

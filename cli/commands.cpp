@@ -18,6 +18,7 @@
 #include "device/connect.h"
 #include "device/port_advice.h"
 #include "settings/selection.h"
+#include "settings/settings_difference.h"
 
 namespace lumo::cli {
 namespace {
@@ -126,10 +127,18 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     }
     SettingsFrame frame = port->settings();
     applyEdits(edits, frame.block, error);
-    if (!port->writeSettings(frame)) {
-        errorMessage(c) << withLineFailure(
-            "the controller did not take the new settings: try again", port->lineFailureText());
-        return exit_code::kRefused;
+    const SettingsBlock written = frame.block;
+    switch (port->storeSettings(frame)) {
+        case SerialPort::SettingsWrite::Failed:
+            errorMessage(c) << withLineFailure(
+                "the controller did not take the new settings: try again", port->lineFailureText());
+            return exit_code::kRefused;
+        case SerialPort::SettingsWrite::HoldsOther:
+            errorMessage(c) << kHoldsOtherSettings << ": "
+                            << settingsDifferences(written, frame.block);
+            return exit_code::kRefused;
+        case SerialPort::SettingsWrite::Stored:
+            break;
     }
     report(frame.block, json, c);
     return exit_code::kOk;

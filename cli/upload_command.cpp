@@ -213,6 +213,8 @@ Json runJson(const UploadRun& run) {
         {"checksum", checksumText(report.final_check)},
         {"refused", tally(report.refused)},
         {"mismatched_blocks", tally(report.mismatched)},
+        {"written_again", tally(report.written_again)},
+        {"unconfirmed", tally(report.unconfirmed)},
         {"vectors_not_sent", report.vectors.count},
         {"missing_replies", report.missing_replies},
         {"failure", failureText(run.engine->failure())},
@@ -244,6 +246,12 @@ int closingStatus(UploadRun& run, CliContext& c) {
     } else if (run.stopped) {
         run.state =
             "upload stopped" + where + ": " + failureText(engine.failure()) + "; " + incomplete;
+        status = exit_code::kUploadFailed;
+    } else if (engine.severity() == UploadSeverity::Incomplete) {
+        run.state = "upload failed: " + failureText(engine.failure()) +
+                    "; the controller was restarted but its firmware is incomplete";
+        run.next.push_back(
+            {"to repair it, run the same upload again", commandOnPort(run, "upload", run.path)});
         status = exit_code::kUploadFailed;
     } else if (engine.severity() > UploadSeverity::None) {
         run.state = "upload failed: " + failureText(engine.failure()) +
@@ -312,9 +320,11 @@ TicksEnd runTicks(UploadEngine& engine, SerialPort& port, std::deque<UploadStep>
         const auto outcome = engine.uploadTick(port, queue, line_counter, progress);
         if (outcome != UploadEngine::TickOutcome::Continue || c.stopSignal() != 0) {
             progress.endLine();
-            return outcome == UploadEngine::TickOutcome::QueueEmpty  ? TicksEnd::Finished
-                   : outcome == UploadEngine::TickOutcome::ErrorStop ? TicksEnd::Stopped
-                                                                     : TicksEnd::Interrupted;
+            // A signal that came while the tick waited on a silent line is
+            // what ended the upload.
+            return outcome == UploadEngine::TickOutcome::QueueEmpty ? TicksEnd::Finished
+                   : c.stopSignal() != 0                            ? TicksEnd::Interrupted
+                                                                    : TicksEnd::Stopped;
         }
         const auto spent = std::chrono::steady_clock::now() - started;
         if (spent < kTick) {
@@ -403,7 +413,12 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
     run.reconnected = port != nullptr;
     takeReconnected(run.history, port.get());
     run.identity = port ? port->identity() : "";
+    const UploadReport::Tally& written_again = engine.report().written_again;
+    run.history.written_again = written_again.count;
     if (!json) {
+        if (written_again.count > 0) {
+            c.out << "Written again: " << writtenAgainText(written_again) << '\n';
+        }
         c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
               << (port ? "Reconnected: " + port->identity() : std::string(kNoDeviceText)) << '\n';
     }
@@ -454,8 +469,8 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
               engine, run, c);
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
-    record(run, run.stopped ? HistoryOutcome::Stopped : HistoryOutcome::Finished, endReason(run),
-           run.state);
+    record(run, run.stopped ? HistoryOutcome::Stopped : outcomeAtEnd(engine.report()),
+           endReason(run), run.state);
     return tellResult(run, flags.json, c);
 }
 

@@ -12,6 +12,8 @@ std::string failureText(const UploadFailure& failure) {
         case UploadSeverity::NotMatching:
             return failure.final_checksum ? "Error: Checksum is not matching!"
                                           : mismatchText(packets);
+        case UploadSeverity::Incomplete:
+            return incompleteText(packets);
         case UploadSeverity::Refused:
             return refusedText(packets);
         case UploadSeverity::SendFailed:

@@ -30,4 +30,12 @@ CommandData checksumQuery(std::uint16_t count, std::uint16_t address) {
     return CommandData::make(command_code::kChecksum, count, false, address);
 }
 
+CommandData eraseRowsCommand(std::uint32_t address, std::uint16_t rows) {
+    return CommandData::make(command_code::kEraseFlash, rows, true, address);
+}
+
+CommandData readEepromCommand(std::uint32_t address, std::uint16_t count) {
+    return CommandData::make(command_code::kReadEPROM, count, false, address);
+}
+
 }  // namespace lumo

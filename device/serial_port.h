@@ -88,9 +88,19 @@ public:
     // earlier exchange is not taken for the next one's.
     void discardInput();
 
-    // Stores the frame's settings block in the controller and reads it back
-    // into the frame. False, with a numbered debug line, at the first failing
-    // step; lineFailureText() then tells whether the line failed in that step.
+    // Stores the frame's settings block in the controller and reads it back.
+    // The read-back judges: a block read back as written is stored, also
+    // when its acknowledgement was lost or garbled on the line.
+    enum class SettingsWrite {
+        Stored,      // read back as written; the frame holds the read-back
+        HoldsOther,  // acknowledged, but read back otherwise (a worn cell): the
+                     // frame holds what the controller holds
+        Failed,      // with a numbered debug line at the failing step; the frame
+                     // keeps the block to be written; lineFailureText() tells
+                     // whether the line failed in that step
+    };
+    SettingsWrite storeSettings(SettingsFrame& frame);
+    // The same, true when a read-back came into the frame (Stored or HoldsOther).
     bool writeSettings(SettingsFrame& frame);
 
     // How the port's line failed: why the port did not open (see m_ready),

@@ -44,13 +44,44 @@ std::vector<ControllerModel::Exchange> ControllerModel::receive(const std::uint8
             continue;  // the bootloader is starting again: input is lost
         }
         if (auto frame = m_reader.take(bytes[i])) {
+            const LineLoss* loss = lossFor(*frame);
+            if (frameLost(loss)) {
+                continue;  // lost whole: the controller never saw it
+            }
             ++m_frames;
             Response response = execute(*frame, now_ms);
+            if (loss != nullptr && loss->kind == LineLoss::Kind::ReplyLost) {
+                response.reply.clear();
+            } else if (loss != nullptr && !response.reply.empty()) {
+                response.reply.insert(response.reply.begin(), kLineNoise.begin(), kLineNoise.end());
+            }
             delayReply(*frame, response);
             exchanges.push_back({std::move(*frame), std::move(response)});
         }
     }
     return exchanges;
+}
+
+const LineLoss* ControllerModel::lossFor(const Frame& frame) {
+    const unsigned nth = ++m_on_line[frame.code()];
+    for (const LineLoss& loss : m_options.faults.line_losses) {
+        if (loss.command == frame.code() && loss.nth == nth) {
+            return &loss;
+        }
+    }
+    return nullptr;
+}
+
+bool ControllerModel::frameLost(const LineLoss* loss) {
+    if (loss != nullptr && loss->kind == LineLoss::Kind::FrameLost) {
+        m_frames_to_lose = loss->after;
+        return true;
+    }
+    if (m_frames_to_lose > 0) {
+        --m_frames_to_lose;
+        return true;
+    }
+    return false;
 }
 
 void ControllerModel::delayReply(const Frame& frame, Response& response) {

@@ -31,6 +31,23 @@ inline constexpr std::uint8_t kStatusUnknownCommand = 0xFF;
 // Program memory of the controller with this device id, in bytes.
 std::uint32_t flashSizeFor(const std::array<std::uint8_t, 2>& device_id);
 
+// A frame or a reply that the line loses, as a loose contact, a worn cable or
+// a USB hub that drops a transfer does.
+struct LineLoss {
+    enum class Kind {
+        FrameLost,         // the frame never reaches the controller, nor `after` frames behind it
+        ReplyLost,         // the controller carries the frame out; its reply never comes back
+        NoiseBeforeReply,  // stray bytes reach the tool just before the reply
+    };
+    Kind kind = Kind::FrameLost;
+    std::uint8_t command = 0;  // the command code whose frames are counted
+    unsigned nth = 1;          // which frame of that command, counted from 1
+    unsigned after = 0;        // FrameLost: the frames of any command just behind it lost too
+};
+
+// The stray bytes of LineLoss::Kind::NoiseBeforeReply; one of them looks like a sync byte.
+inline constexpr std::array<std::uint8_t, 3> kLineNoise{0xFF, 0x55, 0x00};
+
 struct Faults {
     bool silent = false;             // answers nothing at all
     bool wrong_info_header = false;  // the ReadInfo reply's header differs from the command
@@ -48,6 +65,7 @@ struct Faults {
     // The reply to this data packet (counted from 1) is held back and goes
     // out just before the reply to the next frame: one packet late.
     std::optional<unsigned> late_reply_to_packet;
+    std::vector<LineLoss> line_losses;
 };
 
 // What a reply carries in place of the two unlock bytes. The bootloader wipes
@@ -126,6 +144,10 @@ private:
     // Holds back the reply of the packet that the fault answers late, and
     // puts a reply held back in front of this one.
     void delayReply(const Frame& frame, Response& response);
+    // Counts the frame as it came down the line; answers the loss that
+    // strikes it, if any, and whether the frame itself is lost.
+    const LineLoss* lossFor(const Frame& frame);
+    bool frameLost(const LineLoss* loss);
     Response readInfo(const Frame& frame) const;
     Response writeFlash(const Frame& frame);
     Response eraseFlash(const Frame& frame);
@@ -147,6 +169,8 @@ private:
     std::vector<std::uint8_t> m_flash;
     std::array<std::uint8_t, kEepromSize> m_eeprom{};
     std::vector<std::uint8_t> m_held_reply;  // a reply that goes out one frame late
+    std::array<unsigned, 256> m_on_line{};   // frames of each command sent down the line
+    unsigned m_frames_to_lose = 0;           // frames behind a lost one that are lost too
     std::uint64_t m_restart_until = 0;
     unsigned m_frames = 0;
     unsigned m_packets = 0;

@@ -58,6 +58,39 @@ ValueSetter milliseconds(Part SimOptions::*part, std::uint32_t Part::*field) {
     };
 }
 
+// "COMMAND:K" (the K-th frame of that command, from 1), with "+N" after it
+// for a frame loss: the N frames behind it lost too.
+ValueSetter lineLoss(LineLoss::Kind kind) {
+    return [kind](SimOptions& o, const std::string& text) {
+        static const std::map<std::string, std::uint8_t> kCommands = {
+            {"read-info", command::kReadInfo},
+            {"write-flash", command::kWriteFlash},
+            {"erase-flash", command::kEraseFlash},
+            {"read-eeprom", command::kReadEeprom},
+            {"write-eeprom", command::kWriteEeprom},
+            {"checksum", command::kChecksum},
+            {"reset", command::kRestart},
+        };
+        const std::size_t colon = text.find(':');
+        const std::size_t plus = text.find('+', colon == std::string::npos ? 0 : colon);
+        const auto code = kCommands.find(text.substr(0, colon));
+        if (colon == std::string::npos || code == kCommands.end() ||
+            (plus != std::string::npos && kind != LineLoss::Kind::FrameLost)) {
+            return false;
+        }
+        unsigned long nth = 0;
+        unsigned long after = 0;
+        const std::string count = text.substr(colon + 1, plus - colon - 1);
+        if (!parseNumber(count, 1000000, nth) || nth == 0 ||
+            (plus != std::string::npos && !parseNumber(text.substr(plus + 1), 1000, after))) {
+            return false;
+        }
+        o.controller.faults.line_losses.push_back(
+            {kind, code->second, static_cast<unsigned>(nth), static_cast<unsigned>(after)});
+        return true;
+    };
+}
+
 const std::map<std::string, ValueSetter>& valueOptions() {
     static const std::map<std::string, ValueSetter> options = {
         {"--link",
@@ -147,6 +180,9 @@ const std::map<std::string, ValueSetter>& valueOptions() {
              o.controller.unlock_reply = mode->second;
              return true;
          }},
+        {"--lose-frame", lineLoss(LineLoss::Kind::FrameLost)},
+        {"--lose-reply", lineLoss(LineLoss::Kind::ReplyLost)},
+        {"--noise-before-reply", lineLoss(LineLoss::Kind::NoiseBeforeReply)},
         {"--silent-after",
          [](SimOptions& o, const std::string& t) {
              unsigned long packets = 0;
@@ -278,6 +314,16 @@ Faults:
   --refuse-flash-at ADDR   refuse a flash write over ADDR with status 0
   --late-reply N           hold the reply to data packet N back and send it
                            just before the reply to the next command
+
+A line that loses frames (each may be given more than once; COMMAND is
+read-info, write-flash, erase-flash, read-eeprom, write-eeprom, checksum or
+reset, K counts that command's frames from 1):
+  --lose-frame COMMAND:K[+N]
+                           the K-th frame never reaches the controller, nor
+                           do the N frames of any command behind it (0)
+  --lose-reply COMMAND:K   the K-th frame is carried out, its reply is lost
+  --noise-before-reply COMMAND:K
+                           three stray bytes (FF 55 00) come before its reply
 )";
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/line_recovery.h"
 #include "update/hex_record.h"
 #include "update/upload_check.h"
 
@@ -29,6 +30,18 @@ std::string mismatchText(const UploadReport::Tally& blocks) {
            " not matching, the first at " + packetAddressText(blocks.first);
 }
 
+std::string incompleteText(const UploadReport::Tally& writes) {
+    return "Error: firmware incomplete: " + counted(writes.count, "write", "writes") +
+           " not confirmed even when written again, the first at " +
+           packetAddressText(writes.first);
+}
+
+std::string writtenAgainText(const UploadReport::Tally& writes) {
+    return counted(writes.count, "write was", "writes were") +
+           " not confirmed at first and written again, the first at " +
+           packetAddressText(writes.first) + ": the line lost data, check the cable";
+}
+
 void UploadReport::Tally::add(std::uint32_t address) {
     if (count++ == 0) {
         first = address;
@@ -42,6 +55,12 @@ std::vector<std::string> describeReport(const UploadReport& report) {
     }
     if (report.mismatched.count > 0) {
         lines.push_back(mismatchText(report.mismatched));
+    }
+    if (report.written_again.count > 0) {
+        lines.push_back(writtenAgainText(report.written_again));
+    }
+    if (report.unconfirmed.count > 0) {
+        lines.push_back(incompleteText(report.unconfirmed));
     }
     if (report.final_check == UploadReport::Final::NotMatching) {
         lines.emplace_back("Error: the final checksum is not matching");
@@ -91,9 +110,10 @@ void UploadEngine::start() {
     m_packet = FlashPacket{};
     m_failure = {};
     m_report = UploadReport{};
-    m_missing_in_row = 0;
+    m_silent = false;
     m_last_program_refused = false;
     m_flash.assign(kFlashImageSize, 0xFF);
+    m_ledger.clear();
 }
 
 void UploadEngine::fail(const UploadFailure& failure, UploadObserver& observer) {
@@ -157,28 +177,27 @@ std::uint16_t UploadEngine::expectedSum(std::uint16_t count, std::uint16_t addre
     return static_cast<std::uint16_t>(m_packet.sum + (m_flash[address + count] << 8));
 }
 
-void UploadEngine::noteReply(bool arrived) {
-    if (arrived) {
-        m_missing_in_row = 0;
-        return;
-    }
+bool UploadEngine::recoverFromMissingReply(SerialPort& port) {
     ++m_report.missing_replies;
-    ++m_missing_in_row;
+    if (!m_silent && !bringToFrameStart(port)) {
+        m_silent = true;
+    }
+    return !m_silent;
 }
 
-void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
-    noteReply(reply != nullptr);
+void UploadEngine::checkAcknowledgement(const std::uint8_t* reply, std::size_t index) {
     const bool program = programPacket();
     if (program) {
         m_last_program_refused = false;
     }
     if (reply == nullptr) {
-        return;  // the packet's fate is unknown; its block checksum may tell
+        return;  // the packet's fate is unknown; its checksum or read-back tells
     }
     const CommandData header = m_packet.header();
     if (!acknowledges(reply, header)) {
         m_report.refused.add(header.address());
         m_last_program_refused = program;
+        m_ledger.refuse(index);
         return;
     }
     if (program) {
@@ -189,19 +208,37 @@ void UploadEngine::checkAcknowledgement(const std::uint8_t* reply) {
     }
 }
 
-void UploadEngine::checkBlock(const std::uint8_t* reply) {
-    noteReply(reply != nullptr);
-    if (reply == nullptr || m_last_program_refused) {
+void UploadEngine::checkBlock(const std::uint8_t* reply, UploadWrite& write) {
+    if (reply == nullptr || write.refused) {
         return;  // a refused packet is counted once, as refused
     }
     const auto address = static_cast<std::uint16_t>(m_checksum_frame.address());
-    const std::uint16_t got = checksumOf(reply);
-    if (got != expectedSum(m_checksum_frame.count(), address)) {
+    if (checksumOf(reply) == expectedSum(m_checksum_frame.count(), address)) {
+        write.confirmed = true;
+    } else {
         m_report.mismatched.add(address);
     }
 }
 
+void UploadEngine::readBack(SerialPort& port, UploadWrite& write, bool as_file) {
+    const auto count = static_cast<std::uint16_t>(write.data.size());
+    const CommandData query = readEepromCommand(write.address, count);
+    port.discardInput();
+    port.WriteSerialPort(query.data(), CommandData::kSize);
+    const std::uint8_t* reply = port.readAnswer(query, CommandData::kSize + count);
+    if (reply == nullptr) {
+        recoverFromMissingReply(port);
+        return;
+    }
+    const std::uint8_t* bytes = reply + CommandData::kSize;
+    write.confirmed = as_file ? m_ledger.eepromHolds(write, bytes)
+                              : std::equal(write.data.begin(), write.data.end(), bytes);
+}
+
 bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
+    const bool program = programPacket();
+    const std::size_t index = m_ledger.add(m_packet.header().address(), m_packet.dataBytes(),
+                                           m_packet.length - CommandData::kSize, !program);
     port.discardInput();  // a reply that came too late belongs to no question of ours
     if (!port.WriteSerialPort(m_packet.frame.data(), m_packet.length)) {
         UploadFailure failure;
@@ -210,12 +247,24 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
         fail(failure, observer);
         return false;
     }
-    checkAcknowledgement(port.readAnswer(m_packet.header(), AckReply::kSize));
-    if (programPacket() && m_missing_in_row <= kMissingRepliesTolerated) {
-        m_checksum_frame =
-            checksumQuery(m_packet.count, static_cast<std::uint16_t>(m_packet.header().address()));
-        port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-        checkBlock(port.readAnswer(m_checksum_frame, kChecksumReplySize));
+    const std::uint8_t* ack = port.readAnswer(m_packet.header(), AckReply::kSize);
+    checkAcknowledgement(ack, index);
+    if (ack == nullptr && !recoverFromMissingReply(port)) {
+        return true;  // nobody listens: the tick stops the upload
+    }
+    if (!program) {
+        if (!m_ledger.at(index).refused) {
+            readBack(port, m_ledger.at(index), false);
+        }
+        return true;
+    }
+    m_checksum_frame =
+        checksumQuery(m_packet.count, static_cast<std::uint16_t>(m_packet.header().address()));
+    port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
+    const std::uint8_t* reply = port.readAnswer(m_checksum_frame, kChecksumReplySize);
+    checkBlock(reply, m_ledger.at(index));
+    if (reply == nullptr) {
+        recoverFromMissingReply(port);
     }
     return true;
 }
@@ -257,7 +306,7 @@ UploadEngine::TickOutcome UploadEngine::tick(SerialPort& port, Queue& queue, int
             if (fillPacket(step)) {
                 sent = true;
                 error = !sendPacket(port, observer) || error;
-                if (m_missing_in_row > kMissingRepliesTolerated) {
+                if (m_silent) {
                     // A line that failed in the last exchange tells why.
                     UploadFailure silent;
                     silent.severity = UploadSeverity::Silent;
@@ -290,17 +339,113 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
     return tick(port, steps, line_counter, observer);
 }
 
+void UploadEngine::askChecksum(SerialPort& port, UploadWrite& write) {
+    const CommandData query = checksumQuery(static_cast<std::uint16_t>(write.data.size()),
+                                            static_cast<std::uint16_t>(write.address));
+    port.discardInput();
+    port.WriteSerialPort(query.data(), CommandData::kSize);
+    const std::optional<std::uint16_t> sum = port.readChecksumReply(query);
+    if (!sum) {
+        recoverFromMissingReply(port);
+        return;
+    }
+    write.confirmed = *sum == m_ledger.expectedSum(write);
+}
+
+void UploadEngine::sendAgain(SerialPort& port, UploadWrite& write) {
+    const std::uint8_t code = write.eeprom ? command_code::kWriteEPROM : command_code::kWriteFlash;
+    const CommandData header =
+        CommandData::make(code, static_cast<std::uint16_t>(write.data.size()), true, write.address);
+    FlashPacket packet{};
+    packet.setFrame(header, write.data.data(), write.data.size());
+    m_report.written_again.add(write.address);
+    write.confirmed = false;
+    port.discardInput();
+    if (!port.WriteSerialPort(packet.frame.data(), packet.length)) {
+        return;  // the line failed: the write stays unconfirmed
+    }
+    if (port.readAnswer(header, AckReply::kSize) == nullptr) {
+        recoverFromMissingReply(port);
+    }
+}
+
+void UploadEngine::eraseRows(SerialPort& port, const WriteLedger::RowRun& run) {
+    const CommandData erase = eraseRowsCommand(run.address, run.rows);
+    port.discardInput();
+    if (!port.WriteSerialPort(erase.data(), CommandData::kSize)) {
+        return;
+    }
+    // Each row takes up to 20 ms of the controller's time before the answer.
+    const SerialPort::PollPlan wait{std::max(kEraseWait.polls, run.rows * 20 / 15 + 10),
+                                    kEraseWait.pause_ms};
+    if (port.readAnswer(erase, AckReply::kSize, wait) == nullptr) {
+        recoverFromMissingReply(port);
+    }
+    // Whether the rows were erased, the checksums of the writes in them tell.
+}
+
+void UploadEngine::writeAgain(SerialPort& port) {
+    const std::vector<WriteLedger::RowRun> runs = m_ledger.rowsToWriteAgain();
+    for (const WriteLedger::RowRun& run : runs) {
+        eraseRows(port, run);
+    }
+    const std::vector<std::size_t> rewritten = m_ledger.writesIn(runs);
+    for (const std::size_t index : rewritten) {
+        sendAgain(port, m_ledger.at(index));
+    }
+    // Each block is asked once all are in: an odd block's sum takes in the
+    // byte after it, which a later write may give.
+    for (const std::size_t index : rewritten) {
+        askChecksum(port, m_ledger.at(index));
+    }
+    for (UploadWrite& write : m_ledger.writes()) {
+        if (write.eeprom && !write.refused && !write.confirmed && !m_silent) {
+            sendAgain(port, write);
+            readBack(port, write, true);
+        }
+    }
+}
+
+void UploadEngine::confirmWrites(SerialPort& port) {
+    for (UploadWrite& write : m_ledger.writes()) {
+        if (write.refused || write.confirmed || m_silent) {
+            continue;
+        }
+        if (write.eeprom) {
+            readBack(port, write, true);
+        } else {
+            askChecksum(port, write);
+        }
+    }
+    if (!m_silent) {
+        writeAgain(port);
+    }
+    m_report.unconfirmed = {};
+    for (const UploadWrite& write : m_ledger.writes()) {
+        if (!write.refused && !write.confirmed) {
+            m_report.unconfirmed.add(write.address);
+        }
+    }
+}
+
 bool UploadEngine::finalCheck(SerialPort& port, UploadObserver& observer) {
     port.discardInput();
     port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-    const std::optional<std::uint16_t> sum = port.readChecksumReply(m_checksum_frame);
-    const auto address = static_cast<std::uint16_t>(m_checksum_frame.address());
+    std::optional<std::uint16_t> sum = port.readChecksumReply(m_checksum_frame);
+    if (!sum && recoverFromMissingReply(port)) {
+        // A query or its reply lost alone: asked once more.
+        port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
+        sum = port.readChecksumReply(m_checksum_frame);
+    }
+    // The block as the file leaves it, every write of the upload in; the
+    // start query of an upload without program data sums nothing.
+    const UploadWrite* last = m_ledger.lastProgramWrite();
+    const std::uint16_t expected = last != nullptr ? m_ledger.expectedSum(*last) : m_packet.sum;
     using Final = UploadReport::Final;
     m_report.final_check = !sum                     ? Final::NoReply
                            : m_last_program_refused ? Final::Skipped
-                           : *sum != expectedSum(m_checksum_frame.count(), address)
-                               ? Final::NotMatching
-                               : Final::Matching;
+                           : *sum != expected       ? Final::NotMatching
+                                                    : Final::Matching;
     concludeReport(observer, sum ? std::string() : port.lineFailureText());
     return m_report.final_check == Final::Matching || m_report.final_check == Final::Skipped;
 }
@@ -312,11 +457,11 @@ void UploadEngine::concludeReport(UploadObserver& observer, const std::string& l
         refused.packets = m_report.refused;
         fail(refused, observer);
     }
-    if (m_report.mismatched.count > 0) {
-        UploadFailure blocks;
-        blocks.severity = UploadSeverity::NotMatching;
-        blocks.packets = m_report.mismatched;
-        fail(blocks, observer);
+    if (m_report.unconfirmed.count > 0) {
+        UploadFailure incomplete;
+        incomplete.severity = UploadSeverity::Incomplete;
+        incomplete.packets = m_report.unconfirmed;
+        fail(incomplete, observer);
     }
     using Final = UploadReport::Final;
     if (m_report.final_check == Final::NotMatching || m_report.final_check == Final::NoReply) {
@@ -344,6 +489,7 @@ void UploadEngine::sendRestart(SerialPort& port) {
 
 bool UploadEngine::finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
                                 UploadObserver& observer) {
+    confirmWrites(*port);
     const bool matched = finalCheck(*port, observer);
     sendRestart(*port);
     context.clock.sleepMs(kAfterRestartMs);
@@ -351,7 +497,7 @@ bool UploadEngine::finishUpload(std::unique_ptr<SerialPort>& port, const DeviceC
     port.reset();
     context.clock.sleepMs(kBeforeReconnectMs);
     port = connectDevice(id, context);
-    return matched;
+    return matched && m_report.unconfirmed.count == 0;
 }
 
 }  // namespace lumo

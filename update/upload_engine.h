@@ -18,6 +18,7 @@
 #include "platform/diagnostics.h"
 #include "update/hex_record.h"
 #include "update/upload_step.h"
+#include "update/write_ledger.h"
 
 namespace lumo {
 
@@ -25,7 +26,8 @@ namespace lumo {
 enum class UploadSeverity {
     None,
     UnexpectedData,  // a record the upload cannot send
-    NotMatching,     // a block's checksum differs from what was written
+    NotMatching,     // the final checksum differs from what was written, or never came
+    Incomplete,      // writes not confirmed even when written again: firmware incomplete
     Refused,         // the controller did not take a packet
     SendFailed,      // a packet could not be written to the port
     Silent,          // the controller stopped answering
@@ -43,8 +45,10 @@ struct UploadReport {
 
     Tally refused;                 // packets not acknowledged with status 0x01
     Tally vectors;                 // vector records not sent: the bootloader keeps its own
-    Tally mismatched;              // blocks whose checksum differs from what was written
-    unsigned missing_replies = 0;  // acknowledgements and checksum replies that never came
+    Tally mismatched;              // blocks found differing from the file, before writing again
+    Tally written_again;           // writes sent again because they were not confirmed
+    Tally unconfirmed;             // writes not confirmed even when written again
+    unsigned missing_replies = 0;  // replies that never came
     Final final_check = Final::NotAsked;
 };
 
@@ -52,7 +56,7 @@ struct UploadReport {
 struct UploadFailure {
     UploadSeverity severity = UploadSeverity::None;
     int line = 0;                 // UnexpectedData: the queue line, counted from 1
-    UploadReport::Tally packets;  // Refused: the packets; NotMatching: the blocks
+    UploadReport::Tally packets;  // Refused: the packets; Incomplete: the writes
     bool final_checksum = false;  // NotMatching: the final checksum, differing or missing
     std::string line_failure;     // how the port's line failed in it: "ttyUSB0: ..."
 
@@ -67,6 +71,8 @@ std::vector<std::string> describeReport(const UploadReport& report);
 // report's lines are, for every surface that names them.
 std::string refusedText(const UploadReport::Tally& packets);
 std::string mismatchText(const UploadReport::Tally& blocks);
+std::string incompleteText(const UploadReport::Tally& writes);
+std::string writtenAgainText(const UploadReport::Tally& writes);
 
 // What the engine tells the one who shows the upload.
 class UploadObserver {
@@ -125,6 +131,14 @@ public:
     // and nothing is sent.
     bool fillPacket(const UploadStep& step);
 
+    // Makes sure that the controller holds every write of the upload: asks
+    // again for each write not confirmed on the way (its block's checksum, or
+    // its EEPROM bytes read back), then writes again what it does not hold:
+    // the rows of such blocks erased and every write in them sent anew, an
+    // EEPROM write sent anew, and each confirmed. What is still not
+    // confirmed is the upload's failure (Incomplete).
+    void confirmWrites(SerialPort& port);
+
     // The end of an upload: asks for the checksum of the last program block,
     // compares it with the packet's sum, then sends Restart.
     bool finalCheck(SerialPort& port, UploadObserver& observer);
@@ -136,10 +150,10 @@ public:
     // when the final checksum did not come.
     void concludeReport(UploadObserver& observer, const std::string& line_failure = {});
 
-    // The whole end of an upload: the final check, Restart, then after 50 ms
+    // The whole end of an upload: every write confirmed, the final check, Restart, then after 50 ms
     // the port is released and, 500 ms later, the same port connected again.
-    // `port` holds the reconnected port afterwards, or null. True when the
-    // checksums matched.
+    // `port` holds the reconnected port afterwards, or null. True when every
+    // write was confirmed and the final checksum matched.
     bool finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
                       UploadObserver& observer);
 
@@ -153,12 +167,10 @@ public:
     // line did not fail.
     const std::string& lineFailureText() const { return m_failure.line_failure; }
     const UploadReport& report() const { return m_report; }
+    const WriteLedger& ledger() const { return m_ledger; }
 
     static CommandData checksumStart();
     static FlashPacket restartPacket();
-
-    // Replies in a row that may go missing before the upload stops.
-    static constexpr unsigned kMissingRepliesTolerated = 2;
 
 private:
     // One tick over either kind of queue.
@@ -167,9 +179,21 @@ private:
     void fail(const UploadFailure& failure, UploadObserver& observer);
     void unexpectedData(int line_counter, UploadObserver& observer);
     bool sendPacket(SerialPort& port, UploadObserver& observer);
-    void checkAcknowledgement(const std::uint8_t* reply);
-    void checkBlock(const std::uint8_t* reply);
-    void noteReply(bool arrived);
+    void checkAcknowledgement(const std::uint8_t* reply, std::size_t index);
+    void checkBlock(const std::uint8_t* reply, UploadWrite& write);
+    // A reply that was awaited did not come: the controller is brought back
+    // to the start of a frame; false, and the upload is silent, when it
+    // cannot be.
+    bool recoverFromMissingReply(SerialPort& port);
+    // Reads back the EEPROM bytes of a write; compares them with those sent,
+    // or (`as_file`) with what the whole file leaves there.
+    void readBack(SerialPort& port, UploadWrite& write, bool as_file);
+    // Asks again for the block's checksum, compared with the whole file's.
+    void askChecksum(SerialPort& port, UploadWrite& write);
+    // Sends a write again and awaits its acknowledgement.
+    void sendAgain(SerialPort& port, UploadWrite& write);
+    void eraseRows(SerialPort& port, const WriteLedger::RowRun& run);
+    void writeAgain(SerialPort& port);
     bool programPacket() const;
     std::uint16_t expectedSum(std::uint16_t count, std::uint16_t address) const;
 
@@ -179,8 +203,9 @@ private:
     CommandData m_checksum_frame = checksumStart();
     UploadFailure m_failure;
     UploadReport m_report;
-    unsigned m_missing_in_row = 0;
+    bool m_silent = false;  // the controller could not be brought back after a missing reply
     bool m_last_program_refused = false;
+    WriteLedger m_ledger;
     // Program memory as this upload left it: erased, then each acknowledged
     // write ANDed in, as flash takes it. Gives the byte that follows an odd
     // block, which the controller's word checksum takes in.

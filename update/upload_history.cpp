@@ -48,6 +48,10 @@ bool historyTurnedOff(const char* variable_value) {
     return !value.empty() && value != "0";
 }
 
+HistoryOutcome outcomeAtEnd(const UploadReport& report) {
+    return report.unconfirmed.count > 0 ? HistoryOutcome::Incomplete : HistoryOutcome::Finished;
+}
+
 const char* outcomeText(HistoryOutcome outcome) {
     switch (outcome) {
         case HistoryOutcome::Finished:
@@ -56,6 +60,8 @@ const char* outcomeText(HistoryOutcome outcome) {
             return "not started";
         case HistoryOutcome::Stopped:
             return "stopped";
+        case HistoryOutcome::Incomplete:
+            return "incomplete";
     }
     return "";
 }
@@ -97,6 +103,7 @@ std::string historyLine(const HistoryEntry& entry) {
         {"outcome", jsonString(outcomeText(entry.outcome))},
         {"reason", textOrNull(entry.reason)},
         {"state", textOrNull(entry.state)},
+        {"written_again", std::to_string(entry.written_again)},
         {"settings_before", settingsOrNull(entry.settings_before)},
         {"settings_after", settingsOrNull(entry.settings_after)},
     };

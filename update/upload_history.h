@@ -13,6 +13,7 @@
 
 #include "device/serial_port.h"
 #include "settings/settings_block.h"
+#include "update/upload_engine.h"
 
 namespace lumo {
 
@@ -29,9 +30,15 @@ enum class HistoryOutcome {
     Finished,    // ran to its end and restarted the controller, a failure on the way or not
     NotStarted,  // nothing was erased
     Stopped,     // erased, and stopped before the end: the firmware is incomplete
+    Incomplete,  // ran to its end, but writes the controller never confirmed, even
+                 // when written again: the firmware is incomplete
 };
 
-// "finished", "not started", "stopped": as the history writes it.
+// How an upload that ran to its end is recorded: incomplete when writes were
+// never confirmed, finished otherwise.
+HistoryOutcome outcomeAtEnd(const UploadReport& report);
+
+// "finished", "not started", "stopped", "incomplete": as the history writes it.
 const char* outcomeText(HistoryOutcome outcome);
 
 struct UploadedFile {
@@ -63,6 +70,9 @@ struct HistoryEntry {
     std::string reason;
     // What the controller holds now and what to do, in the tool's words.
     std::string state;
+    // Writes sent again because the controller had not confirmed them: a
+    // line that loses data.
+    unsigned written_again = 0;
 };
 
 // The controller an upload is about to begin on, from its port.

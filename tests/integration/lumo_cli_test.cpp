@@ -206,18 +206,23 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
         const char* err;
     };
     const Case cases[] = {
+        // Every block written again, none confirmed.
         {"wrong block checksums", [](auto& o) { o.faults.wrong_checksum = true; },
-         "lumo-cli: upload failed: Error: 6 blocks are not matching, the first at 0x001000; the "
-         "controller was restarted but its firmware may be damaged: run the upload again\n"},
+         "lumo-cli: upload failed: Error: firmware incomplete: 6 writes not confirmed even when "
+         "written again, the first at 0x001000; the controller was restarted but its firmware is "
+         "incomplete\nlumo-cli: to repair it, run the same upload again: lumo-cli upload PORT "
+         "DATA/sample_v5.hex\n"},
         {"refused settings block", [](auto& o) { o.faults.refuse_eeprom_writes = true; },
          "lumo-cli: upload failed: Error: the controller refused 1 packet, the first at "
          "0xF00010; the controller was restarted but its firmware may be damaged: run the "
          "upload again\n"},
-        {"final checksum unanswered", [](auto& o) { o.faults.silent_after_packets = 7; },
-         "lumo-cli: upload failed: Error: Checksum is not matching!; the controller was "
-         "restarted but its firmware may be damaged: run the upload again\n"},
+        // The last block's checksum unanswered, and ReadInfo too.
+        {"silent after the last packet", [](auto& o) { o.faults.silent_after_packets = 7; },
+         "lumo-cli: upload stopped at record 16 of 16: Upload stopped: the controller stopped "
+         "answering; the controller was not restarted and its firmware is incomplete: run the "
+         "same upload again to repair it\n"},
         {"silent after 4 packets", [](auto& o) { o.faults.silent_after_packets = 4; },
-         "lumo-cli: upload stopped at record 9 of 16: Upload stopped: the controller stopped "
+         "lumo-cli: upload stopped at record 8 of 16: Upload stopped: the controller stopped "
          "answering; the controller was not restarted and its firmware is incomplete: run the "
          "same upload again to repair it\n"},
     };
@@ -229,7 +234,15 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
                                  "--record-by-record"});
         EXPECT_EQ(r.status, 5) << c.what;
         EXPECT_EQ(r.out.find("Upload finished"), std::string::npos) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
+        std::string err = r.err;  // the port and the data folder as the cases name them
+        for (const auto& [real, named] :
+             {std::pair{sim->slaveName(), std::string("PORT")},
+              std::pair{std::string(LUMO_TEST_DATA), std::string("DATA")}}) {
+            for (std::size_t at; (at = err.find(real)) != std::string::npos;) {
+                err.replace(at, real.size(), named);
+            }
+        }
+        EXPECT_EQ(err, c.err) << c.what;
     }
 }
 
@@ -241,9 +254,9 @@ TEST_F(LumoCli, AStopIsToldInTheRecordsTheProgressCounts) {
     start(options);
     const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
     EXPECT_EQ(r.status, 5);
-    EXPECT_NE(r.out.find("Progress: 62% (10/16 records)\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Progress: 68%"), std::string::npos) << "the last progress told";
-    EXPECT_EQ(r.err.rfind("lumo-cli: upload stopped at record 10 of 16: ", 0), 0u) << r.err;
+    EXPECT_NE(r.out.find("Progress: 31% (5/16 records)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Progress: 43%"), std::string::npos) << "the last progress told";
+    EXPECT_EQ(r.err.rfind("lumo-cli: upload stopped at record 6 of 16: ", 0), 0u) << r.err;
 }
 
 TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {

@@ -170,7 +170,8 @@ TEST_F(Workshop, RestoreConfirmsEveryFieldInTheReadBack) {
     const RunResult r = cli({"restore", "PORT", file});
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.err,
-              "lumo-cli: the controller holds other settings than were written: try again\n");
+              "lumo-cli: the controller holds other settings than were written: speed: 25 mph "
+              "written, 26 mph held: try again\n");
 }
 
 TEST_F(Workshop, RestoreTakesHeldValuesAsTheyAreAndChangedOnesByTheRulesOfSet) {
@@ -265,10 +266,14 @@ TEST_F(Workshop, AControllerLostAtAnyStepLeavesTheSettingsFileAndSaysWhatToDo) {
          4,
          {"the update is complete, but the customer's settings were not written back"},
          true},
+        // The file's settings block, too, is never held as written.
         {"another speed stored",
          [](auto& o) { o.faults.stores_other_speed = true; },
-         4,
-         {"the controller holds other settings than were written"},
+         5,
+         {"the controller holds other settings than were written: speed: 12 mph written, 13 mph "
+          "held",
+          "firmware incomplete: 1 write not confirmed even when written again, the first at "
+          "0xF00010"},
          false},
     };
     for (const auto& c : cases) {

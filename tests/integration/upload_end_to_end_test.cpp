@@ -89,8 +89,9 @@ TEST_F(UploadEndToEnd, WrongChecksumIsShownAfterTheRestart) {
     start(options, "sample_v5.hex");
     upload();
     EXPECT_EQ(dialog->toolTip(kStatusLine),
-              "Error: 3 blocks are not matching, the first at 0x001000; the firmware may be "
-              "damaged: Load again");
+              "Error: firmware incomplete: 3 writes not confirmed even when written again, the "
+              "first at 0x001000; the controller was restarted with its firmware incomplete: Load "
+              "the file again to repair it");
     EXPECT_EQ(dialog->text(kConnect), "Disconnect");
 }
 

@@ -180,14 +180,14 @@ TEST_F(QtFlow, AControllerThatVanishesDuringAnUploadLeavesAWindowThatCloses) {
     click(kLoad);
     auto* bar = widget<QProgressBar>(dialog, kProgress);
     ASSERT_TRUE(waitFor([&] { return bar->value() > 10; }));
-    controller.stop();  // the adapter is pulled out
-    QTest::qWait(50);   // a tick or two meet the silence
     dialog.close();
     EXPECT_TRUE(dialog.QDialog::isVisible()) << "no closing while the upload runs";
     click(kConnect);  // nor a Disconnect that would cut it in half
     EXPECT_NE(window.m_upload_timer, 0u);
     EXPECT_EQ(dialog.text(kStatusLine), "Wait until finished uploading");
-    // Three replies missed in a row end the upload, and say what is left.
+    controller.stop();  // the adapter is pulled out
+    // A reply missed, and ReadInfo unanswered after it, end the upload and
+    // say what is left.
     ASSERT_TRUE(waitFor([&] { return window.m_upload_timer == 0; }, 15000));
     EXPECT_EQ(widget<QLabel>(dialog, kStatusLine)->toolTip().toStdString(),
               "Upload stopped: the controller stopped answering; the firmware is incomplete: "

@@ -108,10 +108,12 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
     // A failure found by the end says that the restarted controller's
     // firmware may be damaged, and what to do.
     const Case cases[] = {
+        // Every block's checksum wrong: written again, still not confirmed.
         {"wrong checksum", [](WindowRig& r) { r.model.faults().wrong_checksum = true; },
-         "Error: 1 block is not matching, the first at 0x001000; the firmware may be damaged: "
-         "Load again",
-         "Error: Checksum is not matching!; firmware may be damaged",
+         "Error: firmware incomplete: 1 write not confirmed even when written again, the first "
+         "at 0x001000; the controller was restarted with its firmware incomplete: Load the file "
+         "again to repair it",
+         "Error: firmware incomplete; Load again",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09"},
         {"settings block refused",
          [](WindowRig& r) { r.model.faults().refuse_eeprom_writes = true; },
@@ -119,11 +121,14 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
          "damaged: Load again",
          "Error: a packet was refused; firmware may be damaged",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
+        // Its block's checksum never comes, nor ReadInfo: the upload stops
+        // there, the controller not restarted.
         {"silent after the first packet",
          [](WindowRig& r) { r.model.faults().silent_after_packets = 1; },
-         "Error: Checksum is not matching!; the firmware may be damaged: Load again",
-         "Error: Checksum is not matching!; firmware may be damaged",
-         "Could not find COM port connection with device"},
+         "Upload stopped: the controller stopped answering; the firmware is incomplete: "
+         "Disconnect, Connect and Load again",
+         "Error: no answer from the controller; firmware incomplete",
+         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
         {"no controller after the restart",
          [](WindowRig& r) { r.device.script->present_paths = {"/dev/ttyUSB0-gone"}; },
          "Upload finished, device was restarted but could not be reconnected",
@@ -345,8 +350,8 @@ TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen
     const std::string file =
         ":0110000001EE\n:0110010002EC\n:0110020003EA\n:0110030004E8\n:0100100009E6\n"
         ":00000001FF\n";
-    // Silent from the first packet, or after it: three replies missed in a
-    // row either way by the end of the second packet.
+    // Silent from the first packet, or after it: the first reply missed, and
+    // ReadInfo unanswered, stop the upload at the first packet.
     for (const bool after_first : {false, true}) {
         WindowRig rig(tellingNoPacketSize(), {{"f.hex", folder.write("f.hex", file)}});
         rig.connect();
@@ -361,7 +366,7 @@ TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen
                   "Upload stopped: the controller stopped answering; the firmware is incomplete: "
                   "Disconnect, Connect and Load again");
         EXPECT_NE(rig.window.m_data_port, nullptr);
-        EXPECT_EQ(rig.window.m_hex_lines.size(), 3u);
+        EXPECT_EQ(rig.window.m_hex_lines.size(), 4u);
         EXPECT_EQ(rig.model.restarts(), 0u);
         EXPECT_TRUE(d.isEnabled(kClose));
         d.requestClose();

@@ -112,12 +112,14 @@ TEST_F(SettingsExchangeTest, EachFailingStepReportsItsErrorAndKeepsTheEditedFram
     const Case cases[] = {
         {"the frame cannot be written", [](auto& t) { t.rig.script->fail_write = true; }, kError2,
          0, 0},
-        {"no acknowledgement", [](auto&) {}, kError3, 1, 190},
+        // Without an acknowledgement the read-back judges: the old block read
+        // back (or none) is no change.
+        {"no acknowledgement", [](auto&) {}, kError3, 2, 190 + 70},
         {"acknowledgement refused",
-         [](auto& t) { t.answer(ackReply(0x00), settingsReply(kReported)); }, kError3, 1, 0},
+         [](auto& t) { t.answer(ackReply(0x00), settingsReply(kReported)); }, kError3, 2, 0},
         {"acknowledgement of another header",
          [&](auto& t) { t.answer(ackReply(0x01, other_header), settingsReply(kReported)); },
-         kError3, 1, 0},
+         kError3, 2, 0},
         {"ReadEPROM cannot be written",
          [](auto& t) {
              t.rig.script->responder = [&t](const Bytes&) {
@@ -171,14 +173,44 @@ TEST_F(SettingsExchangeTest, LateAcknowledgementIsConsumedByTheNextExchange) {
     rig.script->reply_after_ms = 200;
     SettingsFrame frame = editedFrame();
     EXPECT_FALSE(port->writeSettings(frame));
-    EXPECT_EQ(rig.script->queued(), AckReply::kSize);
+    EXPECT_EQ(rig.script->queued(), AckReply::kSize + SettingsFrame::kSize);
 
-    // The next exchange reads the stale acknowledgement together with its own
-    // and drops what follows the first 11 bytes.
+    // The next exchange drops the stale acknowledgement and read-back first.
     rig.script->reply_after_ms = 0;
     rig.clock.sleepMs(200);
     SettingsFrame again = editedFrame();
     EXPECT_TRUE(port->writeSettings(again));
+}
+
+TEST_F(SettingsExchangeTest, TheReadBackJudgesWhatTheControllerHolds) {
+    // A stray byte before the acknowledgement garbles it; a worn cell keeps
+    // another speed limit than was written.
+    SettingsBlock worn = kEdited;
+    worn.speed_limit = 39;
+    Bytes noisy = ackReply(0x01);
+    noisy.insert(noisy.begin(), 0xFF);
+    struct Case {
+        const char* what;
+        Bytes ack;
+        SettingsBlock held;
+        SerialPort::SettingsWrite outcome;
+        SettingsBlock frame_after;
+    };
+    const Case cases[] = {
+        {"garbled acknowledgement, block held", noisy, kEdited, SerialPort::SettingsWrite::Stored,
+         kEdited},
+        {"acknowledged, another speed held", ackReply(0x01), worn,
+         SerialPort::SettingsWrite::HoldsOther, worn},
+        {"garbled acknowledgement, another speed held", noisy, worn,
+         SerialPort::SettingsWrite::Failed, kEdited},
+    };
+    for (const Case& c : cases) {
+        ExchangeRig t;
+        t.answer(c.ack, settingsReply(c.held));
+        SettingsFrame frame = editedFrame();
+        EXPECT_EQ(t.port->storeSettings(frame), c.outcome) << c.what;
+        EXPECT_EQ(frame.block, c.frame_after) << c.what;
+    }
 }
 
 }  // namespace

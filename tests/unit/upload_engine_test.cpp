@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "device/line_recovery.h"
 #include "sim/controller_model.h"
 #include "support/window_fixture.h"
 #include "update/upload_check.h"
@@ -110,10 +111,12 @@ TEST_F(UploadEngineTest, OnePacketPerTickAndNonDataLinesCostNoTick) {
 TEST_F(UploadEngineTest, EepromRecordsGoOutAsWriteEepromWithoutAChecksumQuery) {
     run({":0410000001020304E2", ":0200000400F00A", ":0C0010000502032119112200000000333A"});
     const auto frames = sent();
-    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(Bytes(frames[2].begin(), frames[2].begin() + 10),
               header({0x55, 0x05, 0x0C, 0x00, 0x55, 0xAA, 0x10, 0x00, 0xF0, 0x00}));
     EXPECT_EQ(frames[2].size(), 22u);
+    // Confirmed by its bytes read back.
+    EXPECT_EQ(frames[3], header({0x55, 0x04, 0x0C, 0x00, 0x00, 0x00, 0x10, 0x00, 0xF0, 0x00}));
     EXPECT_EQ(engine.packet().sum, 0x0604) << "sum and count stay those of the program packet";
     EXPECT_EQ(engine.packet().count, 4);
     EXPECT_EQ(model.settings()[3], 0x21);
@@ -177,39 +180,61 @@ TEST_F(UploadEngineTest, FailedWriteEndsTheTickWithTheSendError) {
     EXPECT_EQ(lines.size(), 1u);
 }
 
-// Plays the model, but drops the replies to the frames whose numbers (from 1)
-// are given, and gives the rest at once.
-std::function<Bytes(const Bytes&)> droppingReplies(sim::ControllerModel& model, FakeClock& clock,
-                                                   std::set<int> dropped) {
-    return [&model, &clock, dropped, frames = 0](const Bytes& frame) mutable {
-        Bytes reply = modelReplies(model, frame, clock.nowMs());
-        return dropped.count(++frames) != 0 ? Bytes{} : reply;
-    };
-}
-
 const std::vector<std::string> kFourPackets{":0110000001EE", ":0110010002EC", ":0110020003EA",
                                             ":0110030004E8"};
 
-TEST_F(UploadEngineTest, MissingRepliesAreToleratedUntilThreeInARow) {
+TEST_F(UploadEngineTest, AMissingReplyBringsTheControllerBackWithReadInfoOrStopsTheUpload) {
+    using Kind = sim::LineLoss::Kind;
     struct Case {
         const char* what;
-        std::set<int> dropped;  // frame numbers: packet, query, packet, query, ...
+        std::vector<sim::LineLoss> losses;
+        std::optional<unsigned> silent_after;
         Outcome outcome;
         std::size_t lines_left;
         std::uint64_t ms;  // the upload's time on the fake clock
+        long read_infos;
     };
-    // A reply that is there costs no wait; a missing one 1510 ms.
+    // A reply that is there costs no wait; a missing acknowledgement or
+    // checksum reply 1510 ms, a missing ReadInfo reply 160 ms.
     const Case cases[] = {
-        {"one acknowledgement missing", {1}, Outcome::QueueEmpty, 0, 1510},
-        {"two in a row, then replies", {2, 3}, Outcome::QueueEmpty, 0, 2 * 1510},
-        {"three, with answers between", {1, 3, 5}, Outcome::QueueEmpty, 0, 3 * 1510},
-        {"three in a row", {2, 3, 4}, Outcome::ErrorStop, 2, 3 * 1510},
-        {"silent from the start", {1, 2, 3, 4, 5, 6, 7, 8}, Outcome::ErrorStop, 2, 3 * 1510},
+        {"an acknowledgement lost",
+         {{Kind::ReplyLost, 0x02, 1}},
+         {},
+         Outcome::QueueEmpty,
+         0,
+         1510,
+         1},
+        {"a checksum reply lost",
+         {{Kind::ReplyLost, 0x08, 2}},
+         {},
+         Outcome::QueueEmpty,
+         0,
+         1510,
+         1},
+        {"the ReadInfo reply lost too",
+         {{Kind::ReplyLost, 0x02, 1}, {Kind::ReplyLost, 0x00, 1}},
+         {},
+         Outcome::QueueEmpty,
+         0,
+         1510 + 160,
+         2},
+        // The second block's checksum is the first reply that does not come.
+        {"silent after two packets",
+         {},
+         2u,
+         Outcome::ErrorStop,
+         2,
+         1510 + kRecoveryAttempts * 160,
+         kRecoveryAttempts},
     };
     for (const auto& c : cases) {
         DeviceRig rig;
-        sim::ControllerModel controller({});
-        rig.script->responder = droppingReplies(controller, rig.clock, c.dropped);
+        sim::ControllerOptions options;
+        options.write_ms = 0;
+        sim::ControllerModel controller(options);
+        controller.faults().line_losses = c.losses;
+        controller.faults().silent_after_packets = c.silent_after;
+        rig.script->responder = answerFromModel(controller, *rig.script, rig.clock);
         auto line = rig.openPort();
         UploadEngine upload(rig.diagnostics);
         upload.start();
@@ -222,24 +247,23 @@ TEST_F(UploadEngineTest, MissingRepliesAreToleratedUntilThreeInARow) {
         EXPECT_EQ(outcome, c.outcome) << c.what;
         EXPECT_EQ(queue.size(), c.lines_left) << c.what;
         EXPECT_EQ(rig.clock.nowMs(), c.ms) << c.what;
-        EXPECT_EQ(upload.report().missing_replies, c.dropped.size() > 3 ? 3u : c.dropped.size())
+        EXPECT_EQ(upload.report().missing_replies, 1u) << c.what;
+        const auto frames = rig.script->written();
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), headerBytes(CommandData::ReadInfo)),
+                  c.read_infos)
             << c.what;
         if (c.outcome == Outcome::ErrorStop) {
             EXPECT_EQ(upload.severity(), UploadSeverity::Silent) << c.what;
         } else {
             EXPECT_FALSE(upload.failure().failed()) << c.what;
+            upload.confirmWrites(*line);  // a block whose checksum did not come is asked again
+            EXPECT_EQ(upload.report().written_again.count, 0u) << c.what;
+            const auto& writes = upload.ledger().writes();
+            EXPECT_TRUE(std::all_of(writes.begin(), writes.end(),
+                                    [](const UploadWrite& w) { return w.confirmed; }))
+                << c.what << ": the blocks' checksums confirm the writes";
         }
     }
-}
-
-TEST_F(UploadEngineTest, ANewUploadStartsWithNoMissingReplyCounted) {
-    // Two replies missed at the end of one upload and one at the start of
-    // the next, on the same engine, are not three in a row.
-    device.script->responder = droppingReplies(model, device.clock, {7, 8, 9});
-    EXPECT_EQ(run(kFourPackets), Outcome::QueueEmpty);
-    engine.start();
-    EXPECT_EQ(run(kFourPackets), Outcome::QueueEmpty);
-    EXPECT_FALSE(engine.failure().failed());
 }
 
 TEST_F(UploadEngineTest, OnlyAReplyThatEchoesThePacketBarItsUnlockBytesAcknowledgesIt) {
@@ -512,9 +536,11 @@ TEST_F(UploadEngineTest, TheMostSeriousFailureIsKept) {
                    ":0110010002EC"}),
               Outcome::ErrorStop);
     // Shown in the order met; the error stop keeps the most serious.
+    // A block found not matching on the way is written again at the end, and
+    // only fails the upload when that does not mend it.
     EXPECT_EQ(observer.failures,
-              (std::vector<UploadFailure>{failureOf(UploadSeverity::UnexpectedData, 1),
-                                          failureOf(UploadSeverity::NotMatching, 0, {1, 0x1000})}));
+              (std::vector<UploadFailure>{failureOf(UploadSeverity::UnexpectedData, 1)}));
+    EXPECT_EQ(engine.report().mismatched.count, 1u);
     lines.clear();
     engine.start();
     run({":0110000001EE", ":0200000400F00A", ":0100100009E6"});
@@ -553,8 +579,8 @@ TEST_F(UploadEngineTest, StartResetsTheAddressAndTheChecksumFrame) {
     // final query, with no program packet sent, asks for 0 bytes at 0x1000.
     run({":0110000001EE"});
     const std::vector<Bytes> frames = sent();
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(Bytes(frames[1].begin(), frames[1].begin() + 10),
+    ASSERT_EQ(frames.size(), 4u) << "the EEPROM write, its read-back, the packet, its query";
+    EXPECT_EQ(Bytes(frames[2].begin(), frames[2].begin() + 10),
               header({0x55, 0x02, 0x01, 0x00, 0x55, 0xAA, 0x00, 0x10, 0x00, 0x00}));
     engine.start();
     engine.finalCheck(*port, observer);

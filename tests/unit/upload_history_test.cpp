@@ -50,7 +50,7 @@ TEST(HistoryLine, IsOneJsonObjectOnOneLineWithEveryField) {
               "\"file_size\": 3, \"file_sha256\": "
               "\"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\", \"outcome\": "
               "\"finished\", \"reason\": null, \"state\": \"Upload finished, device was restarted "
-              "and reconnected\", \"settings_before\": \"05 02 03 21 19 11 22 00 00 00 00 33\", "
+              "and reconnected\", \"written_again\": 0, \"settings_before\": \"05 02 03 21 19 11 22 00 00 00 00 33\", "
               "\"settings_after\": \"06 01 01 12 1E 00 00 00 00 00 00 00\"}\n");
 }
 
