@@ -113,6 +113,7 @@ Timing uploadOnce(SerialPort& port, const std::vector<UploadStep>& steps,
         }
     }
     const auto last_tick = Steady::now();
+    engine.confirmWrites(port);
     engine.finalCheck(port, quiet);
     engine.sendRestart(port);
     return {Seconds(last_tick - first_tick).count(), Seconds(Steady::now() - load).count()};

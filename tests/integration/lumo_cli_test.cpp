@@ -91,6 +91,82 @@ TEST_F(LumoCli, SetWritesWithTheWindowsRulesAndShowsTheReadBack) {
     EXPECT_EQ(settings()[4], 30);
 }
 
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(LumoCli, SetIsJudgedByWhatTheControllerReadsBack) {
+    using Kind = sim::LineLoss::Kind;
+    struct Case {
+        const char* what;
+        std::function<void(sim::ControllerOptions&)> fault;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"a worn cell keeps another speed", [](auto& o) { o.faults.stores_other_speed = true; }, 4,
+         "lumo-cli: the controller holds other settings than were written: speed: 25 mph "
+         "written, 26 mph held\n"},
+        {"noise before the acknowledgement",
+         [](auto& o) {
+             o.faults.line_losses = {{Kind::NoiseBeforeReply, 0x05, 1}};
+         },
+         0, ""},
+        {"the acknowledgement lost",
+         [](auto& o) {
+             o.faults.line_losses = {{Kind::ReplyLost, 0x05, 1}};
+         },
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        sim::ControllerOptions options;
+        c.fault(options);
+        start(options);
+        const RunResult r = cli({"set", "PORT", "speed=25"});
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
+}
+
+TEST_F(LumoCli, AnUploadOverALineThatLosesFramesWritesAgainWhatWasLost) {
+    using Kind = sim::LineLoss::Kind;
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+    for (const bool record_by_record : {false, true}) {
+        // A packet and the checksum query after it never reach the controller.
+        sim::ControllerOptions options;
+        options.faults.line_losses = {{Kind::FrameLost, 0x02, 5, 1}};
+        start(options);
+        std::vector<std::string> args = {"upload", "PORT", file};
+        if (record_by_record) {
+            args.emplace_back("--record-by-record");
+        }
+        const RunResult r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("Written again: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Upload finished"), std::string::npos) << r.out;
+        const sim::MemoryImage expected = expectedImage(file);
+        const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
+        EXPECT_EQ(actual.flash, expected.flash) << record_by_record;
+        EXPECT_NE(readText(historyFile()).find("\"outcome\": \"finished\""), std::string::npos);
+        EXPECT_EQ(readText(historyFile()).find("\"written_again\": 0"), std::string::npos);
+        std::filesystem::remove(historyFile());
+    }
+    // Lost again when written again: firmware incomplete, and the history says
+    // so. The file's one EEPROM packet aside, a clean upload counts its
+    // WriteFlash frames: the next one is the first written again.
+    start();
+    ASSERT_EQ(cli({"upload", "PORT", file}).status, 0);
+    const unsigned rewrite = packets() - 1 + 1;
+    sim::ControllerOptions options;
+    options.faults.line_losses = {{Kind::FrameLost, 0x02, 1}, {Kind::FrameLost, 0x02, rewrite}};
+    start(options);
+    const RunResult r = cli({"upload", "PORT", file, "--json"});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.out.find("\"unconfirmed\":{\"count\":1"), std::string::npos) << r.out;
+    EXPECT_NE(readText(historyFile()).find("\"outcome\": \"incomplete\""), std::string::npos);
+}
+
 TEST_F(LumoCli, BadSettingsAreRefusedBeforeAnythingIsWritten) {
     start();
     const std::vector<std::vector<std::string>> cases = {

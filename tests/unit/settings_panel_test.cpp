@@ -184,6 +184,30 @@ TEST_F(SettingsPanel, RefusedWriteKeepsTheEditInTheCopyAndSendsItWithTheNextChan
     EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::ReadEPROM);
 }
 
+TEST_F(SettingsPanel, TheReadBackJudgesWhatTheControllerHolds) {
+    // A worn cell keeps the speed limit one higher: the panel shows what the
+    // controller holds, and says why it differs.
+    rig.model.faults().stores_other_speed = true;
+    rig.dialog.click(1007);
+    EXPECT_EQ(rig.controllerSettings(), block(3, 3, 0x21, 26));
+    EXPECT_TRUE(rig.dialog.isChecked(1007));
+    EXPECT_EQ(rig.dialog.text(kSpeedEdit), "26");
+    EXPECT_EQ(rig.dialog.text(kStatusLine), "The controller kept other settings");
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+              "The controller holds other settings than were written (speed: 25 mph written, 26 "
+              "mph held): the window shows what it holds");
+
+    // Stray bytes before the next acknowledgement garble it; the read-back
+    // shows the change stored.
+    rig.model.faults().stores_other_speed = false;
+    rig.model.faults().line_losses = {{sim::LineLoss::Kind::NoiseBeforeReply, 0x05, 2}};
+    rig.dialog.click(1010);
+    EXPECT_EQ(rig.controllerSettings(), block(3, 2, 0x21, 26));
+    EXPECT_TRUE(rig.dialog.isChecked(1010));
+    EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::ReadEPROM)
+        << "the read-back is shown";
+}
+
 TEST(SettingsPanelNotConnected, ShowsZeroAndReportsTheMissingPort) {
     WindowRig rig;
     rig.dialog.click(kUnit);

@@ -392,6 +392,35 @@ TEST(SimModel, GoesSilentAfterTheGivenNumberOfPackets) {
     EXPECT_TRUE(send(model, kReadInfo).empty());
 }
 
+TEST(SimModel, ALineLosesTheFramesAndRepliesItIsToldTo) {
+    using Kind = LineLoss::Kind;
+    ControllerOptions options;
+    options.faults.line_losses = {{Kind::FrameLost, command::kWriteFlash, 2, 1},
+                                  {Kind::ReplyLost, command::kWriteFlash, 4},
+                                  {Kind::NoiseBeforeReply, command::kChecksum, 3}};
+    ControllerModel model(options);
+    auto packet = [](std::uint32_t address) {
+        return withData(header(command::kWriteFlash, 1, true, address), {0x00});
+    };
+    const Bytes query = header(command::kChecksum, 1, false, 0x1000);
+    EXPECT_EQ(send(model, packet(0x1000)).size(), 1u);
+    // The second packet and the frame behind it never arrive: nothing written.
+    EXPECT_TRUE(send(model, packet(0x1001)).empty());
+    EXPECT_TRUE(send(model, query).empty());
+    EXPECT_EQ(model.flash()[0x1001], kErased);
+    EXPECT_EQ(send(model, packet(0x1002)).size(), 1u);
+    // The fourth is written, its reply lost.
+    EXPECT_TRUE(send(model, packet(0x1003)).empty());
+    EXPECT_EQ(model.flash()[0x1003], 0x00);
+    // The third checksum query's reply comes after stray bytes.
+    EXPECT_EQ(send(model, query).size(), 1u);
+    const std::vector<Bytes> noisy = send(model, query);
+    ASSERT_EQ(noisy.size(), 1u);
+    EXPECT_EQ(Bytes(noisy[0].begin(), noisy[0].begin() + 3),
+              Bytes(kLineNoise.begin(), kLineNoise.end()));
+    EXPECT_EQ(model.framesReceived(), 5u) << "lost frames leave no trace";
+}
+
 TEST(SimModel, RandomBytesNeverBreakIt) {
     ControllerModel model({});
     std::mt19937 random(1234);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "sim/sim_options.h"
 
 namespace lumo::sim {
@@ -79,6 +81,44 @@ TEST(SimOptions, MistakesAreNamed) {
         std::string error;
         EXPECT_FALSE(parseSimOptions(args, options, error));
         EXPECT_EQ(error, message);
+    }
+}
+
+TEST(SimOptions, ALineThatLosesFramesIsGivenByCommandAndCount) {
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(
+        parseSimOptions({"--lose-frame", "write-flash:5+1", "--lose-frame", "write-eeprom:1",
+                         "--lose-reply", "checksum:2", "--noise-before-reply", "read-info:1"},
+                        options, error))
+        << error;
+    using Kind = LineLoss::Kind;
+    const auto& losses = options.controller.faults.line_losses;
+    ASSERT_EQ(losses.size(), 4u);
+    const std::tuple<Kind, std::uint8_t, unsigned, unsigned> expected[] = {
+        {Kind::FrameLost, command::kWriteFlash, 5, 1},
+        {Kind::FrameLost, command::kWriteEeprom, 1, 0},
+        {Kind::ReplyLost, command::kChecksum, 2, 0},
+        {Kind::NoiseBeforeReply, command::kReadInfo, 1, 0},
+    };
+    for (std::size_t i = 0; i < losses.size(); ++i) {
+        EXPECT_EQ(
+            std::make_tuple(losses[i].kind, losses[i].command, losses[i].nth, losses[i].after),
+            expected[i])
+            << i;
+    }
+    for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--lose-frame", "write-flash"},
+             {"--lose-frame", "write-flash:0"},
+             {"--lose-frame", "flash:1"},
+             {"--lose-frame", "write-flash:1+"},
+             {"--lose-frame", "write-flash:+1"},
+             {"--lose-reply", "checksum:1+1"},
+             {"--noise-before-reply", "checksum:x"},
+         }) {
+        SimOptions bad;
+        EXPECT_FALSE(parseSimOptions({option, value}, bad, error)) << option << " " << value;
+        EXPECT_EQ(error, "bad value for " + option + ": '" + value + "'");
     }
 }
 
