@@ -221,6 +221,9 @@ void UploadEngine::checkBlock(const std::uint8_t* reply, UploadWrite& write) {
 }
 
 void UploadEngine::readBack(SerialPort& port, UploadWrite& write, bool as_file) {
+    if (m_silent) {
+        return;
+    }
     const auto count = static_cast<std::uint16_t>(write.data.size());
     const CommandData query = readEepromCommand(write.address, count);
     port.discardInput();
@@ -340,6 +343,9 @@ UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<
 }
 
 void UploadEngine::askChecksum(SerialPort& port, UploadWrite& write) {
+    if (m_silent) {
+        return;  // nobody answers: the write stays unconfirmed
+    }
     const CommandData query = checksumQuery(static_cast<std::uint16_t>(write.data.size()),
                                             static_cast<std::uint16_t>(write.address));
     port.discardInput();
@@ -358,8 +364,11 @@ void UploadEngine::sendAgain(SerialPort& port, UploadWrite& write) {
         CommandData::make(code, static_cast<std::uint16_t>(write.data.size()), true, write.address);
     FlashPacket packet{};
     packet.setFrame(header, write.data.data(), write.data.size());
-    m_report.written_again.add(write.address);
     write.confirmed = false;
+    if (m_silent) {
+        return;
+    }
+    m_report.written_again.add(write.address);
     port.discardInput();
     if (!port.WriteSerialPort(packet.frame.data(), packet.length)) {
         return;  // the line failed: the write stays unconfirmed
@@ -370,6 +379,9 @@ void UploadEngine::sendAgain(SerialPort& port, UploadWrite& write) {
 }
 
 void UploadEngine::eraseRows(SerialPort& port, const WriteLedger::RowRun& run) {
+    if (m_silent) {
+        return;
+    }
     const CommandData erase = eraseRowsCommand(run.address, run.rows);
     port.discardInput();
     if (!port.WriteSerialPort(erase.data(), CommandData::kSize)) {
@@ -399,7 +411,7 @@ void UploadEngine::writeAgain(SerialPort& port) {
         askChecksum(port, m_ledger.at(index));
     }
     for (UploadWrite& write : m_ledger.writes()) {
-        if (write.eeprom && !write.refused && !write.confirmed && !m_silent) {
+        if (write.eeprom && !write.refused && !write.confirmed) {
             sendAgain(port, write);
             readBack(port, write, true);
         }
@@ -408,7 +420,7 @@ void UploadEngine::writeAgain(SerialPort& port) {
 
 void UploadEngine::confirmWrites(SerialPort& port) {
     for (UploadWrite& write : m_ledger.writes()) {
-        if (write.refused || write.confirmed || m_silent) {
+        if (write.refused || write.confirmed) {
             continue;
         }
         if (write.eeprom) {
@@ -417,9 +429,7 @@ void UploadEngine::confirmWrites(SerialPort& port) {
             askChecksum(port, write);
         }
     }
-    if (!m_silent) {
-        writeAgain(port);
-    }
+    writeAgain(port);
     m_report.unconfirmed = {};
     for (const UploadWrite& write : m_ledger.writes()) {
         if (!write.refused && !write.confirmed) {

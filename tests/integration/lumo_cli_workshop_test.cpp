@@ -230,6 +230,26 @@ TEST_F(Workshop, UploadKeepsTheCustomersSettingsWhateverTheyAreAndTakesTheNewVer
         << plain.out;
 }
 
+TEST_F(Workshop, KeepSettingsOverALineThatLosesFrames) {
+    // The file's settings block never reaches the controller and is written
+    // again; the customer's settings written back get an acknowledgement
+    // garbled by stray bytes, and the read-back shows them held.
+    using Kind = sim::LineLoss::Kind;
+    sim::ControllerOptions options;
+    options.settings = {3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};
+    options.faults.line_losses = {{Kind::FrameLost, 0x05, 1}, {Kind::NoiseBeforeReply, 0x05, 3}};
+    start(options);
+    TempFolder folder;
+    const RunResult r = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Written again: 1 write was not confirmed at first and written again, "
+                         "the first at 0xF00010"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Settings kept"), std::string::npos) << r.out;
+    EXPECT_EQ(settings(), (Block{5, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST_F(Workshop, KeepSettingsNeverErasesWithoutTheSettingsSafeOnDisk) {
     start();
     // No file can be made in /proc, not even by root.

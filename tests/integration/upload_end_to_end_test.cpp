@@ -100,7 +100,7 @@ TEST_F(UploadEndToEnd, ControllerFallingSilentMidUpload) {
     options.faults.silent_after_packets = 1;  // of 4: the last packets go unanswered
     start(options, "sample_v5.hex");
     upload();
-    // Three replies missed in a row: the upload stops, the port stays open.
+    // A reply missed and ReadInfo unanswered: the upload stops, the port stays open.
     EXPECT_EQ(dialog->toolTip(kStatusLine),
               "Upload stopped: the controller stopped answering; the firmware is incomplete: "
               "Disconnect, Connect and Load again");

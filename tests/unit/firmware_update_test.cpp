@@ -97,24 +97,6 @@ TEST_F(FirmwareUpdate, UploadWritesTheFileRestartsAndReconnects) {
     EXPECT_TRUE(d.isEnabled(kLoad));
 }
 
-TEST_F(FirmwareUpdate, WhatTheLineLostIsWrittenAgainAndNamedAtTheEnd) {
-    // The packet and its checksum query never reach the controller.
-    WindowRig rig({}, files());
-    rig.connect();
-    rig.model.faults().line_losses = {{sim::LineLoss::Kind::FrameLost, 0x02, 1, 1}};
-    rig.dialog.click(kLoad);
-    rig.runUpload();
-    EXPECT_EQ(rig.dialog.text(kStatusLine),
-              "Upload finished, device was restarted and reconnected");
-    EXPECT_EQ(
-        rig.dialog.toolTip(kStatusLine),
-        "Upload finished, device was restarted and reconnected; 1 write was not confirmed at "
-        "first and written again, the first at 0x001000: the line lost data, check the cable");
-    EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
-    EXPECT_EQ(rig.model.flash()[0x1003], 0x14);
-    EXPECT_EQ(rig.model.restarts(), 1u);
-}
-
 TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
     struct Case {
         const char* what;
@@ -448,6 +430,27 @@ TEST_F(FirmwareUpdate, LoadWithoutAPortDoesNothing) {
     rig.dialog.click(kLoad);
     EXPECT_EQ(rig.window.m_upload_timer, 0u);
     EXPECT_TRUE(rig.device.script->written().empty());
+}
+
+TEST_F(FirmwareUpdate, WhatTheLineLostIsWrittenAgainAndNamedAtTheEnd) {
+    // The packet and its checksum query never reach the controller, packed
+    // or record by record.
+    for (const bool packed : {true, false}) {
+        WindowRig rig(packed ? sim::ControllerOptions{} : tellingNoPacketSize(), files());
+        rig.connect();
+        rig.model.faults().line_losses = {{sim::LineLoss::Kind::FrameLost, 0x02, 1, 1}};
+        rig.dialog.click(kLoad);
+        rig.runUpload();
+        EXPECT_EQ(rig.dialog.text(kStatusLine),
+                  "Upload finished, device was restarted and reconnected");
+        EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+                  "Upload finished, device was restarted and reconnected; 1 write was not "
+                  "confirmed at first and written again, the first at 0x001000: the line lost "
+                  "data, check the cable");
+        EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
+        EXPECT_EQ(rig.model.flash()[0x1003], 0x14);
+        EXPECT_EQ(rig.model.restarts(), 1u);
+    }
 }
 
 }  // namespace

@@ -117,6 +117,12 @@ TEST(LineLossUpload, WhatTheLineLostIsWrittenAgainUntilTheControllerHoldsTheFile
                            {Kind::FrameLost, command_code::kWriteFlash, last - 2, 1}};
          },
          2},
+        // The final query follows the file's last block query.
+        {"the final checksum query", kSample,
+         [](unsigned last) {
+             return Losses{{Kind::FrameLost, command_code::kChecksum, last + 1}};
+         },
+         0},
         {"the first EEPROM write", kSample,
          [](unsigned) {
              return Losses{{Kind::FrameLost, command_code::kWriteEPROM, 1}};
