@@ -229,6 +229,30 @@ TEST_F(SerialPortTest, ATricklingReplyEndsAPauseOnlyWhenWhole) {
     EXPECT_EQ(slow.script->queued(), info.size()) << "what came stays queued";
 }
 
+TEST_F(SerialPortTest, AnAnswerSplitAcrossReadsBehindALateReplyIsFound) {
+    // A late acknowledgement of an earlier packet and the first `split`
+    // bytes of the awaited one come in one read, the rest 40 ms later.
+    const CommandData packet = CommandData::make(command_code::kWriteFlash, 64, true, 0x1040);
+    const CommandData earlier = CommandData::make(command_code::kWriteFlash, 64, true, 0x1000);
+    const Bytes answer = ackReply(0x01, packet);
+    for (const std::size_t split : {0u, 1u, 5u, 10u, 11u}) {
+        DeviceRig line;
+        auto port = line.openPort();
+        Bytes first = ackReply(0x01, earlier);
+        first.insert(first.end(), answer.begin(), answer.begin() + static_cast<long>(split));
+        line.script->arriveNow(first);
+        if (split < answer.size()) {
+            line.script->arriveAt(40,
+                                  Bytes(answer.begin() + static_cast<long>(split), answer.end()));
+        }
+        const std::uint8_t* reply = port->readAnswer(packet, AckReply::kSize);
+        ASSERT_NE(reply, nullptr) << split;
+        EXPECT_EQ(Bytes(reply, reply + AckReply::kSize), answer) << split;
+        // Found as soon as it is whole: at once when it was held already.
+        EXPECT_EQ(line.clock.nowMs(), split == answer.size() ? 0u : 40u) << split;
+    }
+}
+
 TEST_F(SerialPortTest, AwaitedReplyIsReadWholeIntoTheReplyBuffer) {
     auto port = rig.openPort();
     rig.script->arriveNow(numbered(11));

@@ -2,6 +2,8 @@
 // its time, the file's SHA-256, and what turns the history off.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "update/sha256.h"
 #include "update/upload_history.h"
 
@@ -50,7 +52,8 @@ TEST(HistoryLine, IsOneJsonObjectOnOneLineWithEveryField) {
               "\"file_size\": 3, \"file_sha256\": "
               "\"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\", \"outcome\": "
               "\"finished\", \"reason\": null, \"state\": \"Upload finished, device was restarted "
-              "and reconnected\", \"written_again\": 0, \"settings_before\": \"05 02 03 21 19 11 22 00 00 00 00 33\", "
+              "and reconnected\", \"written_again\": 0, \"settings_before\": \"05 02 03 21 19 11 "
+              "22 00 00 00 00 33\", "
               "\"settings_after\": \"06 01 01 12 1E 00 00 00 00 00 00 00\"}\n");
 }
 
@@ -85,6 +88,22 @@ TEST(HistoryLine, EscapesTextAsJsonAndBytesThatAreNoUtf8AsLumoCliShowsThem) {
     };
     for (const auto& [text, json] : cases) {
         EXPECT_EQ(jsonString(text), json);
+    }
+}
+
+TEST(HistoryLine, EveryControlCharacterIsEscaped) {
+    // A file or port name holding any of them keeps the line valid JSON.
+    std::vector<unsigned char> controls;
+    for (unsigned char c = 0x00; c < 0x20; ++c) {
+        controls.push_back(c);
+    }
+    controls.push_back(0x7F);
+    for (const unsigned char c : controls) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04X", c);
+        EXPECT_EQ(jsonString(std::string("a") + static_cast<char>(c) + "b"),
+                  std::string("\"a") + escape + "b\"")
+            << static_cast<int>(c);
     }
 }
 
