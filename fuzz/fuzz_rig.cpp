@@ -43,6 +43,7 @@ void upload(SerialPort& port, Queue queue, Diagnostics& diagnostics) {
     while (engine.uploadTick(port, queue, counter, observer) ==
            UploadEngine::TickOutcome::Continue) {
     }
+    engine.confirmWrites(port);
     engine.finalCheck(port, observer);
     engine.sendRestart(port);
 }

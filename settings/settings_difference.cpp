@@ -3,13 +3,24 @@
 namespace lumo {
 namespace {
 
+// Appended piece by piece: the 32-bit Windows compiler at -O3 takes a text
+// joined in front of a temporary for an overlapping copy.
 void addDifference(std::string& text, const std::string& field, int written, int held,
                    const char* unit = "") {
     if (written == held) {
         return;
     }
-    text += (text.empty() ? "" : "; ") + field + ": " + std::to_string(written) + unit +
-            " written, " + std::to_string(held) + unit + " held";
+    if (!text.empty()) {
+        text += "; ";
+    }
+    text += field;
+    text += ": ";
+    text += std::to_string(written);
+    text += unit;
+    text += " written, ";
+    text += std::to_string(held);
+    text += unit;
+    text += " held";
 }
 
 }  // namespace
@@ -22,8 +33,9 @@ std::string settingsDifferences(const SettingsBlock& written, const SettingsBloc
     addDifference(text, "remote", written.remote, held.remote);
     addDifference(text, "speed", written.speed_limit, held.speed_limit, " mph");
     for (std::size_t i = 0; i < written.reserved.size(); ++i) {
-        addDifference(text, "reserved byte " + std::to_string(i + 1), written.reserved[i],
-                      held.reserved[i]);
+        std::string field = "reserved byte ";
+        field += std::to_string(i + 1);
+        addDifference(text, field, written.reserved[i], held.reserved[i]);
     }
     return text;
 }

@@ -31,9 +31,11 @@ std::string mismatchText(const UploadReport::Tally& blocks) {
 }
 
 std::string incompleteText(const UploadReport::Tally& writes) {
-    return "Error: firmware incomplete: " + counted(writes.count, "write", "writes") +
-           " not confirmed even when written again, the first at " +
-           packetAddressText(writes.first);
+    std::string text = "Error: firmware incomplete: ";
+    text += counted(writes.count, "write", "writes");
+    text += " not confirmed even when written again, the first at ";
+    text += packetAddressText(writes.first);
+    return text;
 }
 
 std::string writtenAgainText(const UploadReport::Tally& writes) {
