@@ -34,12 +34,22 @@ for folder in update_file upload; do
 done
 "$build/fuzz/lumo_fuzz_seeds" "$seeds"
 
+# The longest input of the targets whose every input is a whole update file
+# uploaded: a few dozen records reach every path, and whole firmware files
+# would cost each input milliseconds (the seeds are cut to it).
+max_len() {
+  case $1 in
+    fuzz_update_file | fuzz_upload) echo "-max_len=2048" ;;
+    *) echo "-max_len=4096" ;;
+  esac
+}
+
 # One target's run: new inputs go to its work folder, the tree's corpus and
 # the seeds are read.
 fuzz_one() {
   local target=$1 name=${1#fuzz_}
   mkdir -p "$work/$name" "$seeds/$name" "fuzz/corpus/$name"
-  "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  "$build/fuzz/$target" "$(max_len "$target")" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$findings/$target-" -close_fd_mask=3 \
     "$work/$name" "fuzz/corpus/$name" "$seeds/$name" >"$build/$target.log" 2>&1
 }
@@ -82,8 +92,8 @@ if [ "$update_corpus" = yes ]; then
     name=${target#fuzz_}
     merged="$build/merged/$name"
     rm -rf "$merged" && mkdir -p "$merged"
-    "$build/fuzz/$target" -merge=1 -close_fd_mask=3 "$merged" "fuzz/corpus/$name" \
-      "$work/$name" "$seeds/$name" >"$build/$target.merge.log" 2>&1
+    "$build/fuzz/$target" "$(max_len "$target")" -merge=1 -close_fd_mask=3 "$merged" \
+      "fuzz/corpus/$name" "$work/$name" >"$build/$target.merge.log" 2>&1
     rm -rf "fuzz/corpus/$name" && mv "$merged" "fuzz/corpus/$name"
     echo "$target: $(find "fuzz/corpus/$name" -type f | wc -l) inputs kept in fuzz/corpus/$name"
   done
