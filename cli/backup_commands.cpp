@@ -8,6 +8,7 @@
 #include "device/connect.h"
 #include "device/port_advice.h"
 #include "os/posix/new_file.h"
+#include "platform/list_items.h"
 #include "settings/settings_difference.h"
 #include "update/input_file.h"
 
@@ -110,7 +111,8 @@ int restore(const Args& given, CliContext& c) {
         return exit_code::kNoController;
     }
     const Backup here = backupOf(*port);
-    if (here.device_id != saved.device_id && !force) {
+    // Hex digits in either case name the same device, as history --device takes them.
+    if (!ListItems::equalIgnoringCase(here.device_id, saved.device_id) && !force) {
         errorMessage(c) << args[1] << " was made on a controller with device id " << saved.device_id
                         << ", this one has " << here.device_id
                         << ": nothing was written (--force restores it all the same)";

@@ -296,8 +296,10 @@ int runLine(const std::vector<std::string>& args, CliContext& context) {
         return args.empty() ? exit_code::kUsage : exit_code::kOk;
     }
     const auto command = commands().find(args[0]);
-    if (command != commands().end() &&
-        std::find(args.begin(), args.end(), "--help") != args.end()) {
+    const bool help = std::any_of(args.begin() + 1, args.end(), [](const std::string& arg) {
+        return arg == "--help" || arg == "-h";
+    });
+    if (command != commands().end() && help) {
         context.out << "Usage: lumo-cli " << command->second.usage << "\n"
                     << command->second.help << '\n';
         return exit_code::kOk;

@@ -386,9 +386,16 @@ TEST_F(LumoCli, RejectedUpdateFileSendsNothing) {
 TEST_F(LumoCli, HelpAndUsage) {
     for (const char* command :
          {"ports", "info", "get", "set", "upload", "backup", "restore", "history"}) {
-        const RunResult help = runProgram(LUMO_CLI_PATH, {command, "--help"});
-        EXPECT_EQ(help.status, 0) << command;
-        EXPECT_EQ(help.out.rfind(std::string("Usage: lumo-cli ") + command, 0), 0u) << help.out;
+        for (const char* option : {"--help", "-h"}) {
+            // Also after a port, where -h is never taken for one.
+            for (const std::vector<std::string>& args :
+                 {std::vector<std::string>{command, option}, {command, "pts/99", option}}) {
+                const RunResult help = runProgram(LUMO_CLI_PATH, args);
+                EXPECT_EQ(help.status, 0) << command << " " << option;
+                EXPECT_EQ(help.out.rfind(std::string("Usage: lumo-cli ") + command, 0), 0u)
+                    << help.out;
+            }
+        }
     }
     EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"--help"}).status, 0);
     EXPECT_EQ(runProgram(LUMO_CLI_PATH, {}).status, 2);

@@ -149,6 +149,14 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
     const std::string other = folder.write("other.json", std::get<1>(cases[7])).string();
     EXPECT_EQ(cli({"restore", "PORT", other, "--force"}).status, 0);
     EXPECT_EQ(settings(), kInitial);
+    // The same device id in lower case is the same controller.
+    ASSERT_EQ(cli({"set", "PORT", "speed=10"}).status, 0);
+    const std::string lower =
+        folder.write("lower.json", changed("\"device_id\": \"0A55\"", "\"device_id\": \"0a55\""))
+            .string();
+    const RunResult same = cli({"restore", "PORT", lower});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(settings(), kInitial);
 
     // A FIFO is no backup: refused at once, never waited on.
     const std::string fifo = (folder.path() / "fifo.json").string();
