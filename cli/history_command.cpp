@@ -137,7 +137,11 @@ bool readHistory(const std::string& place, const std::string& device, std::vecto
     const std::string problem =
         error ? error.message()
               : inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max());
-    std::ifstream in(place, std::ios::binary);
+    // Looked at before it is opened: opening a FIFO would wait for a writer.
+    std::ifstream in;
+    if (problem.empty()) {
+        in.open(place, std::ios::binary);
+    }
     if (!problem.empty() || !in) {
         errorMessage(c) << "cannot read the history " << place << ": "
                         << (problem.empty() ? std::strerror(errno) : problem);

@@ -283,6 +283,8 @@ TEST_F(CliHistory, ShowsTheHistoryAsATableOrJsonSkippingDamagedLines) {
 TEST_F(CliHistory, AHistoryThatCannotBeReadIsToldWithTheReason) {
     const std::pair<std::function<void()>, std::string> cases[] = {
         {[&] { fs::create_directories(historyFile()); }, "not a regular file"},
+        // Opened, a FIFO would wait for a writer that never comes.
+        {[&] { ASSERT_EQ(::mkfifo(historyFile().c_str(), 0600), 0); }, "not a regular file"},
         {[&] { fs::create_symlink(historyFile(), historyFile()); },
          std::make_error_code(std::errc::too_many_symbolic_link_levels).message()},
     };
