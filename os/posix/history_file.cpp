@@ -21,24 +21,35 @@ std::string reason(const std::string& path, const std::string& why) {
     return "cannot write " + path + ": " + why;
 }
 
-// Every missing folder on the way to `folder`, made private.
-void makeFolders(const std::filesystem::path& folder) {
+// Every missing folder on the way to `folder`, made private; empty, or why
+// the first folder that could not be made was not.
+std::string makeFolders(const std::filesystem::path& folder) {
     std::filesystem::path made;
     for (const auto& part : folder) {
         made /= part;
-        ::mkdir(made.c_str(), kFolderMode);  // one that exists stays as it is
+        if (::mkdir(made.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+            return "cannot make " + made.string() + ": " + std::strerror(errno);
+        }
     }
+    return {};
 }
 
-int openForAppending(const std::string& path) {
+// The file opened to append to, or -1 with why it was not.
+int openForAppending(const std::string& path, std::string& why) {
     // Read as well as appended to: the last byte tells whether the last line
     // ended. O_NONBLOCK: a FIFO put in the file's place must not hold the
     // upload's end; a regular file ignores it.
     constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd = ::open(path.c_str(), kFlags, kFileMode);
     if (fd < 0 && errno == ENOENT) {
-        makeFolders(std::filesystem::path(path).parent_path());
+        why = makeFolders(std::filesystem::path(path).parent_path());
+        if (!why.empty()) {
+            return -1;  // the step that failed tells why
+        }
         fd = ::open(path.c_str(), kFlags, kFileMode);
+    }
+    if (fd < 0) {
+        why = std::strerror(errno);
     }
     return fd;
 }
@@ -79,9 +90,10 @@ bool PosixHistoryFile::append(const std::string& line, std::string& error) {
         error = "there is no place for the history: neither XDG_STATE_HOME nor HOME is set";
         return false;
     }
-    const int fd = openForAppending(m_path);
+    std::string not_opened;
+    const int fd = openForAppending(m_path, not_opened);
     if (fd < 0) {
-        error = reason(m_path, std::strerror(errno));
+        error = reason(m_path, not_opened);
         return false;
     }
     // Appenders take turns until the close: a write under way can show a

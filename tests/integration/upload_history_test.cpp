@@ -179,7 +179,9 @@ TEST_F(CliHistory, AHistoryThatCannotBeWrittenNeverStopsTheUpload) {
     };
     const Case cases[] = {
         {plain.string(), {}, "Not a directory"},
-        {"/proc", {"--json"}, "No such file or directory"},
+        // The folder that could not be made says why.
+        {"/proc", {"--json"}, "cannot make /proc/lumo-config: No such file or directory"},
+        {"/dev/pts", {}, "cannot make /dev/pts/lumo-config: Operation not permitted"},
     };
     for (const Case& c : cases) {
         start();
