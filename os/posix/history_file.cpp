@@ -38,8 +38,10 @@ std::string makeFolders(const std::filesystem::path& folder) {
 int openForAppending(const std::string& path, std::string& why) {
     // Read as well as appended to: the last byte tells whether the last line
     // ended. O_NONBLOCK: a FIFO put in the file's place must not hold the
-    // upload's end; a regular file ignores it.
-    constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // upload's end; a regular file ignores it. O_NOFOLLOW: a link in the
+    // file's place (to another user's file, under sudo) is never followed.
+    constexpr int kFlags =
+        O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     int fd = ::open(path.c_str(), kFlags, kFileMode);
     if (fd < 0 && errno == ENOENT) {
         why = makeFolders(std::filesystem::path(path).parent_path());
@@ -49,7 +51,8 @@ int openForAppending(const std::string& path, std::string& why) {
         fd = ::open(path.c_str(), kFlags, kFileMode);
     }
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = errno == ELOOP ? "it is a symbolic link, which the history never follows"
+                             : std::strerror(errno);
     }
     return fd;
 }
@@ -105,6 +108,8 @@ bool PosixHistoryFile::append(const std::string& line, std::string& error) {
         why = std::strerror(errno);
     } else if (!S_ISREG(status.st_mode)) {
         why = "not a regular file";
+    } else if (status.st_uid != ::geteuid()) {
+        why = "it belongs to another user";  // whose file's mode is never changed
     } else if (::fchmod(fd, kFileMode) != 0) {
         why = std::strerror(errno);
     } else {

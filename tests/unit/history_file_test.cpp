@@ -2,6 +2,7 @@
 // and why it could not be written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,8 @@ TEST(HistoryFile, MakesItsFoldersPrivateAndKeepsTheFileToItsOwner) {
     std::string error;
     ASSERT_TRUE(history.append("{\"a\": 1}\n", error)) << error;
     EXPECT_EQ(modeOf(state), 0700u);
-    EXPECT_EQ(modeOf(state.parent_path()), modeOf(folder.path())) << "folders there stay as they are";
+    EXPECT_EQ(modeOf(state.parent_path()), modeOf(folder.path()))
+        << "folders there stay as they are";
     EXPECT_EQ(modeOf(state / "lumo-config"), 0700u);
     EXPECT_EQ(modeOf(file), 0600u);
 
@@ -83,18 +85,30 @@ TEST(HistoryFile, SaysWhyItsPlaceCannotBeWritten) {
     const fs::path plain = folder.write("plain", "");
     const fs::path fifo = folder.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::pair<std::string, std::string> cases[] = {
+    // Another user's file, and a link to it in the history's place.
+    const fs::path others = folder.write("others.jsonl", "{\"theirs\": 1}\n");
+    ASSERT_EQ(::chmod(others.c_str(), 0644), 0);
+    const bool other_owner = ::chown(others.c_str(), ::geteuid() + 1, ::getegid()) == 0;
+    const fs::path link = folder.path() / "link.jsonl";
+    fs::create_symlink(others, link);
+    std::vector<std::pair<std::string, std::string>> cases = {
         {(plain / "lumo-config" / "history.jsonl").string(), "Not a directory"},
         {folder.path().string(), "Is a directory"},
         // Opened without blocking, though nobody reads it.
         {fifo.string(), "not a regular file"},
+        {link.string(), "it is a symbolic link, which the history never follows"},
     };
+    if (other_owner) {  // chown takes root
+        cases.emplace_back(others.string(), "it belongs to another user");
+    }
     for (const auto& [path, why] : cases) {
         PosixHistoryFile history(path);
         std::string error;
         EXPECT_FALSE(history.append("{}\n", error)) << path;
         EXPECT_EQ(error, "cannot write " + path + ": " + why);
     }
+    EXPECT_EQ(readText(others), "{\"theirs\": 1}\n") << "nothing appended to another's file";
+    EXPECT_EQ(modeOf(others), 0644u) << "nor its mode changed";
     PosixHistoryFile nowhere("");
     std::string error;
     EXPECT_FALSE(nowhere.append("{}\n", error));
