@@ -77,7 +77,8 @@ TEST_F(UploadEndToEnd, AnUpdateOverOlderFirmwareLeavesOnlyTheNewFile) {
     openWindowWith("sample_v5.hex");
     upload();
     EXPECT_EQ(dialog->text(kStatusLine), kFinished);
-    const sim::MemoryImage expected = expectedImage(std::string(LUMO_TEST_DATA) + "/sample_v5.hex");
+    const sim::MemoryImage expected =
+        expectedImage(std::string(LUMO_TEST_DATA).append("/sample_v5.hex"));
     const sim::MemoryImage actual = controller->withModel([](auto& m) { return sim::imageOf(m); });
     EXPECT_EQ(actual.flash, expected.flash);
     EXPECT_EQ(actual.eeprom, expected.eeprom);

@@ -119,6 +119,8 @@ TEST_F(SysfsPortListTest, AUsbAdapterIsNamedByItsOwnProductAndOtherPortsByNone) 
 
 TEST_F(SysfsPortListTest, AProductNameIsTrimmedCutShortAndShownOnlyWhenPrintable) {
     const std::string long_name = "Serial Adapter With A Name Far Too Long For Any List";
+    // Appended, not added with +: GCC 12 warns falsely of bounds on a temporary plus a literal.
+    const auto cut = [](std::string kept) { return kept.append("\u2026"); };
     const struct {
         std::string raw;
         std::string shown;
@@ -130,10 +132,10 @@ TEST_F(SysfsPortListTest, AProductNameIsTrimmedCutShortAndShownOnlyWhenPrintable
         {long_name + "\n", "Serial Adapter With A Name Far Too Long\u2026"},
         {std::string(kMaxProductLength, 'A'), std::string(kMaxProductLength, 'A')},
         {std::string(kMaxProductLength + 1, 'A'),
-         std::string(kMaxProductLength - 1, 'A') + "\u2026"},
+         cut(std::string(kMaxProductLength - 1, 'A'))},
         // Multi-byte characters are counted, and cut, whole.
         {"\u00dcberl\u00e4nge " + std::string(60, 'x'),
-         "\u00dcberl\u00e4nge " + std::string(kMaxProductLength - 11, 'x') + "\u2026"},
+         cut("\u00dcberl\u00e4nge " + std::string(kMaxProductLength - 11, 'x'))},
         {"Prolific\u00ae USB-Serial", "Prolific\u00ae USB-Serial"},
         {"Two\nLines", ""},
         {"Clear\x1b[2J", ""},
