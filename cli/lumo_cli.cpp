@@ -13,6 +13,7 @@
 #include "os/posix/history_file.h"
 #include "os/posix/port_reservation.h"
 #include "os/posix/posix_serial_line.h"
+#include "os/posix/standard_descriptors.h"
 #include "os/posix/stream_diagnostics.h"
 #include "update/upload_history.h"
 
@@ -72,6 +73,7 @@ bool takeAnywhere(std::vector<std::string>& args, const std::string& option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumo::openMissingStandardDescriptors();
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool is_verbose = takeAnywhere(args, "--verbose");
     const bool no_history = takeAnywhere(args, lumo::kNoHistoryOption);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "os/posix/standard_descriptors.h"
 #include "sim/memory_dump.h"
 #include "sim/pty_server.h"
 #include "sim/sim_options.h"
@@ -42,6 +43,7 @@ bool dumpMemory(lumo::sim::SimulatedController& controller, const std::string& p
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumo::openMissingStandardDescriptors();
     lumo::sim::SimOptions options;
     std::string error;
     if (!lumo::sim::parseSimOptions({argv + 1, argv + argc}, options, error)) {

@@ -18,6 +18,7 @@
 #include "os/linux/udev_monitor.h"
 #include "os/posix/history_file.h"
 #include "os/posix/posix_serial_line.h"
+#include "os/posix/standard_descriptors.h"
 #include "os/posix/stream_diagnostics.h"
 #include "os/posix/xdg_url_opener.h"
 #include "sim/pty_server.h"
@@ -65,6 +66,7 @@ bool hasUpdateFiles(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumo::openMissingStandardDescriptors();
     if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h")) {
         std::cout << lumo::kDesktopUsage;
         return 0;

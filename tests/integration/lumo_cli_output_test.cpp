@@ -102,6 +102,24 @@ TEST_F(CliOutput, AReaderThatGoesAwayNeverStopsAnUpload) {
     }
 }
 
+TEST_F(CliOutput, ClosedStandardDescriptorsNeverSendTextDownTheLine) {
+    // Input and output closed by the caller: the files the upload opens
+    // must not take their numbers, or the progress goes to the controller.
+    unsigned frames[2] = {};
+    for (const bool closed : {false, true}) {
+        start();
+        const std::string redirect = closed ? " <&- >&-" : "";
+        const RunResult r = runProgram("/bin/sh",
+                                       {"-c", "exec \"$0\" \"$@\"" + redirect, LUMO_CLI_PATH,
+                                        "upload", sim->slaveName(), kSampleV5},
+                                       own());
+        EXPECT_EQ(r.status, 0) << redirect << ": " << r.err;
+        EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 1u) << redirect;
+        frames[closed] = sim->withModel([](auto& m) { return m.framesReceived(); });
+    }
+    EXPECT_EQ(frames[true], frames[false]) << "frames the controller received";
+}
+
 TEST_F(CliOutput, OutputThatCannotBeWrittenIsAnError) {
     start();
     const std::string lost =
