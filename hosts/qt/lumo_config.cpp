@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/window_texts.h"
 #include "hosts/qt/desktop_options.h"
+#include "hosts/qt/display_reach.h"
 #include "hosts/qt/qt_dialog_host.h"
 #include "hosts/qt/qt_graphics.h"
 #include "os/linux/sysfs_port_list.h"
@@ -36,13 +37,27 @@ bool hasArgument(int argc, char** argv, const std::string& wanted) {
     return false;
 }
 
-bool displayAvailable(int argc, char** argv) {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM") ||
-           hasArgument(argc, argv, "-platform");
+// Qt's platform named by the caller: it is left to Qt.
+bool platformChosen(int argc, char** argv) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return (platform != nullptr && *platform != '\0') || hasArgument(argc, argv, "-platform");
+}
+
+// False, having said why and what to do, where no display can be opened.
+bool displayOpens() {
+    const lumo::DisplayReach display = lumo::reachDisplay();
+    if (display.named.empty()) {
+        std::cerr << "lumo_config: there is no display to open the window on "
+                     "(neither DISPLAY nor WAYLAND_DISPLAY is set).\n";
+    } else if (!display.answers) {
+        std::cerr << "lumo_config: no display could be opened: nothing answers at " << display.named
+                  << ".\n";
+    } else {
+        return true;
+    }
+    std::cerr << "Start it on a desktop, or on a virtual display:\n"
+                 "  xvfb-run -a lumo_config --demo\n";
+    return false;
 }
 
 // Where the sample update files are: installed beside the program's share
@@ -75,11 +90,7 @@ int main(int argc, char** argv) {
         std::cout << "lumo_config " << LUMO_VERSION << '\n';
         return 0;
     }
-    if (!displayAvailable(argc, argv)) {
-        std::cerr << "lumo_config: there is no display to open the window on "
-                     "(neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                     "Start it on a desktop, or on a virtual display:\n"
-                     "  xvfb-run -a lumo_config --demo\n";
+    if (!platformChosen(argc, argv) && !displayOpens()) {
         return 1;
     }
 

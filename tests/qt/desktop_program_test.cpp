@@ -88,6 +88,27 @@ TEST_F(WithoutDisplay, TheProgramSaysSoAndHowToRunItOnAVirtualDisplay) {
     EXPECT_NE(help.out.find("--port PATH"), std::string::npos);
 }
 
+TEST_F(WithoutDisplay, ADisplayThatDoesNotAnswerIsNamedInsteadOfAnAbort) {
+    TempFolder runtime;  // a folder where no compositor listens
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"DISPLAY=:9093"}, "DISPLAY=:9093"},
+        {{"DISPLAY=unix:9093.0"}, "DISPLAY=unix:9093.0"},
+        {{"WAYLAND_DISPLAY=wayland-9093", "XDG_RUNTIME_DIR=" + runtime.path().string()},
+         "WAYLAND_DISPLAY=wayland-9093"},
+        {{"WAYLAND_DISPLAY=wayland-9093", "DISPLAY=:9093"},
+         "WAYLAND_DISPLAY=wayland-9093, DISPLAY=:9093"},
+    };
+    for (const auto& [environment, named] : cases) {
+        const RunResult result =
+            runProgram(LUMO_CONFIG_PATH, {"--demo"}, {.environment = environment});
+        EXPECT_EQ(result.status, 1) << named << ": " << result.err;
+        EXPECT_EQ(result.err, "lumo_config: no display could be opened: nothing answers at " +
+                                  named +
+                                  ".\nStart it on a desktop, or on a virtual display:\n"
+                                  "  xvfb-run -a lumo_config --demo\n");
+    }
+}
+
 TEST(DesktopProgram, TheDemoRunsUntilItIsEndedAndABadOptionIsAUsageError) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const RunResult bad = runProgram(LUMO_CONFIG_PATH, {"--colour"});
