@@ -17,18 +17,11 @@ namespace {
 
 // The text of a file that may be a backup: a regular file of at most 1 MiB.
 bool readBackupText(const std::string& path, std::string& text, std::string& error) {
-    if (const std::string problem = inputFileProblem(path, kMaxBackupFileBytes); !problem.empty()) {
-        error = path + " is " + problem + ", not a backup";
+    if (const std::string problem = readInputFile(path, kMaxBackupFileBytes, text);
+        !problem.empty()) {
+        error = inputRefusal(path, problem, "a backup");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    text = content.str();
     return true;
 }
 

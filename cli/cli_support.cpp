@@ -5,11 +5,21 @@
 #include "cli/printable_text.h"
 #include "device/connect.h"
 #include "device/port_advice.h"
+#include "update/input_file.h"
 
 namespace lumo::cli {
 
 ErrorMessage::~ErrorMessage() {
     m_err << kMessagePrefix + printable(m_text.str()) + '\n';  // one write: one line
+}
+
+std::string inputRefusal(const std::string& path, const std::string& problem,
+                         const std::string& not_what) {
+    if (problem.starts_with(kCannotBeRead)) {
+        std::string words = "cannot read " + path;
+        return words.append(problem.substr(kCannotBeRead.size()));
+    }
+    return path + " is " + problem + ", not " + not_what;
 }
 
 int usageError(CliContext& c, const std::string& message) {

@@ -48,6 +48,13 @@ inline ErrorMessage errorMessage(CliContext& c) {
 
 int usageError(CliContext& c, const std::string& message);
 
+// A file given on the command line and refused as input (see
+// readInputFile), in words: "cannot read fw.hex: Permission denied" where it
+// could not be read, else "fw.hex is not found, not an update file" with
+// `not_what` the kind of file it is not.
+std::string inputRefusal(const std::string& path, const std::string& problem,
+                         const std::string& not_what);
+
 // A command that changes the controller asks this before the change: when a
 // signal asked to stop, says that it stopped before `change` and nothing was
 // changed, and answers the signal's exit status; else 0, and the change goes

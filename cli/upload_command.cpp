@@ -529,7 +529,7 @@ int upload(const Args& given, CliContext& c) {
     std::string bytes;
     if (const std::string problem = readInputFile(path, kMaxUpdateFileBytes, bytes);
         !problem.empty()) {
-        errorMessage(c) << path << " is " << problem << ", not an update file; nothing was sent";
+        errorMessage(c) << inputRefusal(path, problem, "an update file") << "; nothing was sent";
         return exit_code::kUsage;
     }
     // One reading of the file: what is checked and sent is what the history names.

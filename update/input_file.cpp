@@ -1,26 +1,47 @@
 #include "update/input_file.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
 namespace lumo {
+namespace {
+
+// The words for a file the system would not let us look at or open, with
+// its reason where it gave one.
+std::string cannotBeRead(const std::error_code& error) {
+    std::string words(kCannotBeRead);
+    if (error) {
+        words.append(": ").append(error.message());
+    }
+    return words;
+}
+
+std::string largerThan(std::uintmax_t max_bytes) {
+    return "larger than " + std::to_string(max_bytes >> 20) + " MiB";
+}
+
+}  // namespace
 
 std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) {
+    if (status.type() == fs::file_type::not_found) {
         return "not found";
+    }
+    if (ec) {
+        return cannotBeRead(ec);  // a folder on the way that may not be entered
     }
     if (!fs::is_regular_file(status)) {
         return "not a regular file";
     }
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) {
-        return "cannot be read";
+        return cannotBeRead(ec);
     }
     if (size > max_bytes) {
-        return "larger than " + std::to_string(max_bytes >> 20) + " MiB";
+        return largerThan(max_bytes);
     }
     return {};
 }
@@ -30,15 +51,15 @@ std::string readInputFile(const std::filesystem::path& path, std::uintmax_t max_
     if (std::string problem = inputFileProblem(path, max_bytes); !problem.empty()) {
         return problem;
     }
-    std::ifstream in(path, std::ios::binary);
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);  // wide names on Windows, as a path holds them
     if (!in) {
-        return "cannot be read";
+        return cannotBeRead(std::error_code(errno, std::generic_category()));
     }
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (bytes.size() > max_bytes) {
         bytes.clear();  // it grew since it was looked at
-        const std::string problem = inputFileProblem(path, max_bytes);
-        return problem.empty() ? "cannot be read" : problem;
+        return largerThan(max_bytes);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace lumo {
 
@@ -16,9 +17,14 @@ inline constexpr std::uintmax_t kMaxBackupFileBytes = 1u << 20;   // 1 MiB
 // is followed: a link to a regular file is read.
 std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
+// What a file that could not be opened or read gets from readInputFile:
+// these words, then ": " and the system's reason ("cannot be read:
+// Permission denied").
+inline constexpr std::string_view kCannotBeRead = "cannot be read";
+
 // The whole file into `bytes`, as they are, when inputFileProblem finds no
 // problem and the read succeeds; else the problem in the same few words
-// ("not found", "cannot be read").
+// ("not found", "cannot be read: Permission denied").
 std::string readInputFile(const std::filesystem::path& path, std::uintmax_t max_bytes,
                           std::string& bytes);
 

@@ -79,6 +79,50 @@ TEST_F(Guards, UploadAndDryRunRefuseWhatIsNoRegularFileInOneLine) {
     EXPECT_EQ(packets(), 0u);
 }
 
+// lumo-cli run by a user who may not read the files of the test: the user
+// "nobody" where the tests run as root, whom no file mode stops.
+RunResult asAnotherUser(std::vector<std::string> args) {
+    if (::geteuid() != 0) {
+        return runProgram(LUMO_CLI_PATH, args);
+    }
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", LUMO_CLI_PATH});
+    return runProgram("/usr/bin/setpriv", args);
+}
+
+TEST_F(Guards, AFileThatMayNotBeReadIsRefusedWithTheSystemsReason) {
+    TempFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+    const auto file = [&](const std::string& name) {
+        const std::filesystem::path path = folder.path() / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::filesystem::copy_file(kSampleV5, path);
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+        return path.string();
+    };
+    const std::string unreadable = file("fw.hex");
+    const std::string backup = file("customer.json");
+    const std::string closed_folder = file("closed/fw.hex");
+    std::filesystem::permissions(folder.path() / "closed", std::filesystem::perms::none);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"upload", "--dry-run", unreadable},
+         "cannot read " + unreadable + ": Permission denied; nothing was sent"},
+        {{"upload", "--dry-run", closed_folder},
+         "cannot read " + closed_folder + ": Permission denied; nothing was sent"},
+        {{"restore", "/dev/null", backup},
+         "cannot read " + backup + ": Permission denied; nothing was written"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = asAnotherUser(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err, "lumo-cli: " + c.err + "\n");
+    }
+    std::filesystem::permissions(folder.path() / "closed", std::filesystem::perms::owner_all);
+}
+
 TEST_F(Guards, AFileThroughALinkIsJudgedByWhatTheLinkReaches) {
     start();
     TempFolder folder;
