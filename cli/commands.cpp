@@ -11,6 +11,7 @@
 #include "cli/backup_commands.h"
 #include "cli/cli_support.h"
 #include "cli/history_command.h"
+#include "cli/nearest_word.h"
 #include "cli/printable_text.h"
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
@@ -268,6 +269,44 @@ void printHelp(std::ostream& out) {
            "SIGTERM.\n";
 }
 
+// The options a command takes: the words of its usage that begin with "--".
+std::vector<std::string> optionsOf(const Command& command) {
+    std::vector<std::string> options;
+    std::istringstream words(command.usage);
+    for (std::string word; words >> word;) {
+        word.erase(0, word.find_first_not_of('['));
+        word.erase(std::min(word.size(), word.find(']')));
+        if (word.starts_with("--")) {
+            options.push_back(word);
+        }
+    }
+    return options;
+}
+
+// The first word that stands as an option the command does not take, and
+// after it the option it most likely meant; empty when every word is known.
+// An option's value (--device ID) is no option.
+std::string unknownOption(const std::vector<std::string>& args, const Command& command) {
+    const std::vector<std::string> options = optionsOf(command);
+    const auto takes = [&options](const std::string& word) {
+        return std::find(options.begin(), options.end(), word) != options.end();
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string word = args[i].substr(0, args[i].find('='));
+        if (word.size() < 2 || word[0] != '-' || (i > 0 && args[i - 1] == "--device")) {
+            continue;
+        }
+        if (!takes(word)) {
+            std::string text = "'" + args[i] + "'";
+            if (const std::string meant = nearestWord(word, options); !meant.empty()) {
+                text += "; did you mean '" + meant + "'?";
+            }
+            return text;
+        }
+    }
+    return {};
+}
+
 // The command named first, run with the rest of the line.
 int runCommand(const std::vector<std::string>& args, CliContext& c) {
     const auto command = commands().find(args[0]);
@@ -275,6 +314,9 @@ int runCommand(const std::vector<std::string>& args, CliContext& c) {
         return usageError(c, "unknown command '" + args[0] + "'");
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (const std::string unknown = unknownOption(rest, command->second); !unknown.empty()) {
+        return usageError(c, args[0] + " takes no option " + unknown);
+    }
     if (command->second.needs_port && rest.empty()) {
         return usageError(c, args[0] + " needs a port");
     }

@@ -404,5 +404,36 @@ TEST_F(LumoCli, HelpAndUsage) {
     EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"ports"}).status, 0);
 }
 
+TEST_F(LumoCli, AnUnknownOptionIsNamedWithTheOneMeantAndNothingIsSent) {
+    start();
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"upload", "PORT", file, "--keep-setting"},
+         "upload takes no option '--keep-setting'; did you mean '--keep-settings'?"},
+        {{"upload", "--dryrun", file},
+         "upload takes no option '--dryrun'; did you mean '--dry-run'?"},
+        {{"get", "PORT", "--jsno"}, "get takes no option '--jsno'; did you mean '--json'?"},
+        {{"restore", "PORT", "b.json", "--froce"},
+         "restore takes no option '--froce'; did you mean '--force'?"},
+        {{"history", "--jsn"}, "history takes no option '--jsn'; did you mean '--json'?"},
+        {{"history", "--devise=0A55"},
+         "history takes no option '--devise=0A55'; did you mean '--device'?"},
+        {{"info", "PORT", "--colour"}, "info takes no option '--colour'"},
+        {{"set", "PORT", "-s", "speed=5"}, "set takes no option '-s'"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err, "lumo-cli: " + c.err + " (see 'lumo-cli --help')\n");
+    }
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
+    // An option's value is no option, whatever it looks like.
+    EXPECT_EQ(cli({"history", "--device", "-x"}).status, 0);
+}
+
 }  // namespace
 }  // namespace lumo::test
