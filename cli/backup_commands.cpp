@@ -9,6 +9,7 @@
 #include "device/port_advice.h"
 #include "os/posix/new_file.h"
 #include "platform/list_items.h"
+#include "settings/customer_choices.h"
 #include "settings/settings_difference.h"
 #include "update/input_file.h"
 
@@ -37,8 +38,7 @@ Backup backupOf(const SerialPort& port) {
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& result,
                std::string& error) {
     SettingsFrame frame = port.settings();
-    frame.block = wanted;
-    frame.block.version = port.settings().block.version;
+    frame.block = withCustomersChoices(frame.block, wanted);
     const SettingsBlock intended = frame.block;
     const SerialPort::SettingsWrite stored = port.storeSettings(frame);
     if (stored == SerialPort::SettingsWrite::Failed) {

@@ -19,9 +19,10 @@ Backup backupOf(const SerialPort& port);
 inline constexpr const char* kHoldsOtherSettings =
     "the controller holds other settings than were written";
 
-// Brings the controller's settings block to `wanted`, all 12 bytes but the
-// software version, which stays the controller's, and confirms every byte in
-// the read-back, which lands in `result`. False with the reason in `error`.
+// Writes the customer's choices of `wanted` (fobs, remote clicks, speed
+// limit) into the controller's settings block, whose software version and
+// reserved bytes stay the controller's, and confirms every byte in the
+// read-back, which lands in `result`. False with the reason in `error`.
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& result,
                std::string& error);
 

@@ -177,8 +177,9 @@ const std::map<std::string, Command>& commands() {
           backup}},
         {"restore",
          {"restore PORT FILE.json [--force] [--json]",
-          "Writes the settings of a backup back, the software version excepted, and\n"
-          "reads them back. Values as the controller held them go back whatever they\n"
+          "Writes the fobs, remote clicks and speed limit of a backup back and reads\n"
+          "the settings back; the software version and the reserved bytes stay the\n"
+          "controller's. Values as the controller held them go back whatever they\n"
           "are; a value changed in the file keeps the rules of 'set'. A backup of a\n"
           "controller with another device id is refused unless --force is given.\n"
           "--json prints the settings read back as one JSON object.",
@@ -192,8 +193,9 @@ const std::map<std::string, Command>& commands() {
           "writes the update file, checks every acknowledgement and block checksum,\n"
           "restarts the controller and connects to it again. Stops when the\n"
           "controller stops answering, or between two packets on Ctrl-C.\n"
-          "--keep-settings saves the settings to a new file first and writes all of\n"
-          "them back after the update, the software version excepted. --dry-run tells\n"
+          "--keep-settings saves the settings to a new file first and writes the fobs,\n"
+          "remote clicks and speed limit back after the update, as restore does; the\n"
+          "version and reserved bytes are the new file's. --dry-run tells\n"
           "what an upload would do without touching the controller. Program data goes in\n"
           "packets of whole write blocks, as large as the controller says it takes\n"
           "(record by record when it says nothing usable);\n"

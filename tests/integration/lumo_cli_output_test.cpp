@@ -66,7 +66,6 @@ TEST_F(CliOutput, NamesThatAreNotUtf8AreShownEscapedAndTheWorkIsReported) {
 }
 
 TEST_F(CliOutput, AReaderThatGoesAwayNeverStopsAnUpload) {
-    const Block customer{3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};
     struct Case {
         const char* what;
         std::uint16_t max_packet;  // 0: a note on the error stream before the erase
@@ -80,7 +79,7 @@ TEST_F(CliOutput, AReaderThatGoesAwayNeverStopsAnUpload) {
     };
     for (const Case& c : cases) {
         sim::ControllerOptions options;
-        options.settings = customer;
+        options.settings = kCustomer;
         options.max_packet = c.max_packet;
         start(options);
         TempFolder folder;
@@ -96,9 +95,8 @@ TEST_F(CliOutput, AReaderThatGoesAwayNeverStopsAnUpload) {
         EXPECT_EQ(child.wait(), 6) << c.what << ": " << child.err;
         EXPECT_EQ(child.err, c.err) << c.what;
         EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 1u) << c.what;
-        Block kept = customer;
-        kept[0] = 5;  // the new file's software version
-        EXPECT_EQ(settings(), kept) << c.what << ": the settings written back all the same";
+        EXPECT_EQ(settings(), kCustomerKept)
+            << c.what << ": the settings written back all the same";
     }
 }
 
@@ -171,9 +169,8 @@ TEST_F(CliOutput, EveryCommandAnswersJsonUsageErrorsIncluded) {
 }
 
 TEST_F(CliOutput, TheRestoreToldAfterAnUploadCanBePastedAsItIs) {
-    const Block customer{3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};
     sim::ControllerOptions options;
-    options.settings = customer;
+    options.settings = kCustomer;
     options.faults.no_eeprom_reply_after_restart = true;  // the settings cannot be written back
     const auto upload = [&](const TempFolder& folder, std::vector<std::string> more) {
         start(options);
@@ -202,9 +199,7 @@ TEST_F(CliOutput, TheRestoreToldAfterAnUploadCanBePastedAsItIs) {
     const RunResult pasted = runProgram(
         "/bin/bash", {"-c", "PATH=" + programs + ":$PATH\n" + command}, own({folder.path()}));
     EXPECT_EQ(pasted.status, 0) << command << "\n" << pasted.err;
-    Block restored = customer;
-    restored[0] = 5;  // the new file's software version stays
-    EXPECT_EQ(settings(), restored) << command;
+    EXPECT_EQ(settings(), kCustomerKept) << command;
 }
 
 }  // namespace

@@ -203,20 +203,20 @@ TEST_F(Workshop, RestoreTakesHeldValuesAsTheyAreAndChangedOnesByTheRulesOfSet) {
 TEST_F(Workshop, UploadKeepsTheCustomersSettingsWhateverTheyAreAndTakesTheNewVersion) {
     // Customised within the rules of "set", and as a controller may hold
     // them outside those rules: fobs 0 and 5, two clicks set in each remote
-    // group and the bits above them, 40 mph.
-    const Block customers[] = {
-        {3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7},
-        {3, 0, 5, 0xDB, 40, 0xFF, 0, 0x80, 1, 2, 3, 4},
+    // group and the bits above them, 40 mph. The version, the reserved bytes
+    // and the remote byte's bits 6-7 are the new firmware's.
+    const std::pair<Block, Block> customers[] = {
+        {kCustomer, kCustomerKept},
+        {{3, 0, 5, 0xDB, 40, 0xFF, 0, 0x80, 1, 2, 3, 4},
+         {5, 0, 5, 0x1B, 40, 0x11, 0x22, 0, 0, 0, 0, 0x33}},
     };
-    for (const Block& customer : customers) {
+    for (const auto& [customer, expected] : customers) {
         sim::ControllerOptions options;
         options.settings = customer;
         start(options);
         TempFolder folder;
         const RunResult r = cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
         EXPECT_EQ(r.status, 0) << r.err;
-        Block expected = customer;
-        expected[0] = 5;  // the software version is the new file's
         EXPECT_EQ(settings(), expected);
         EXPECT_NE(r.out.find("Settings kept"), std::string::npos) << r.out;
         const auto kept = onlyFile(folder.path(), "lumo-settings-0A55-");
@@ -244,7 +244,7 @@ TEST_F(Workshop, KeepSettingsOverALineThatLosesFrames) {
     // garbled by stray bytes, and the read-back shows them held.
     using Kind = sim::LineLoss::Kind;
     sim::ControllerOptions options;
-    options.settings = {3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};
+    options.settings = kCustomer;
     options.faults.line_losses = {{Kind::FrameLost, 0x05, 1}, {Kind::NoiseBeforeReply, 0x05, 3}};
     start(options);
     TempFolder folder;
@@ -255,7 +255,7 @@ TEST_F(Workshop, KeepSettingsOverALineThatLosesFrames) {
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Settings kept"), std::string::npos) << r.out;
-    EXPECT_EQ(settings(), (Block{5, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(settings(), kCustomerKept);
 }
 
 TEST_F(Workshop, KeepSettingsNeverErasesWithoutTheSettingsSafeOnDisk) {

@@ -19,6 +19,12 @@ namespace lumo::test {
 
 using Block = std::array<std::uint8_t, 12>;
 const Block kInitial{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
+// A customer's settings on a controller of version 3, and what they become
+// when kept across an update to sample_v5.hex: the customer's fobs, remote
+// clicks and speed limit in the new file's block, whose version and
+// reserved bytes belong to the new firmware.
+const Block kCustomer{3, 4, 1, 0x14, 12, 1, 2, 3, 4, 5, 6, 7};
+const Block kCustomerKept{5, 4, 1, 0x14, 12, 0x11, 0x22, 0, 0, 0, 0, 0x33};
 
 class CliTest : public ::testing::Test {
 protected:
