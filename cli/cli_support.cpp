@@ -45,6 +45,19 @@ bool takeFlag(Args& args, const std::string& flag) {
     return true;
 }
 
+bool takeFlagValue(Args& args, const std::string& flag, std::string& value) {
+    const std::string begins = flag + "=";
+    const auto found = std::find_if(args.begin(), args.end(), [&begins](const std::string& arg) {
+        return arg.starts_with(begins);
+    });
+    if (found == args.end()) {
+        return false;
+    }
+    value = found->substr(begins.size());
+    args.erase(found);
+    return true;
+}
+
 std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {
     const PortId id = c.naming.portForCommandLine(port);
     std::string busy;

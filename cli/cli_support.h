@@ -64,6 +64,10 @@ int stopBefore(const std::string& change, CliContext& c);
 // Removes `flag` from the arguments; true when it was there.
 bool takeFlag(Args& args, const std::string& flag);
 
+// Removes "FLAG=VALUE" from the arguments, with `value` what follows the
+// "="; true when it was there (its value may be empty).
+bool takeFlagValue(Args& args, const std::string& flag, std::string& value);
+
 // The controller on the port named on the command line, or null after
 // saying why on the error stream.
 std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c);

@@ -185,7 +185,7 @@ const std::map<std::string, Command>& commands() {
           "--json prints the settings read back as one JSON object.",
           restore, true}},
         {"upload",
-         {"upload PORT FILE.hex [--keep-settings] [--record-by-record] [--json]\n"
+         {"upload PORT FILE.hex [--keep-settings[=FILE.json]] [--record-by-record] [--json]\n"
           "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
           "Checks the whole file before the erase (every record's checksum, every\n"
           "record type, program data only in 0x1000-0x7FFF and the vectors at\n"
@@ -195,7 +195,9 @@ const std::map<std::string, Command>& commands() {
           "controller stops answering, or between two packets on Ctrl-C.\n"
           "--keep-settings saves the settings to a new file first and writes the fobs,\n"
           "remote clicks and speed limit back after the update, as restore does; the\n"
-          "version and reserved bytes are the new file's. --dry-run tells\n"
+          "version and reserved bytes are the new file's. The file is\n"
+          "lumo-settings-DEVICEID-PORT-TIME.json in the current folder (-2, -3 ... added\n"
+          "where that name is taken); --keep-settings=FILE.json names it. --dry-run tells\n"
           "what an upload would do without touching the controller. Program data goes in\n"
           "packets of whole write blocks, as large as the controller says it takes\n"
           "(record by record when it says nothing usable);\n"
@@ -277,7 +279,7 @@ std::vector<std::string> optionsOf(const Command& command) {
     std::istringstream words(command.usage);
     for (std::string word; words >> word;) {
         word.erase(0, word.find_first_not_of('['));
-        word.erase(std::min(word.size(), word.find(']')));
+        word.erase(std::min(word.size(), word.find_first_of("[]=")));
         if (word.starts_with("--")) {
             options.push_back(word);
         }

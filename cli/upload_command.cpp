@@ -1,5 +1,6 @@
 #include "cli/upload_command.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -84,12 +85,28 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
     return would_start ? exit_code::kOk : exit_code::kUsage;
 }
 
-// A new file name for the settings kept across an update, in the current folder.
-std::string keptSettingsPath(const Backup& saved) {
+// The port as a part of a file name: without /dev/, every character but
+// letters, digits, '.', '_' and '-' made a '-', at most its last 40.
+std::string portInFileName(const std::string& port) {
+    constexpr std::size_t kMostLetters = 40;
+    std::string part = port.starts_with("/dev/") ? port.substr(5) : port;
+    for (char& letter : part) {
+        const auto byte = static_cast<unsigned char>(letter);
+        if (!std::isalnum(byte) && letter != '.' && letter != '_' && letter != '-') {
+            letter = '-';
+        }
+    }
+    return part.size() > kMostLetters ? part.substr(part.size() - kMostLetters) : part;
+}
+
+// The name, without its extension, of the settings kept across an update,
+// in the current folder. Every controller of a kind tells the same device
+// id: the port tells two benches updating in the same second apart.
+std::string keptSettingsStem(const Backup& saved, const std::string& port) {
     const std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    return "lumo-settings-" + saved.device_id + "-" + stamp + ".json";
+    return "lumo-settings-" + saved.device_id + "-" + portInFileName(port) + "-" + stamp;
 }
 
 const char* checksumText(UploadReport::Final final) {
@@ -337,6 +354,7 @@ TicksEnd runTicks(UploadEngine& engine, SerialPort& port, std::deque<UploadStep>
 struct UploadFlags {
     bool dry_run = false;
     bool keep_settings = false;
+    std::string settings_file;  // named with --keep-settings=FILE; else a free name is chosen
     bool json = false;
     bool record_by_record = false;
 };
@@ -346,9 +364,13 @@ struct UploadFlags {
 bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& run,
                   std::optional<Backup>& saved, CliContext& c) {
     saved = backupOf(port);
-    run.settings_file = keptSettingsPath(*saved);
     std::string error;
-    if (!createNewFile(run.settings_file, backupJson(*saved), error)) {
+    const std::string text = backupJson(*saved);
+    run.settings_file =
+        flags.settings_file.empty()
+            ? createNewNumberedFile(keptSettingsStem(*saved, run.port_name), ".json", text, error)
+            : (createNewFile(flags.settings_file, text, error) ? flags.settings_file : "");
+    if (run.settings_file.empty()) {
         errorMessage(c) << error << ": nothing was erased";
         record(run, HistoryOutcome::NotStarted, error, "nothing was erased");
         run.settings_file.clear();
@@ -518,6 +540,12 @@ int upload(const Args& given, CliContext& c) {
     UploadFlags flags;
     flags.dry_run = takeFlag(args, "--dry-run");
     flags.keep_settings = takeFlag(args, "--keep-settings");
+    if (takeFlagValue(args, "--keep-settings", flags.settings_file)) {
+        if (flags.settings_file.empty()) {
+            return usageError(c, "--keep-settings= needs the name of the file to keep them in");
+        }
+        flags.keep_settings = true;
+    }
     flags.json = takeFlag(args, "--json");
     flags.record_by_record = takeFlag(args, "--record-by-record");
     if (flags.dry_run ? args.empty() || args.size() > 2 : args.size() != 2) {

@@ -81,36 +81,61 @@ std::string reason(const std::string& path, int error_number) {
     return "cannot write " + path + ": " + std::strerror(error_number);
 }
 
-}  // namespace
-
-bool createNewFile(const std::string& path, const std::string& text, std::string& error) {
+// The file made under `path`; 0, or the system's error number (EEXIST where
+// the name is taken).
+int makeNewFile(const std::string& path, const std::string& text) {
     const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.parent_path();
     std::string temp;
     const int fd = createTemporary(target, temp);
     if (fd < 0) {
-        error = reason(path, errno);
-        return false;
+        return errno;
     }
     const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
     const int write_error = errno;
     ::close(fd);
     if (!written) {
         ::unlink(temp.c_str());
-        error = reason(path, write_error);
-        return false;
+        return write_error;
     }
     const int linked = ::link(temp.c_str(), path.c_str());
     const int link_error = errno;
     ::unlink(temp.c_str());
     if (linked != 0) {
-        error = link_error == EEXIST
-                    ? path + " exists already: choose another name, nothing is overwritten"
-                    : reason(path, link_error);
-        return false;
+        return link_error;
     }
-    syncFolder(folder);
-    return true;
+    syncFolder(target.parent_path());
+    return 0;
+}
+
+}  // namespace
+
+bool createNewFile(const std::string& path, const std::string& text, std::string& error) {
+    const int made = makeNewFile(path, text);
+    if (made == EEXIST) {
+        error = path + " exists already: choose another name, nothing is overwritten";
+    } else if (made != 0) {
+        error = reason(path, made);
+    }
+    return made == 0;
+}
+
+std::string createNewNumberedFile(const std::string& stem, const std::string& extension,
+                                  const std::string& text, std::string& error) {
+    for (int number = 1; number <= kMostNumberedFiles; ++number) {
+        const std::string path =
+            stem + (number == 1 ? std::string() : "-" + std::to_string(number)) + extension;
+        const int made = makeNewFile(path, text);
+        if (made == 0) {
+            return path;
+        }
+        if (made != EEXIST) {
+            error = reason(path, made);
+            return {};
+        }
+    }
+    error = "cannot write " + stem + extension + ": that name and " +
+            std::to_string(kMostNumberedFiles - 1) + " numbered ones exist already";
+    return {};
 }
 
 }  // namespace lumo

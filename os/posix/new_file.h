@@ -14,4 +14,13 @@ namespace lumo {
 // False with the reason (path and the system's word) in `error`.
 bool createNewFile(const std::string& path, const std::string& text, std::string& error);
 
+// How many names createNewNumberedFile tries.
+inline constexpr int kMostNumberedFiles = 99;
+
+// A new file as createNewFile makes it, named stem + extension, or where
+// that name is taken stem-2 + extension, stem-3 ... The name made; empty
+// with the reason in `error` when none could be.
+std::string createNewNumberedFile(const std::string& stem, const std::string& extension,
+                                  const std::string& text, std::string& error);
+
 }  // namespace lumo

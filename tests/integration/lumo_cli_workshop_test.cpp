@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -236,6 +238,46 @@ TEST_F(Workshop, UploadKeepsTheCustomersSettingsWhateverTheyAreAndTakesTheNewVer
                              "--keep-settings PORT FILE\n"),
               std::string::npos)
         << plain.out;
+}
+
+TEST_F(Workshop, KeptSettingsAreNamedByPortNeverOverwrittenAndMayBeNamedByHand) {
+    sim::ControllerOptions options;
+    options.settings = kCustomer;
+    start(options);
+    TempFolder folder;
+    std::string port = sim->slaveName();  // "pts/3": "pts-3" in a name
+    std::replace(port.begin(), port.end(), '/', '-');
+    const std::string stem = "lumo-settings-0A55-" + port + "-";
+    // Another run on this port has taken the name of every second this one may start in.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now - 1; second <= now + 5; ++second) {
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&second));
+        folder.write(stem + stamp + ".json", "{}");
+    }
+    const RunResult numbered =
+        cli({"upload", "PORT", kSampleV5, "--keep-settings"}, {folder.path()});
+    EXPECT_EQ(numbered.status, 0) << numbered.err;
+    const std::string saved = numbered.out.substr(0, numbered.out.find('\n'));
+    EXPECT_TRUE(saved.starts_with("Settings saved to " + stem) && saved.ends_with("-2.json"))
+        << saved;
+    EXPECT_EQ(settings(), kCustomerKept);
+
+    const RunResult named =
+        cli({"upload", "PORT", kSampleV5, "--keep-settings=bench 2.json"}, {folder.path()});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("Settings saved to bench 2.json\n"), std::string::npos) << named.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "bench 2.json"));
+
+    const unsigned erases = sim->withModel([](auto& m) { return m.erases(); });
+    const RunResult taken =
+        cli({"upload", "PORT", kSampleV5, "--keep-settings=bench 2.json"}, {folder.path()});
+    EXPECT_EQ(taken.status, 2);
+    EXPECT_EQ(taken.err,
+              "lumo-cli: bench 2.json exists already: choose another name, nothing is "
+              "overwritten: nothing was erased\n");
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.erases(); }), erases);
+    EXPECT_EQ(cli({"upload", "PORT", kSampleV5, "--keep-settings="}).status, 2);
 }
 
 TEST_F(Workshop, KeepSettingsOverALineThatLosesFrames) {
