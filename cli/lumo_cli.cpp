@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/last_words.h"
 #include "os/linux/sysfs_port_list.h"
 #include "os/posix/fd_output.h"
 #include "os/posix/history_file.h"
@@ -36,6 +37,10 @@ extern "C" void askToStop(int signal) {
     if (g_stop_signal.load() == 0) {
         g_stop_signal.store(signal);
     } else if (signal != SIGHUP) {
+        // What the controller may hold and how to repair it, said and
+        // recorded as prepared before the work began.
+        lumo::cli::writeLastWords();
+        lumo::PosixHistoryFile::appendPreparedLine();
         // A terminal opened as a port is left as it was found, even now.
         lumo::PosixSerialLine::giveBackOpenLines();
         std::signal(signal, SIG_DFL);

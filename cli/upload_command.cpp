@@ -12,6 +12,7 @@
 
 #include "cli/backup_commands.h"
 #include "cli/history_command.h"
+#include "cli/last_words.h"
 #include "cli/printable_text.h"
 #include "cli/settings_report.h"
 #include "cli/upload_progress.h"
@@ -446,6 +447,45 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
     }
 }
 
+// From the erase to the end of the run, what a second Ctrl-C or SIGTERM,
+// which ends the program at once, leaves said: the state the controller
+// may be in and the commands that repair it, on the error stream and as the
+// run's history line.
+class EndAtOnceWords {
+public:
+    EndAtOnceWords(const UploadRun& run, CliContext& c)
+        : m_history(c.keep_history ? c.history : nullptr) {
+        const std::string state = "the controller may be erased and its firmware incomplete";
+        std::string words =
+            "upload ended at once by a second signal: " + state + '\n' +
+            "to repair it, run the same upload again: " + commandOnPort(run, "upload", run.path) +
+            '\n';
+        if (!run.settings_file.empty()) {
+            words += std::string(kAfterSuccess) + ": " +
+                     commandOnPort(run, "restore", run.settings_file) + '\n';
+        }
+        prepareLastWords(words);
+        if (m_history != nullptr) {
+            HistoryEntry entry = run.history;
+            entry.outcome = HistoryOutcome::Stopped;
+            entry.reason = "ended at once by a second signal";
+            entry.state = state + ": run the same upload again to repair it";
+            m_history->prepareLine(historyLine(entry));
+        }
+    }
+    ~EndAtOnceWords() {
+        dropLastWords();
+        if (m_history != nullptr) {
+            m_history->dropPreparedLine();
+        }
+    }
+    EndAtOnceWords(const EndAtOnceWords&) = delete;
+    EndAtOnceWords& operator=(const EndAtOnceWords&) = delete;
+
+private:
+    HistoryStore* m_history;
+};
+
 // Saves the settings when asked, erases, uploads and keeps the settings;
 // answers the exit status.
 int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
@@ -466,6 +506,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
                "nothing was changed");
         return stopped;
     }
+    const EndAtOnceWords end_at_once(run, c);
     switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
             errorMessage(c) << withLineFailure(std::string(kEraseNotSent) + ": nothing was changed",

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +67,32 @@ bool endsWithoutLineEnd(int fd, off_t size) {
     return size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
 }
 
+// The file opened to append to is the user's own regular file, made 0600;
+// empty, or why not. `size` is its size.
+std::string checkOpened(int fd, off_t& size) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return std::strerror(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return "not a regular file";
+    }
+    if (status.st_uid != ::geteuid()) {
+        return "it belongs to another user";  // whose file's mode is never changed
+    }
+    if (::fchmod(fd, kFileMode) != 0) {
+        return std::strerror(errno);
+    }
+    size = status.st_size;
+    return {};
+}
+
+// The line made ready for a program ended at once, and the file it goes to.
+constexpr std::size_t kPreparedRoom = 16384;
+std::array<char, kPreparedRoom> g_prepared_line{};
+std::size_t g_prepared_length = 0;
+std::atomic<int> g_prepared_fd{-1};
+
 }  // namespace
 
 std::string historyFilePath(const char* state_home, const char* home) {
@@ -102,18 +131,10 @@ bool PosixHistoryFile::append(const std::string& line, std::string& error) {
     // Appenders take turns until the close: a write under way can show a
     // last line not ended yet, which must not be taken for one cut short.
     ::flock(fd, LOCK_EX);
-    struct stat status {};
-    std::string why;
-    if (::fstat(fd, &status) != 0) {
-        why = std::strerror(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        why = "not a regular file";
-    } else if (status.st_uid != ::geteuid()) {
-        why = "it belongs to another user";  // whose file's mode is never changed
-    } else if (::fchmod(fd, kFileMode) != 0) {
-        why = std::strerror(errno);
-    } else {
-        const std::string whole = endsWithoutLineEnd(fd, status.st_size) ? "\n" + line : line;
+    off_t size = 0;
+    std::string why = checkOpened(fd, size);
+    if (why.empty()) {
+        const std::string whole = endsWithoutLineEnd(fd, size) ? "\n" + line : line;
         ssize_t written = 0;
         do {
             written = ::write(fd, whole.data(), whole.size());
@@ -130,6 +151,40 @@ bool PosixHistoryFile::append(const std::string& line, std::string& error) {
         return false;
     }
     return true;
+}
+
+void PosixHistoryFile::prepareLine(const std::string& line) {
+    dropPreparedLine();
+    std::string not_opened;
+    const int fd = m_path.empty() ? -1 : openForAppending(m_path, not_opened);
+    if (fd < 0) {
+        return;  // the history is told as not kept when the run ends
+    }
+    off_t size = 0;
+    const bool usable = checkOpened(fd, size).empty();
+    const std::string whole = usable && endsWithoutLineEnd(fd, size) ? "\n" + line : line;
+    if (!usable || whole.size() > kPreparedRoom) {
+        ::close(fd);
+        return;
+    }
+    std::copy(whole.begin(), whole.end(), g_prepared_line.begin());
+    g_prepared_length = whole.size();
+    g_prepared_fd.store(fd);
+}
+
+void PosixHistoryFile::dropPreparedLine() {
+    const int fd = g_prepared_fd.exchange(-1);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+void PosixHistoryFile::appendPreparedLine() noexcept {
+    const int fd = g_prepared_fd.exchange(-1);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t written =
+            ::write(fd, g_prepared_line.data(), g_prepared_length);
+    }
 }
 
 }  // namespace lumo

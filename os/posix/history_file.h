@@ -26,6 +26,12 @@ public:
 
     bool append(const std::string& line, std::string& error) override;
     std::string place() const override { return m_path; }
+    void prepareLine(const std::string& line) override;
+    void dropPreparedLine() override;
+
+    // Appends the line made ready, if any, with one write(2); safe in a
+    // signal handler. Process-wide: one line is ready at a time.
+    static void appendPreparedLine() noexcept;
 
 private:
     std::string m_path;

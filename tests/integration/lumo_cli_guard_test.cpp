@@ -206,8 +206,11 @@ TEST_F(Guards, ASecondSignalEndsTheProgramAtOnceUnlessItIsAHangUp) {
     const Case cases[] = {{SIGINT, SIGINT, -1}, {SIGHUP, SIGINT, -1}, {SIGHUP, SIGHUP, 129}};
     for (const Case& c : cases) {
         start();
-        ChildProcess child(LUMO_CLI_PATH,
-                           {"upload", sim->slaveName(), kTable, "--record-by-record"}, own());
+        TempFolder folder;
+        ChildProcess child(
+            LUMO_CLI_PATH,
+            {"upload", sim->slaveName(), kTable, "--record-by-record", "--keep-settings=kept.json"},
+            own({folder.path()}));
         while (child.readLine().rfind("Progress: ", 0) != 0) {
         }
         // A silent controller keeps the packet in flight waiting for its reply.
@@ -216,6 +219,28 @@ TEST_F(Guards, ASecondSignalEndsTheProgramAtOnceUnlessItIsAHangUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         child.signal(c.second);
         EXPECT_EQ(child.wait(), c.status) << c.first << " " << c.second << ": " << child.err;
+        // Ended at once, it still says what the controller may hold and how
+        // to repair it, and the history keeps the run.
+        const std::string port = sim->slaveName();
+        const std::string told =
+            "lumo-cli: upload ended at once by a second signal: the controller may be erased and "
+            "its firmware incomplete\n"
+            "lumo-cli: to repair it, run the same upload again: lumo-cli upload " +
+            port + " " + kTable +
+            "\nlumo-cli: once the upload has succeeded, write them back with: lumo-cli "
+            "restore " +
+            port + " kept.json\n";
+        EXPECT_EQ(child.err.ends_with(told), c.status == -1) << child.err;
+        std::ifstream history(historyFile());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(history, line);) {
+            lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(&c - cases + 1)) << "a line a run";
+        EXPECT_NE(lines.back().find("\"outcome\": \"stopped\""), std::string::npos) << lines.back();
+        EXPECT_EQ(lines.back().find("ended at once by a second signal") != std::string::npos,
+                  c.status == -1)
+            << lines.back();
         // Ended at once or not, the port is open to others again.
         const int other = ::open(sim->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         int exclusive = -1;
