@@ -574,6 +574,18 @@ HistoryEntry historyEntry(const std::string& port, const std::string& path, std:
     return entry;
 }
 
+// An update file refused before it was read whole (no regular file, too
+// large, unreadable) has its history line as a damaged one has: the file
+// by name alone, for its bytes were never read.
+void recordUnreadFile(const std::string& port, const std::string& path, const std::string& refusal,
+                      CliContext& c) {
+    UploadRun run;
+    run.history = historyEntry(port, path, {}, c);
+    run.history.file = {std::filesystem::path(path).filename().string(), std::nullopt, ""};
+    record(run, HistoryOutcome::NotStarted, refusal, kNothingSent);
+    keepHistory(run.history, c);
+}
+
 }  // namespace
 
 int upload(const Args& given, CliContext& c) {
@@ -598,7 +610,11 @@ int upload(const Args& given, CliContext& c) {
     std::string bytes;
     if (const std::string problem = readInputFile(path, kMaxUpdateFileBytes, bytes);
         !problem.empty()) {
-        errorMessage(c) << inputRefusal(path, problem, "an update file") << "; nothing was sent";
+        const std::string refusal = inputRefusal(path, problem, "an update file");
+        errorMessage(c) << refusal << "; nothing was sent";
+        if (!flags.dry_run) {
+            recordUnreadFile(args[0], path, refusal, c);
+        }
         return exit_code::kUsage;
     }
     // One reading of the file: what is checked and sent is what the history names.

@@ -169,6 +169,36 @@ TEST_F(CliHistory, EveryUploadLeavesItsLine) {
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
+TEST_F(CliHistory, AFileRefusedUnreadLeavesItsLineByNameAlone) {
+    start();
+    TempFolder folder;
+    const fs::path fifo = folder.path() / "fifo.hex";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path named_folder = folder.path() / "x.hex";
+    fs::create_directory(named_folder);
+    const fs::path huge = folder.write("huge.hex", "");
+    fs::resize_file(huge, (17u << 20));
+    const std::pair<fs::path, std::string> cases[] = {
+        {fifo, "is not a regular file"},
+        {named_folder, "is not a regular file"},
+        {huge, "is larger than 16 MiB"},
+    };
+    std::size_t count = 0;
+    for (const auto& [file, reason] : cases) {
+        EXPECT_EQ(cli({"upload", "PORT", file.string()}).status, 2) << file;
+        EXPECT_EQ(cli({"upload", "--dry-run", file.string()}).status, 2) << "no line: no upload";
+        const std::vector<Json> all = records(readText(historyFile()));
+        ASSERT_EQ(all.size(), ++count) << file;
+        const Json& record = all.back();
+        EXPECT_EQ(record["file"], file.filename().string());
+        EXPECT_TRUE(record["file_size"].is_null()) << record;
+        EXPECT_TRUE(record["file_sha256"].is_null()) << record;
+        EXPECT_EQ(record["outcome"], "not started");
+        EXPECT_EQ(record["reason"], file.string() + " " + reason + ", not an update file");
+    }
+    EXPECT_EQ(packets(), 0u);
+}
+
 TEST_F(CliHistory, AHistoryThatCannotBeWrittenNeverStopsTheUpload) {
     TempFolder folder;
     const fs::path plain = folder.write("plain", "");
