@@ -1,8 +1,10 @@
 #include "cli/backup_file.h"
 
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -110,6 +112,37 @@ std::string hexField(const Json& object, const char* key) {
     return text;
 }
 
+// The readable fields a person may edit (a fob's mode, the remote's clicks,
+// the speed in km/h) stand beside numbers. Words that say what neither the
+// number nor the raw byte the controller held says were edited alone: the
+// number would be restored unseen, so the backup is refused. Words left as
+// they were beside an edited number are the number's old words.
+void wordsMatchNumbers(const Json& settings, const SettingsBlock& block,
+                       const std::optional<SettingsBlock>& raw) {
+    const Json told = Json::parse(settingsJson(block));
+    const Json held = raw ? Json::parse(settingsJson(*raw)) : told;
+    const std::pair<const char*, std::vector<const char*>> readable[] = {
+        {"fob1", {"mode"}},
+        {"fob2", {"mode"}},
+        {"remote", {"open", "close"}},
+        {"speed_limit", {"kmh"}}};
+    for (const auto& [key, words] : readable) {
+        const char* number = std::string_view(key) == "speed_limit" ? "mph" : "value";
+        const Json& given = settings.at(key);
+        for (const char* word : words) {
+            if (!given.contains(word) || given.at(word) == told.at(key).at(word) ||
+                given.at(word) == held.at(key).at(word)) {
+                continue;
+            }
+            throw std::runtime_error(std::string(key) + "." + word + " does not match " + key +
+                                     "." + number + ": " + given.at(word).dump() + " where " +
+                                     number + " " +
+                                     std::to_string(told.at(key).at(number).get<int>()) + " is " +
+                                     told.at(key).at(word).dump());
+        }
+    }
+}
+
 SettingsBlock readSettings(const Json& settings) {
     onlyKnown(settings, "settings",
               {"version", "fob1", "fob2", "remote", "speed_limit", "reserved"});
@@ -126,9 +159,6 @@ SettingsBlock readSettings(const Json& settings) {
     const Json& speed = field(settings, "speed_limit", "settings");
     onlyKnown(speed, "speed_limit", {"mph", "kmh"});
     block.speed_limit = byteField(speed, "mph", "speed_limit");
-    if (speed.contains("kmh") && speed.at("kmh") != mphToKmh(block.speed_limit)) {
-        throw std::runtime_error("speed_limit.kmh does not match speed_limit.mph");
-    }
     const Json& reserved = field(settings, "reserved", "settings");
     if (!reserved.is_array() || reserved.size() != block.reserved.size()) {
         throw std::runtime_error("settings.reserved must hold 7 numbers");
@@ -196,6 +226,7 @@ bool readBackup(const std::string& text, Backup& backup, std::string& error) {
         if (json.contains("raw")) {
             read.raw = readRaw(json.at("raw"));
         }
+        wordsMatchNumbers(json.at("settings"), read.block, read.raw);
         backup = read;
         return true;
     } catch (const std::exception& e) {  // a missing field or one of the wrong kind

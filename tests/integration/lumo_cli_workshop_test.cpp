@@ -118,7 +118,15 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
         {"a speed out of range", changed("\"mph\": 25,\n      \"kmh\": 40", "\"mph\": 31"),
          "bad value in 'speed=31'"},
         {"a speed that disagrees with itself", changed("\"kmh\": 40", "\"kmh\": 41"),
-         "speed_limit.kmh does not match speed_limit.mph"},
+         "speed_limit.kmh does not match speed_limit.mph: 41 where mph 25 is 40"},
+        // The words edited and the numbers beside them left as they were.
+        {"a fob's mode edited alone",
+         changed("\"Disable One Touch (OEM limits)\"", "\"Valet Mode - disable roof operation\""),
+         "fob1.mode does not match fob1.value: \"Valet Mode - disable roof operation\" where value "
+         "2 is \"Disable One Touch (OEM limits)\""},
+        {"a remote's clicks edited alone", changed("\"Disable\"\n", "\"3 Clicks\"\n"),
+         "remote.open does not match remote.value: [\"3 Clicks\"] where value 33 is "
+         "[\"Disable\"]"},
         {"another device id", changed("\"device_id\": \"0A55\"", "\"device_id\": \"0A56\""),
          "was made on a controller with device id 0A56, this one has 0A55"},
         {"a key twice", changed("\"identity\"", "\"device_id\": \"0A55\",\n  \"identity\""),
@@ -148,7 +156,7 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
         EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << what << ": " << r.err;
         EXPECT_EQ(settings(), before) << what;
     }
-    const std::string other = folder.write("other.json", std::get<1>(cases[7])).string();
+    const std::string other = folder.write("other.json", std::get<1>(cases[9])).string();
     EXPECT_EQ(cli({"restore", "PORT", other, "--force"}).status, 0);
     EXPECT_EQ(settings(), kInitial);
     // The same device id in lower case is the same controller.
