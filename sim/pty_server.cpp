@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +22,17 @@ std::string hex(const std::uint8_t* bytes, std::size_t count) {
         text += pair;
     }
     return text;
+}
+
+// A controller answers whatever the computer beside it is doing. Where the
+// system allows it (root, or the right to raise priorities), the thread
+// that answers runs before ordinary work, so that a busy machine delays no
+// reply as no controller would; elsewhere it runs as any thread. It spends
+// its time waiting on the line, so it takes nothing from the others.
+void answerBeforeOrdinaryWork() {
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
 }
 
 }  // namespace
@@ -90,6 +103,7 @@ std::uint64_t SimulatedController::elapsedMs() const {
 }
 
 void SimulatedController::serve() {
+    answerBeforeOrdinaryWork();
     std::uint8_t buffer[512];
     while (!m_stop) {
         pollfd p{m_master, POLLIN, 0};

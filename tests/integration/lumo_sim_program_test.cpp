@@ -1,16 +1,24 @@
 // The lumo-sim program: its terminal path, link, dump at exit and usage errors.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "os/posix/posix_serial_line.h"
 #include "sim/memory_dump.h"
+#include "sim/pty_server.h"
 #include "support/child_process.h"
 
 namespace lumo::test {
@@ -18,6 +26,47 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The scheduling policy of each thread of this process, from /proc.
+std::vector<int> threadPolicies() {
+    std::vector<int> policies;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));  // from the third field
+        std::string field;
+        for (int i = 3; i <= 41 && fields >> field; ++i) {
+        }
+        policies.push_back(std::stoi(field));  // the 41st: policy
+    }
+    return policies;
+}
+
+TEST(SimulatedControllerThread, AnswersBeforeOrdinaryWorkWhereTheSystemAllows) {
+    // Not scheduled in time behind a busy machine's work, the simulator
+    // would answer late as no controller does, and tests about anything
+    // but timing would fail now and then.
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    bool allowed = false;
+    std::thread([&] {
+        allowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
+    }).join();
+    if (!allowed) {
+        GTEST_SKIP() << "this system lets no thread run before ordinary work";
+    }
+    const std::vector<int> before = threadPolicies();
+    sim::SimulatedController controller({});
+    ASSERT_TRUE(controller.ok());
+    for (int wait = 0; wait < 100 && threadPolicies().size() == before.size(); ++wait) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(50ms);  // the thread set its own policy first thing
+    const std::vector<int> after = threadPolicies();
+    EXPECT_EQ(std::count(after.begin(), after.end(), SCHED_FIFO),
+              std::count(before.begin(), before.end(), SCHED_FIFO) + 1)
+        << "the simulator's thread";
+}
 
 TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
     const fs::path dir =
