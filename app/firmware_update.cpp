@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/window_texts.h"
 #include "device/port_advice.h"
+#include "platform/utf8_text.h"
 #include "update/input_file.h"
 
 namespace lumo {
@@ -19,14 +20,15 @@ void ROviderevidIri::scanUpdateFiles() {
             continue;  // left out without a word
         }
         showText(kStatusLine, {file->caption, {}});
-        const int index = m_update_list.AddString(found.name);
+        // A name is bytes: a line break or an escape in it is shown as \xHH, on one line.
+        const int index = m_update_list.AddString(printable(found.name));
         m_update_list.SetItemData(index, static_cast<std::intptr_t>(m_update_files.size()));
         m_update_files.push_back(std::move(*file));
         m_update_sources.push_back(found);
     }
     if (m_update_list.GetCount() == 0) {
         m_update_list.AddString(window_text::kNoUpdateFiles);
-        showText(kStatusLine, noUpdateFilesText(m_services.update_files.folder()));
+        showText(kStatusLine, noUpdateFilesText(printable(m_services.update_files.folder())));
     }
     m_update_list.SetCurSel(0);
     OnSelchangeUpdateFile();
@@ -61,7 +63,7 @@ bool ROviderevidIri::chosenFileAsRead() {
     std::optional<UpdateFile> now = readable ? acceptUpdateText(bytes) : std::nullopt;
     if (!now) {
         endLoad(HistoryOutcome::NotStarted, "the update file can no longer be read",
-                updateFileUnreadableText(source.name));
+                updateFileUnreadableText(printable(source.name)));
         return false;
     }
     if (now->lines == m_update_files[entry].lines) {
@@ -71,7 +73,7 @@ bool ROviderevidIri::chosenFileAsRead() {
     m_update_files[entry] = std::move(*now);
     fillQueue(m_update_files[entry]);
     endLoad(HistoryOutcome::NotStarted, "the update file changed since it was read",
-            updateFileChangedText(source.name, m_update_files[entry].caption));
+            updateFileChangedText(printable(source.name), m_update_files[entry].caption));
     return false;
 }
 

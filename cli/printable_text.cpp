@@ -9,22 +9,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The length of the UTF-8 sequence at the start of `text` when it encodes
-// one printable character; 0 when its first byte begins none (a byte that
-// is not UTF-8 text, or a control character of C0 or C1).
-std::size_t printableCharacter(std::string_view text) {
-    char32_t code = 0;
-    const std::size_t length = utf8Character(text, code);
-    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-    return control ? 0 : length;
-}
-
-std::string hexEscape(char byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned char>(byte));
-    return text;
-}
-
 Json printableStrings(const Json& value) {
     if (value.is_string()) {
         return printable(value.get_ref<const std::string&>());
@@ -39,21 +23,6 @@ Json printableStrings(const Json& value) {
 }
 
 }  // namespace
-
-std::string printable(std::string_view text) {
-    std::string shown;
-    while (!text.empty()) {
-        const std::size_t length = printableCharacter(text);
-        if (length == 0) {
-            shown += hexEscape(text.front());
-            text.remove_prefix(1);
-        } else {
-            shown.append(text.substr(0, length));
-            text.remove_prefix(length);
-        }
-    }
-    return shown;
-}
 
 std::string shellWord(std::string_view word) {
     constexpr std::string_view kPlain =

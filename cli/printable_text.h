@@ -8,11 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace lumo::cli {
+#include "platform/utf8_text.h"  // printable()
 
-// The text with every byte that is not part of UTF-8 text, and every control
-// character, written as \xHH: safe on a terminal and valid in JSON.
-std::string printable(std::string_view text);
+namespace lumo::cli {
 
 // The word as a shell reads it back unchanged: as it is when it holds only
 // letters, digits and -_./:,+=@%; else in single quotes; in $'...' with \xHH

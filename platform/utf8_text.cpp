@@ -1,5 +1,7 @@
 #include "platform/utf8_text.h"
 
+#include <cstdio>
+
 namespace lumo {
 
 std::size_t utf8Character(std::string_view text, char32_t& code) {
@@ -43,6 +45,34 @@ std::size_t utf8Character(std::string_view text, char32_t& code) {
     }
     code = value;
     return form->length;
+}
+
+std::size_t printableCharacter(std::string_view text) {
+    char32_t code = 0;
+    const std::size_t length = utf8Character(text, code);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    return control ? 0 : length;
+}
+
+std::string hexEscape(char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned char>(byte));
+    return text;
+}
+
+std::string printable(std::string_view text) {
+    std::string shown;
+    while (!text.empty()) {
+        const std::size_t length = printableCharacter(text);
+        if (length == 0) {
+            shown += hexEscape(text.front());
+            text.remove_prefix(1);
+        } else {
+            shown.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    return shown;
 }
 
 }  // namespace lumo

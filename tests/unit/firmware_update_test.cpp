@@ -44,6 +44,14 @@ TEST_F(FirmwareUpdate, ListSortsByNameAndItemDataLeadsToTheEntry) {
     EXPECT_EQ(rig.window.m_line_counter, 0);
 }
 
+TEST_F(FirmwareUpdate, NamesWithControlCharactersAreListedEscapedOnOneLine) {
+    WindowRig rig({}, {{"two\nlines.hex", folder.write("two.hex", kV7)},
+                       {"esc\x1B[2J.hex", folder.write("esc.hex", kV9)},
+                       {"caf\xE9.hex", folder.write("cafe.hex", kV9)}});
+    EXPECT_EQ(rig.dialog.listTexts(kUpdateList),
+              (std::vector<std::string>{"caf\\xE9.hex", "esc\\x1B[2J.hex", "two\\x0Alines.hex"}));
+}
+
 TEST_F(FirmwareUpdate, WithoutFilesLoadStaysDisabledEvenConnected) {
     WindowRig rig({}, {{"bad.hex", folder.write("bad.hex", "garbage\n")}});
     EXPECT_EQ(rig.dialog.listTexts(kUpdateList), std::vector<std::string>{"Not found"});

@@ -22,7 +22,7 @@ TEST(PrintableText, EscapesWhatIsNoUtf8TextAndControlCharacters) {
         {"\xC2\xA0", "\xC2\xA0"},          // the first printable character after C1
     };
     for (const auto& [text, shown] : cases) {
-        EXPECT_EQ(cli::printable(text), shown);
+        EXPECT_EQ(printable(text), shown);
     }
 }
 
@@ -49,7 +49,7 @@ TEST(PrintableText, BashReadsEveryShellWordBackUnchanged) {
         const RunResult r = runProgram("/bin/bash", {"-c", "printf %s " + quoted});
         EXPECT_EQ(r.status, 0) << quoted;
         EXPECT_EQ(r.out, word) << quoted;
-        EXPECT_EQ(cli::printable(quoted), quoted) << "shown as it is on a terminal";
+        EXPECT_EQ(printable(quoted), quoted) << "shown as it is on a terminal";
     }
     EXPECT_EQ(cli::shellWord("pts/3"), "pts/3") << "plain names stay as they are";
 }
