@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -76,32 +77,26 @@ Row tableRow(const Json& entry) {
             textOf(entry, "outcome") + (reason.empty() ? "" : ": " + reason)};
 }
 
-// The rows in columns two spaces apart, every name shown as printable().
-void printTable(const std::vector<Row>& rows, std::ostream& out) {
-    std::vector<Row> shown;
-    for (const Row& row : rows) {
-        Row cells;
-        for (const std::string& cell : row) {
-            cells.push_back(printable(cell));
-        }
-        shown.push_back(std::move(cells));
+// The widths of the columns, `widths` widened to hold the row as shown.
+std::vector<std::size_t> columnWidths(const Row& row, std::vector<std::size_t> widths) {
+    widths.resize(row.size(), 0);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        widths[i] = std::max(widths[i], shownWidth(printable(row[i])));
     }
-    std::vector<std::size_t> widths(shown.front().size(), 0);
-    for (const Row& row : shown) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], shownWidth(row[i]));
+    return widths;
+}
+
+// One row in columns two spaces apart, every name shown as printable().
+void printRow(const Row& row, const std::vector<std::size_t>& widths, std::ostream& out) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const std::string cell = printable(row[i]);
+        line += cell;
+        if (i + 1 < row.size()) {
+            line += std::string(widths[i] - shownWidth(cell) + 2, ' ');
         }
     }
-    for (const Row& row : shown) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size()) {
-                line += std::string(widths[i] - shownWidth(row[i]) + 2, ' ');
-            }
-        }
-        out << line << '\n';
-    }
+    out << line << '\n';
 }
 
 // Takes "--device ID" or "--device=ID" from the arguments; false when the
@@ -125,20 +120,17 @@ bool takeDevice(Args& args, std::string& device) {
     return true;
 }
 
-// The records of the history file, oldest first, those of `device` alone
-// when one is given; a damaged line is skipped, and said so. False when the
-// file is there and cannot be read.
-bool readHistory(const std::string& place, const std::string& device, std::vector<Json>& records,
-                 CliContext& c) {
+// The history file opened to read, or false, said so, where it is there
+// and cannot be read. A history not made yet is an empty one.
+bool openHistory(const std::string& place, std::ifstream& in, CliContext& c) {
     std::error_code error;
     if (std::filesystem::status(place, error).type() == std::filesystem::file_type::not_found) {
-        return true;  // nothing recorded yet
+        return true;  // nothing recorded yet: `in` stays closed
     }
     const std::string problem =
         error ? error.message()
               : inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max());
     // Looked at before it is opened: opening a FIFO would wait for a writer.
-    std::ifstream in;
     if (problem.empty()) {
         in.open(place, std::ios::binary);
     }
@@ -147,22 +139,35 @@ bool readHistory(const std::string& place, const std::string& device, std::vecto
                         << (problem.empty() ? std::strerror(errno) : problem);
         return false;
     }
+    return true;
+}
+
+// Hands each record of the history to `take`, oldest first, those of
+// `device` alone when one is given, one line in memory at a time. Reads at
+// most `lines` lines (those a first pass read, when lines are appended
+// meanwhile); answers how many it read. A damaged line is skipped, and said
+// so where `tell_damaged`.
+std::size_t eachRecord(std::ifstream& in, const std::string& device, std::size_t lines,
+                       bool tell_damaged, const std::function<void(const Json&)>& take,
+                       CliContext& c) {
     std::size_t number = 0;
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; number < lines && std::getline(in, line);) {
         ++number;
         if (line.empty()) {
             continue;
         }
-        Json record = Json::parse(line, nullptr, false);
+        const Json record = Json::parse(line, nullptr, false);
         if (!isRecord(record)) {
-            errorMessage(c) << "line " << number << " of the history is damaged: skipped";
+            if (tell_damaged) {
+                errorMessage(c) << "line " << number << " of the history is damaged: skipped";
+            }
             continue;
         }
         if (device.empty() || ListItems::equalIgnoringCase(textOf(record, "device_id"), device)) {
-            records.push_back(std::move(record));
+            take(record);
         }
     }
-    return true;
+    return number;
 }
 
 }  // namespace
@@ -182,23 +187,48 @@ int history(const Args& given, CliContext& c) {
         errorMessage(c) << "there is no history: neither XDG_STATE_HOME nor HOME is set";
         return exit_code::kUsage;
     }
-    std::vector<Json> records;
-    if (!readHistory(place, device, records, c)) {
+    std::ifstream in;
+    if (!openHistory(place, in, c)) {
         return exit_code::kUsage;
     }
+    constexpr std::size_t kEveryLine = std::numeric_limits<std::size_t>::max();
     if (json) {
-        c.out << jsonText(Json{{"history", records}}) << '\n';
-    } else if (records.empty()) {
+        // One JSON document, written a record at a time.
+        c.out << "{\"history\":[";
+        const char* separator = "";
+        eachRecord(
+            in, device, kEveryLine, true,
+            [&](const Json& record) {
+                c.out << separator << jsonText(record);
+                separator = ",";
+            },
+            c);
+        c.out << "]}\n";
+        return exit_code::kOk;
+    }
+    // The columns' widths first, then the rows: two readings, neither
+    // holding more than a line.
+    const Row header = {"Time (UTC)", "Tool", "Port", "Device", "Software", "File", "Outcome"};
+    std::vector<std::size_t> widths = columnWidths(header, {});
+    std::size_t shown = 0;
+    const std::size_t lines = eachRecord(
+        in, device, kEveryLine, true,
+        [&](const Json& record) {
+            widths = columnWidths(tableRow(record), widths);
+            ++shown;
+        },
+        c);
+    if (shown == 0) {
         c.out << "No upload" << (device.empty() ? "" : " of device " + device) << " is recorded in "
               << printable(place) << '\n';
-    } else {
-        std::vector<Row> rows = {
-            {"Time (UTC)", "Tool", "Port", "Device", "Software", "File", "Outcome"}};
-        for (const Json& record : records) {
-            rows.push_back(tableRow(record));
-        }
-        printTable(rows, c.out);
+        return exit_code::kOk;
     }
+    printRow(header, widths, c.out);
+    in.clear();
+    in.seekg(0);
+    eachRecord(
+        in, device, lines, false,
+        [&](const Json& record) { printRow(tableRow(record), widths, c.out); }, c);
     return exit_code::kOk;
 }
 

@@ -1,8 +1,13 @@
 // The history of uploads as each surface leaves it, lumo-cli run as a
 // program and the window on the real POSIX line, both against the simulated
 // controller; and 'lumo-cli history', which shows it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -275,6 +280,50 @@ std::string historyOfTwoControllers() {
         }
     }
     return text;
+}
+
+// The most memory lumo-cli took to show the history, in KiB.
+long peakMemoryOfHistory(const std::vector<std::string>& environment) {
+    std::vector<std::string> words = {LUMO_CLI_PATH, "history"};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> own_environment = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : own_environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    EXPECT_EQ(status, 0);
+    return usage.ru_maxrss;
+}
+
+TEST_F(CliHistory, ALongHistoryIsShownInTheMemoryOfAShortOne) {
+    fs::create_directories(historyFile().parent_path());
+    const std::string line =
+        historyOfTwoControllers().substr(0, historyOfTwoControllers().find('\n') + 1);
+    const auto peakWith = [&](std::size_t lines) {
+        std::ofstream file(historyFile(), std::ios::trunc);
+        for (std::size_t i = 0; i < lines; ++i) {
+            file << line;
+        }
+        file.close();
+        return peakMemoryOfHistory({"XDG_STATE_HOME=" + state.path().string()});
+    };
+    const long short_history = peakWith(100);
+    const long long_history = peakWith(40000);  // some 16 MB
+    EXPECT_LT(long_history - short_history, 4096) << "KiB more for 400 times the lines";
 }
 
 TEST_F(CliHistory, ShowsTheHistoryAsATableOrJsonSkippingDamagedLines) {
