@@ -110,9 +110,10 @@ MessageResult ROviderevidIri::OnDeltaposSpeedSpin(const Message& message) {
 }
 
 MessageResult ROviderevidIri::OnUnitToggle(const Message&) {
-    const bool was_mph = surface().text(kUnit) == window_text::kMph;
-    m_speed_in_mph = !was_mph;
-    surface().setText(kUnit, was_mph ? window_text::kKmh : window_text::kMph);
+    // The caption names the unit the speed is shown in, as m_speed_in_mph
+    // does: the flag decides, never the text a person reads.
+    m_speed_in_mph = !m_speed_in_mph;
+    surface().setText(kUnit, m_speed_in_mph ? window_text::kMph : window_text::kKmh);
     showSpeed();
     return {true, 0};
 }
