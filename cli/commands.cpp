@@ -16,6 +16,7 @@
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
 #include "cli/upload_command.h"
+#include "cli/verify_command.h"
 #include "device/connect.h"
 #include "device/port_advice.h"
 #include "settings/selection.h"
@@ -207,6 +208,15 @@ const std::map<std::string, Command>& commands() {
           "recorded in the history ('lumo-cli history'), unless --no-history is given\n"
           "or LUMO_NO_HISTORY=1 is set.",
           upload, true}},
+        {"verify",
+         {"verify PORT FILE.hex [--json]",
+          "Tells whether the controller holds the update file, without erasing or\n"
+          "writing anything: the checksum of every program block the upload would\n"
+          "write, and the file's EEPROM bytes read back. The settings block is the\n"
+          "customer's: its version byte alone is compared, and the settings are shown.\n"
+          "Exit status 0 when the controller holds the file, 5 with the count of\n"
+          "blocks that differ and the first one's address otherwise.",
+          verify}},
         {"history",
          {"history [--json] [--device ID]",
           "Shows the uploads recorded in the history, oldest first: when (UTC), the\n"

@@ -171,6 +171,19 @@ LineProblem unsentRecord(const HexRecord& record, std::size_t line) {
 
 }  // namespace
 
+WriteTarget writeTargetOf(std::uint32_t address, std::size_t count) {
+    const std::uint32_t region = address >> 16;
+    if (region == kEepromStart >> 16) {
+        return WriteTarget::Eeprom;
+    }
+    if (region != 0) {
+        return WriteTarget::Elsewhere;
+    }
+    return placeOf(address, static_cast<std::uint32_t>(count)) == DataPlace::Vectors
+               ? WriteTarget::Vectors
+               : WriteTarget::Flash;
+}
+
 DataPlace placeOf(std::uint32_t start, std::uint32_t count) {
     const std::uint32_t end = start + count;  // one past the last byte
     if (start < kErasedStart) {

@@ -41,6 +41,13 @@ enum class DataPlace {
 
 DataPlace placeOf(std::uint32_t start, std::uint32_t count);
 
+// What the upload does with `count` bytes for `address`: a WriteFlash to
+// program memory (address bits 16-31 zero), a WriteEEData to the EEPROM
+// region, nothing for the bootloader's vectors, which it keeps, or nothing
+// for any other region.
+enum class WriteTarget { Flash, Eeprom, Vectors, Elsewhere };
+WriteTarget writeTargetOf(std::uint32_t address, std::size_t count);
+
 struct AddressTally {
     unsigned count = 0;
     std::uint32_t first = 0;                         // lowest address

@@ -4,14 +4,13 @@
 #include <cstdio>
 
 #include "device/line_recovery.h"
+#include "device/memory_queries.h"
 #include "update/hex_record.h"
 #include "update/upload_check.h"
 
 namespace lumo {
 namespace {
 
-// Address bits 16-31 of the EEPROM.
-constexpr std::uint32_t kEepromRegion = kEepromStart >> 16;
 constexpr std::uint32_t kAfterRestartMs = 50;
 constexpr std::uint32_t kBeforeReconnectMs = 500;
 // Program addresses are 16 bits; a packet reaches at most 245 bytes past the
@@ -137,24 +136,20 @@ void UploadEngine::unexpectedData(int line_counter, UploadObserver& observer) {
 }
 
 bool UploadEngine::fillPacket(const UploadStep& step) {
-    const std::uint32_t region = step.address >> 16;
-    // Only program memory (address bits 16-31 zero) and the EEPROM region are written.
-    if (region != 0 && region != kEepromRegion) {
-        return false;
-    }
     const std::size_t count = std::min(step.data.size(), FlashPacket::kMaxData);
-    if (region == 0 &&
-        placeOf(step.address, static_cast<std::uint32_t>(count)) == DataPlace::Vectors) {
-        // The reset and interrupt vectors: the bootloader keeps its own.
-        m_report.vectors.add(step.address);
+    const WriteTarget target = writeTargetOf(step.address, count);
+    if (target == WriteTarget::Vectors) {
+        m_report.vectors.add(step.address);  // the bootloader keeps its own
+    }
+    if (target != WriteTarget::Flash && target != WriteTarget::Eeprom) {
         return false;
     }
-    const std::uint8_t code =
-        region == kEepromRegion ? command_code::kWriteEPROM : command_code::kWriteFlash;
+    const bool program = target == WriteTarget::Flash;
+    const std::uint8_t code = program ? command_code::kWriteFlash : command_code::kWriteEPROM;
     m_packet.setFrame(
         CommandData::make(code, static_cast<std::uint16_t>(count), true, step.address),
         step.data.data(), count);
-    if (region == 0) {
+    if (program) {
         // Little-endian 16-bit words; a last odd byte counts as a low byte.
         std::uint16_t sum = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -226,16 +221,12 @@ void UploadEngine::readBack(SerialPort& port, UploadWrite& write, bool as_file) 
     if (m_silent) {
         return;
     }
-    const auto count = static_cast<std::uint16_t>(write.data.size());
-    const CommandData query = readEepromCommand(write.address, count);
-    port.discardInput();
-    port.WriteSerialPort(query.data(), CommandData::kSize);
-    const std::uint8_t* reply = port.readAnswer(query, CommandData::kSize + count);
-    if (reply == nullptr) {
+    const std::uint8_t* bytes =
+        readEepromBytes(port, write.address, static_cast<std::uint16_t>(write.data.size()));
+    if (bytes == nullptr) {
         recoverFromMissingReply(port);
         return;
     }
-    const std::uint8_t* bytes = reply + CommandData::kSize;
     write.confirmed = as_file ? m_ledger.eepromHolds(write, bytes)
                               : std::equal(write.data.begin(), write.data.end(), bytes);
 }
@@ -348,11 +339,8 @@ void UploadEngine::askChecksum(SerialPort& port, UploadWrite& write) {
     if (m_silent) {
         return;  // nobody answers: the write stays unconfirmed
     }
-    const CommandData query = checksumQuery(static_cast<std::uint16_t>(write.data.size()),
-                                            static_cast<std::uint16_t>(write.address));
-    port.discardInput();
-    port.WriteSerialPort(query.data(), CommandData::kSize);
-    const std::optional<std::uint16_t> sum = port.readChecksumReply(query);
+    const std::optional<std::uint16_t> sum =
+        askBlockChecksum(port, write.address, static_cast<std::uint16_t>(write.data.size()));
     if (!sum) {
         recoverFromMissingReply(port);
         return;

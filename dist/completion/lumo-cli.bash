@@ -78,14 +78,14 @@ _lumo_cli() {
         if [[ $cur == -* ]]; then
             _lumo_cli_add -W "--verbose --no-history --help --version" -- "$cur"
         else
-            _lumo_cli_add -W "ports info get set backup restore upload history" -- "$cur"
+            _lumo_cli_add -W "ports info get set backup restore upload verify history" -- "$cur"
         fi
         return 0
     fi
 
     local options
     case $command in
-        ports | info | get | backup | set) options="--json" ;;
+        ports | info | get | backup | set | verify) options="--json" ;;
         restore) options="--force --json" ;;
         upload) options="--dry-run --keep-settings --record-by-record --json" ;;
         history) options="--json --device" ;;
@@ -122,6 +122,13 @@ _lumo_cli() {
                 _lumo_cli_ports "$cur"
             elif ((n == 1)); then
                 _lumo_cli_files "$cur" json
+            fi
+            ;;
+        verify)
+            if ((n == 0)); then
+                _lumo_cli_ports "$cur"
+            elif ((n == 1)); then
+                _lumo_cli_files "$cur" hex
             fi
             ;;
         upload)

@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "fakes/captured_diagnostics.h"
 #include "os/posix/posix_serial_line.h"
 #include "sim/pty_server.h"
@@ -383,9 +385,43 @@ TEST_F(LumoCli, RejectedUpdateFileSendsNothing) {
     EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 0u);
 }
 
+TEST_F(LumoCli, VerifyTellsWhetherTheControllerHoldsTheFileAndWritesNothing) {
+    start();
+    const std::string v5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+    const std::string v6 = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+    ASSERT_EQ(cli({"upload", "PORT", v5}).status, 0);
+    // The customer's settings are no part of the comparison: only their version byte.
+    ASSERT_EQ(cli({"set", "PORT", "speed=10", "fob1=4"}).status, 0);
+    const auto writes = [&] {
+        return sim->withModel([](auto& m) { return m.packetsReceived() + m.erases() * 1000; });
+    };
+    const unsigned before = writes();
+
+    const RunResult holds = cli({"verify", "PORT", v5});
+    EXPECT_EQ(holds.status, 0) << holds.err;
+    EXPECT_NE(holds.out.find("Speed limit: 10 mph"), std::string::npos) << holds.out;
+    EXPECT_NE(holds.out.find("sample_v5.hex (Update file Software version: 05): all "),
+              std::string::npos)
+        << holds.out;
+
+    const RunResult differs = cli({"verify", "PORT", v6, "--json"});
+    EXPECT_EQ(differs.status, 5) << differs.err;
+    const auto shown = nlohmann::json::parse(differs.out, nullptr, false);
+    ASSERT_TRUE(shown.is_object()) << differs.out;
+    EXPECT_FALSE(shown["holds_file"].get<bool>());
+    EXPECT_GT(shown["differing"].get<unsigned>(), 0u);
+    EXPECT_LE(shown["differing"].get<unsigned>(), shown["blocks"].get<unsigned>());
+    EXPECT_TRUE(shown["first_difference"].is_string()) << differs.out;
+
+    const RunResult told = cli({"verify", "PORT", v6});
+    EXPECT_NE(told.err.find("blocks differ, the first at 0x"), std::string::npos) << told.err;
+    EXPECT_EQ(writes(), before) << "nothing erased or written";
+    EXPECT_EQ(cli({"verify", "PORT"}).status, 2);
+}
+
 TEST_F(LumoCli, HelpAndUsage) {
     for (const char* command :
-         {"ports", "info", "get", "set", "upload", "backup", "restore", "history"}) {
+         {"ports", "info", "get", "set", "upload", "verify", "backup", "restore", "history"}) {
         for (const char* option : {"--help", "-h"}) {
             // Also after a port, where -h is never taken for one.
             for (const std::vector<std::string>& args :

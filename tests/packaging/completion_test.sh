@@ -40,7 +40,7 @@ expect() {
     fi
 }
 
-expect "backup get history info ports restore set upload" lumo-cli ""
+expect "backup get history info ports restore set upload verify" lumo-cli ""
 expect "--help --no-history --verbose --version" lumo-cli --
 expect "history" lumo-cli --no-history hi
 expect "restore" lumo-cli --verbose re
@@ -49,6 +49,7 @@ expect "ttyUSB0" lumo-cli get ttyU
 expect "customer.json updates" lumo-cli restore ttyUSB0 ""
 expect "customer.json updates" lumo-cli backup ttyUSB0 ""
 expect "firmware.hex updates" lumo-cli upload ttyUSB0 ""
+expect "firmware.hex updates" lumo-cli verify ttyUSB0 ""
 expect "firmware.hex ttyACM0 ttyUSB0 updates" lumo-cli upload --dry-run ""
 expect "--dry-run --help --json --keep-settings --no-history --record-by-record --verbose" \
     lumo-cli upload ttyUSB0 firmware.hex --

@@ -1,0 +1,94 @@
+#include "cli/verify_command.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/printable_text.h"
+#include "cli/settings_report.h"
+#include "update/firmware_check.h"
+#include "update/input_file.h"
+#include "update/record_packing.h"
+#include "update/update_catalogue.h"
+#include "update/upload_check.h"
+
+namespace lumo::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string addressText(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
+    return text;
+}
+
+// The result: as one JSON object, or in lines; answers the exit status.
+int tellCheck(const std::string& port_name, const std::string& path, const UpdateFile& file,
+              const FirmwareCheck& check, const SerialPort& port, bool json, CliContext& c) {
+    const int status = !check.answered     ? exit_code::kNoController
+                       : check.holdsFile() ? exit_code::kOk
+                                           : exit_code::kUploadFailed;
+    if (json) {
+        c.out << jsonText(Json{
+                     {"port", port.identity()},
+                     {"file", path},
+                     {"caption", file.caption},
+                     {"answered", check.answered},
+                     {"blocks", check.blocks},
+                     {"differing", check.differing},
+                     {"first_difference",
+                      check.differing > 0 ? Json(addressText(check.first_difference)) : Json()},
+                     {"holds_file", check.holdsFile()},
+                     {"settings", Json::parse(settingsJson(port.settings().block))},
+                     {"exit_status", status}})
+              << '\n';
+        return status;
+    }
+    c.out << port.identity() << '\n' << settingsText(port.settings().block);
+    if (!check.answered) {
+        errorMessage(c) << "the controller stopped answering after " << check.blocks
+                        << " blocks compared; nothing was written";
+    } else if (check.holdsFile()) {
+        c.out << "The controller holds " << printable(path) << " (" << file.caption << "): all "
+              << check.blocks << " blocks match\n";
+    } else {
+        errorMessage(c) << "the controller does not hold " << path << ": " << check.differing
+                        << " of " << check.blocks << " blocks differ, the first at "
+                        << addressText(check.first_difference) << "; to write it: lumo-cli upload "
+                        << shellWord(port_name) << ' ' << shellWord(path);
+    }
+    return status;
+}
+
+}  // namespace
+
+int verify(const Args& given, CliContext& c) {
+    Args args = given;
+    const bool json = takeFlag(args, "--json");
+    if (args.size() != 2) {
+        return usageError(c, "verify takes a port and an update file");
+    }
+    const std::string& path = args[1];
+    std::string bytes;
+    if (const std::string problem = readInputFile(path, kMaxUpdateFileBytes, bytes);
+        !problem.empty()) {
+        return usageError(c, inputRefusal(path, problem, "an update file"));
+    }
+    const std::optional<UpdateFile> file = acceptUpdateText(bytes);
+    if (!file) {
+        return usageError(c, path + " is not an update file");
+    }
+    if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
+        errorMessage(c) << path << ": " << refusal;
+        return exit_code::kUsage;
+    }
+    const auto port = connectWithSettings(args[0], c);
+    if (!port) {
+        return exit_code::kNoController;
+    }
+    const std::vector<UploadStep> steps = packRecords(file->lines, writeGeometry(port->info()));
+    return tellCheck(args[0], path, *file, checkFirmware(*port, steps), *port, json, c);
+}
+
+}  // namespace lumo::cli

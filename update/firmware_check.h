@@ -1,0 +1,28 @@
+// Whether a controller holds an update file, asked without erasing or
+// writing anything: the checksum of every program block the upload would
+// write (CalcChecksum, as the upload's confirmation asks it) and the file's
+// EEPROM bytes read back. The settings block is the customer's once the
+// controller is in use: only its version byte is compared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "device/serial_port.h"
+#include "update/upload_step.h"
+
+namespace lumo {
+
+struct FirmwareCheck {
+    bool answered = true;                // false: the controller stopped answering on the way
+    std::size_t blocks = 0;              // program blocks and EEPROM writes compared
+    std::size_t differing = 0;           // of those, the ones the controller holds otherwise
+    std::uint32_t first_difference = 0;  // the address of the first that differs
+    bool holdsFile() const { return answered && differing == 0; }
+};
+
+// Asks the controller about each write the upload would send for `steps`.
+FirmwareCheck checkFirmware(SerialPort& port, const std::vector<UploadStep>& steps);
+
+}  // namespace lumo
