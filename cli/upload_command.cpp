@@ -33,8 +33,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::chrono::milliseconds kTick{UploadEngine::kTickPeriodMs};  // as the window's timer
 
-constexpr const char* kNotAnUpdateFile =
-    "not an update file: it must hold Intel HEX record lines and end with :00000001FF";
 constexpr const char* kNothingSent = "nothing was sent to the controller";
 
 Json tallyJson(const AddressTally& t) {
@@ -540,11 +538,12 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
 // The file checked, the controller found, and the upload run; a file
 // refused is recorded with the port as given, a port without a controller
 // is not.
-int checkAndUpload(const UpdateFile* file, const UploadFlags& flags, UploadRun& run,
-                   CliContext& c) {
+int checkAndUpload(const UpdateFile* file, const FileRejection& rejection, const UploadFlags& flags,
+                   UploadRun& run, CliContext& c) {
     if (file == nullptr) {
-        record(run, HistoryOutcome::NotStarted, kNotAnUpdateFile, kNothingSent);
-        return usageError(c, run.path + " is " + kNotAnUpdateFile);
+        const std::string not_an_update_file = notAnUpdateFileText(rejection);
+        record(run, HistoryOutcome::NotStarted, not_an_update_file, kNothingSent);
+        return usageError(c, run.path + " is " + not_an_update_file);
     }
     run.file = file;
     const UploadPlan plan = planUpload(*file);
@@ -618,16 +617,17 @@ int upload(const Args& given, CliContext& c) {
         return exit_code::kUsage;
     }
     // One reading of the file: what is checked and sent is what the history names.
-    const std::optional<UpdateFile> file = acceptUpdateText(bytes);
+    FileRejection rejection;
+    const std::optional<UpdateFile> file = acceptUpdateText(bytes, &rejection);
     if (flags.dry_run) {
         return file ? dryRun(path, *file, planUpload(*file), flags.json, c)
-                    : usageError(c, path + " is " + kNotAnUpdateFile);  // the port is not opened
+                    : usageError(c, path + " is " + notAnUpdateFileText(rejection));
     }
     UploadRun run;
     run.path = path;
     run.port_name = args[0];
     run.history = historyEntry(args[0], path, bytes, c);
-    const int status = checkAndUpload(file ? &*file : nullptr, flags, run, c);
+    const int status = checkAndUpload(file ? &*file : nullptr, rejection, flags, run, c);
     if (run.recorded) {
         keepHistory(run.history, c);  // after the upload has told its result
     }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "update/update_catalogue.h"
 #include "update/upload_engine.h"
 
 namespace lumo::cli {
@@ -13,5 +14,9 @@ inline constexpr const char* kEraseNotSent = "Failed to send Erase command";
 
 // A failure of an upload, in a line.
 std::string failureText(const UploadFailure& failure);
+
+// Why a file is no update file, after "is ": "not an update file: line 1
+// begins with a UTF-8 byte order mark (EF BB BF)".
+std::string notAnUpdateFileText(const FileRejection& why);
 
 }  // namespace lumo::cli

@@ -6,6 +6,7 @@
 
 #include "cli/printable_text.h"
 #include "cli/settings_report.h"
+#include "cli/upload_texts.h"
 #include "update/firmware_check.h"
 #include "update/input_file.h"
 #include "update/record_packing.h"
@@ -75,9 +76,10 @@ int verify(const Args& given, CliContext& c) {
         !problem.empty()) {
         return usageError(c, inputRefusal(path, problem, "an update file"));
     }
-    const std::optional<UpdateFile> file = acceptUpdateText(bytes);
+    FileRejection rejection;
+    const std::optional<UpdateFile> file = acceptUpdateText(bytes, &rejection);
     if (!file) {
-        return usageError(c, path + " is not an update file");
+        return usageError(c, path + " is " + notAnUpdateFileText(rejection));
     }
     if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
         errorMessage(c) << path << ": " << refusal;

@@ -147,12 +147,24 @@ std::optional<UpdateFile> loadUpdateFile(const fs::path& path) {
     return acceptUpdateLines(std::move(lines));
 }
 
-std::optional<UpdateFile> acceptUpdateText(std::string_view bytes) {
+std::optional<UpdateFile> acceptUpdateText(std::string_view bytes, FileRejection* why) {
     std::vector<std::string> lines;
+    FileRejection rejection;
+    std::optional<UpdateFile> file;
     if (!splitRecordLines(bytes, lines)) {
-        return std::nullopt;
+        rejection = {FileRejection::Kind::NotARecordLine, lines.size(), lines.back()};
+    } else if (lines.size() < 2 || lines.back() != kEndOfFileRecord) {
+        rejection = {FileRejection::Kind::NoEndRecord, lines.size(),
+                     lines.empty() ? std::string() : lines.back()};
+    } else {
+        const std::size_t version_line = lines.size() - 1;
+        file = acceptUpdateLines(std::move(lines));
+        rejection = {FileRejection::Kind::NoVersion, version_line, {}};
     }
-    return acceptUpdateLines(std::move(lines));
+    if (!file && why != nullptr) {
+        *why = std::move(rejection);
+    }
+    return file;
 }
 
 std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines) {

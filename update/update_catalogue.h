@@ -60,9 +60,23 @@ std::optional<UpdateFile> loadUpdateFile(const std::filesystem::path& path);
 // The same acceptance for record lines already read.
 std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines);
 
+// Why bytes are not an update file, for the one who must mend it: the line
+// at fault (from 1) and what it holds.
+struct FileRejection {
+    enum class Kind {
+        NotARecordLine,  // a line shorter than 2 bytes or not beginning with ':'
+        NoEndRecord,     // the last line is not exactly ":00000001FF", or no record is before it
+        NoVersion,       // the record before the end record is too short to hold the version
+    };
+    Kind kind = Kind::NoEndRecord;
+    std::size_t line = 0;
+    std::string text;
+};
+
 // The same for the file's bytes read whole (readInputFile): an upload sends
-// and names in its history the one reading of the file.
-std::optional<UpdateFile> acceptUpdateText(std::string_view bytes);
+// and names in its history the one reading of the file. Where they are not
+// accepted, `why` (when given) says why.
+std::optional<UpdateFile> acceptUpdateText(std::string_view bytes, FileRejection* why = nullptr);
 
 std::string updateFileCaption(unsigned version);
 

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "os/posix/new_file.h"
@@ -121,6 +122,35 @@ TEST_F(Guards, AFileThatMayNotBeReadIsRefusedWithTheSystemsReason) {
         EXPECT_EQ(r.err, "lumo-cli: " + c.err + "\n");
     }
     std::filesystem::permissions(folder.path() / "closed", std::filesystem::perms::owner_all);
+}
+
+TEST(InputFiles, AFileThatIsNoUpdateFileIsToldByTheLineAndTheByteAtFault) {
+    TempFolder folder;
+    std::ifstream in(kSampleV5, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t lines = static_cast<std::size_t>(std::count(good.begin(), good.end(), '\n'));
+    const std::string end_line = "line " + std::to_string(lines);
+    const std::string after_end = "line " + std::to_string(lines + 1);
+    const std::string without_end =
+        good.substr(0, good.size() - std::string(":00000001FF\n").size());
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xEF\xBB\xBF" + good,
+         "line 1 begins with a UTF-8 byte order mark (EF BB BF): save the file without one"},
+        {good + "\n", after_end + " is empty: an update file holds no blank line"},
+        {good + std::string(1, '\0'), after_end + " begins with the byte 0x00, not with ':'"},
+        {without_end + ":00000001FF \n",
+         end_line + " holds bytes after the end record :00000001FF"},
+        {without_end + ":00000001FF\r\r\n",
+         end_line + " holds bytes after the end record :00000001FF"},
+        {":00000001FF\n", "it does not end with the end record :00000001FF after its records"},
+    };
+    for (const auto& [text, reason] : cases) {
+        const std::string file = folder.write("fw.hex", text).string();
+        const RunResult r = runProgram(LUMO_CLI_PATH, {"upload", "--dry-run", file});
+        EXPECT_EQ(r.status, 2) << reason;
+        EXPECT_EQ(r.err, "lumo-cli: " + file + " is not an update file: " + reason +
+                             " (see 'lumo-cli --help')\n");
+    }
 }
 
 TEST_F(Guards, AFileThroughALinkIsJudgedByWhatTheLinkReaches) {
