@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 extern char** environ;
@@ -20,7 +21,17 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* into[2] = {&out, &err};
     int open = (out_fd >= 0) + (err_fd >= 0);
-    while (open > 0 && ::poll(fds, 2, 10000) > 0) {
+    // Read until both ends close, however long the program is silent (an
+    // erase waited on for seconds, on a loaded machine): a program that
+    // never ends is ended by the test's own time limit.
+    while (open > 0) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            break;
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
