@@ -310,6 +310,9 @@ long peakMemoryOfHistory(const std::vector<std::string>& environment) {
 }
 
 TEST_F(CliHistory, ALongHistoryIsShownInTheMemoryOfAShortOne) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine: no measure here";
+#endif
     fs::create_directories(historyFile().parent_path());
     const std::string line =
         historyOfTwoControllers().substr(0, historyOfTwoControllers().find('\n') + 1);
