@@ -9,8 +9,12 @@
 
 namespace lumo::cli {
 
+std::string messageLine(std::string_view text) {
+    return kMessagePrefix + printable(text) + '\n';
+}
+
 ErrorMessage::~ErrorMessage() {
-    m_err << kMessagePrefix + printable(m_text.str()) + '\n';  // one write: one line
+    m_err << messageLine(m_text.str());  // one write: one line
 }
 
 std::string inputRefusal(const std::string& path, const std::string& problem,

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -18,6 +19,10 @@ using Args = std::vector<std::string>;
 // The program's name, and what every message on the error stream starts with.
 inline constexpr const char* kProgramName = "lumo-cli";
 inline constexpr const char* kMessagePrefix = "lumo-cli: ";
+
+// A message as it goes to the error stream: the program's name, the text
+// shown printable, the line end.
+std::string messageLine(std::string_view text);
 
 // One message on the error stream, written whole when it ends: the
 // program's name, the text on one line, and its line end. Names in the text

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "cli/cli_support.h"
-#include "cli/printable_text.h"
 
 namespace lumo::cli {
 namespace {
@@ -27,7 +26,7 @@ void prepareLastWords(const std::string& lines) {
     std::string text;
     std::istringstream each(lines);
     for (std::string line; std::getline(each, line);) {
-        text += kMessagePrefix + printable(line) + '\n';
+        text += messageLine(line);
     }
     const int room = g_published.load() == 0 ? 1 : 0;
     g_lengths[static_cast<std::size_t>(room)] = std::min(text.size(), kRoom);

@@ -1,7 +1,5 @@
 #include "cli/verify_command.h"
 
-#include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "cli/printable_text.h"
@@ -18,12 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string addressText(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
-    return text;
-}
-
 // The result: as one JSON object, or in lines; answers the exit status.
 int tellCheck(const std::string& port_name, const std::string& path, const UpdateFile& file,
               const FirmwareCheck& check, const SerialPort& port, bool json, CliContext& c) {
@@ -31,18 +23,18 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
                        : check.holdsFile() ? exit_code::kOk
                                            : exit_code::kUploadFailed;
     if (json) {
-        c.out << jsonText(Json{
-                     {"port", port.identity()},
-                     {"file", path},
-                     {"caption", file.caption},
-                     {"answered", check.answered},
-                     {"blocks", check.blocks},
-                     {"differing", check.differing},
-                     {"first_difference",
-                      check.differing > 0 ? Json(addressText(check.first_difference)) : Json()},
-                     {"holds_file", check.holdsFile()},
-                     {"settings", Json::parse(settingsJson(port.settings().block))},
-                     {"exit_status", status}})
+        c.out << jsonText(
+                     Json{{"port", port.identity()},
+                          {"file", path},
+                          {"caption", file.caption},
+                          {"answered", check.answered},
+                          {"blocks", check.blocks},
+                          {"differing", check.differing},
+                          {"first_difference",
+                           check.differing > 0 ? Json(hexAddress(check.first_difference)) : Json()},
+                          {"holds_file", check.holdsFile()},
+                          {"settings", Json::parse(settingsJson(port.settings().block))},
+                          {"exit_status", status}})
               << '\n';
         return status;
     }
@@ -56,7 +48,7 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
     } else {
         errorMessage(c) << "the controller does not hold " << path << ": " << check.differing
                         << " of " << check.blocks << " blocks differ, the first at "
-                        << addressText(check.first_difference) << "; to write it: lumo-cli upload "
+                        << hexAddress(check.first_difference) << "; to write it: lumo-cli upload "
                         << shellWord(port_name) << ' ' << shellWord(path);
     }
     return status;

@@ -149,35 +149,33 @@ std::optional<UpdateFile> loadUpdateFile(const fs::path& path) {
 
 std::optional<UpdateFile> acceptUpdateText(std::string_view bytes, FileRejection* why) {
     std::vector<std::string> lines;
-    FileRejection rejection;
-    std::optional<UpdateFile> file;
     if (!splitRecordLines(bytes, lines)) {
-        rejection = {FileRejection::Kind::NotARecordLine, lines.size(), lines.back()};
-    } else if (lines.size() < 2 || lines.back() != kEndOfFileRecord) {
-        rejection = {FileRejection::Kind::NoEndRecord, lines.size(),
-                     lines.empty() ? std::string() : lines.back()};
-    } else {
-        const std::size_t version_line = lines.size() - 1;
-        file = acceptUpdateLines(std::move(lines));
-        rejection = {FileRejection::Kind::NoVersion, version_line, {}};
+        if (why != nullptr) {
+            *why = {FileRejection::Kind::NotARecordLine, lines.size(), lines.back()};
+        }
+        return std::nullopt;
     }
-    if (!file && why != nullptr) {
-        *why = std::move(rejection);
-    }
-    return file;
+    return acceptUpdateLines(std::move(lines), why);
 }
 
-std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines) {
+std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines, FileRejection* why) {
+    const auto reject = [why](FileRejection::Kind kind, std::size_t line, std::string text) {
+        if (why != nullptr) {
+            *why = {kind, line, std::move(text)};
+        }
+        return std::nullopt;
+    };
     UpdateFile file;
     file.lines = std::move(lines);
     file.lines.shrink_to_fit();  // the catalogue holds every file for as long as the tool runs
     if (file.lines.size() < 2 || file.lines.back() != kEndOfFileRecord) {
-        return std::nullopt;
+        return reject(FileRejection::Kind::NoEndRecord, file.lines.size(),
+                      file.lines.empty() ? std::string() : file.lines.back());
     }
     file.lines.pop_back();
     const HexRecord last(file.lines.back(), 0);
     if (last.bytes().size() <= kVersionIndex) {
-        return std::nullopt;  // no version byte to show
+        return reject(FileRejection::Kind::NoVersion, file.lines.size(), {});
     }
     file.caption = updateFileCaption(last.bytes()[kVersionIndex]);
     return file;

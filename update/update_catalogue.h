@@ -57,9 +57,6 @@ bool splitRecordLines(std::string_view text, std::vector<std::string>& lines);
 // to hold that byte carries no version and is not accepted.
 std::optional<UpdateFile> loadUpdateFile(const std::filesystem::path& path);
 
-// The same acceptance for record lines already read.
-std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines);
-
 // Why bytes are not an update file, for the one who must mend it: the line
 // at fault (from 1) and what it holds.
 struct FileRejection {
@@ -77,6 +74,10 @@ struct FileRejection {
 // and names in its history the one reading of the file. Where they are not
 // accepted, `why` (when given) says why.
 std::optional<UpdateFile> acceptUpdateText(std::string_view bytes, FileRejection* why = nullptr);
+
+// The same acceptance for record lines already read.
+std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines,
+                                            FileRejection* why = nullptr);
 
 std::string updateFileCaption(unsigned version);
 
