@@ -505,7 +505,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         return stopped;
     }
     const EndAtOnceWords end_at_once(run, c);
-    switch (engine.erase(*port, UploadEngine::kSlowEraseWait)) {
+    switch (engine.erase(*port, kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
             errorMessage(c) << withLineFailure(std::string(kEraseNotSent) + ": nothing was changed",
                                                engine.lineFailureText());

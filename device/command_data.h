@@ -70,12 +70,11 @@ struct CommandData {
 
     bool operator==(const CommandData&) const = default;
 
-    // The fixed headers, in the order whose index matchReply returns.
-    static const std::array<CommandData, 4> Known;
-    static const CommandData& ReadInfo;    // 55 00 00 00 00 00 00 00 00 00
-    static const CommandData& ReadEPROM;   // 55 04 0C 00 00 00 10 00 F0 00
-    static const CommandData& WriteEPROM;  // 55 05 0C 00 55 AA 10 00 F0 00
-    static const CommandData& EraseFlash;  // 55 03 C0 01 55 AA 00 10 00 00
+    // The fixed headers.
+    static const CommandData ReadInfo;    // 55 00 00 00 00 00 00 00 00 00
+    static const CommandData ReadEPROM;   // 55 04 0C 00 00 00 10 00 F0 00
+    static const CommandData WriteEPROM;  // 55 05 0C 00 55 AA 10 00 F0 00
+    static const CommandData EraseFlash;  // 55 03 C0 01 55 AA 00 10 00 00
 };
 
 static_assert(sizeof(CommandData) == CommandData::kSize);
@@ -86,10 +85,5 @@ static_assert(sizeof(CommandData) == CommandData::kSize);
 // it has used them, so a reply may carry 00 00 where 55 AA went out.
 bool answers(const std::uint8_t* reply, const CommandData& command);
 bool answers(const CommandData& reply, const CommandData& command);
-
-// Index (0 to 3) of the fixed header that the first 10 bytes of a reply
-// answer, or -1. The bytes after the header never matter.
-int matchReply(const std::uint8_t* reply);
-int matchReply(const CommandData& header);
 
 }  // namespace lumo

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "device/bootloader.h"
+
 namespace lumo {
 
 std::string hexPair(std::uint8_t high, std::uint8_t low) {
@@ -29,10 +31,7 @@ ProbeResult probeDevice(SerialPort& port) {
     port.m_device_present = false;
 
     InfoReply info;
-    if (!port.WriteSerialPort(info.header.data(), CommandData::kSize) || !port.readData(info)) {
-        return result;
-    }
-    result.present = matchReply(info.header) == 0;
+    result.present = readInfo(port, info) == FixedReply::Answer;
     port.m_device_present = result.present;
     if (!result.present) {
         return result;
@@ -40,13 +39,11 @@ ProbeResult probeDevice(SerialPort& port) {
     result.identity = identityText(info);
     result.info = info;
 
-    // A new settings frame holds the ReadEPROM header: its first ten bytes
-    // are the ReadEPROM command.
-    if (!port.WriteSerialPort(result.settings.header.data(), CommandData::kSize) ||
-        !port.readData(result.settings)) {
+    const FixedReply settings = readSettingsBlock(port, result.settings);
+    if (settings == FixedReply::None) {
         return result;  // identified, settings unknown: still a controller
     }
-    result.settings_read = matchReply(result.settings.header) == 1;
+    result.settings_read = settings == FixedReply::Answer;
     result.present = result.settings_read;
     port.m_device_present = result.present;
     if (result.settings_read) {

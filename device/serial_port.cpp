@@ -242,9 +242,9 @@ const std::uint8_t* SerialPort::awaitReply(ReplyBuffer& buffer, std::size_t size
     }
 }
 
-std::optional<std::uint16_t> SerialPort::readChecksumReply(const CommandData& query) {
-    const std::uint8_t* reply =
-        awaitReply(m_checksum_reply, kChecksumReplySize, kChecksumPolls, &query);
+std::optional<std::uint16_t> SerialPort::readChecksumReply(const CommandData& query,
+                                                           const PollPlan& plan) {
+    const std::uint8_t* reply = awaitReply(m_checksum_reply, kChecksumReplySize, plan, &query);
     if (reply == nullptr) {
         return std::nullopt;
     }

@@ -20,10 +20,10 @@ class SerialPort;
 
 // What the probe learnt of the controller on a port.
 struct ProbeResult {
-    bool present = false;   // the device-present flag as the probe left it
-    std::string identity;   // "Bootloader: ..., Device ID: ..." [" Soft: NN"]
-    InfoReply info{};       // the ReadInfo reply, once the controller named itself
-    SettingsFrame settings{};  // the ReadEPROM reply, or ReadEPROM and 12 zero bytes
+    bool present = false;        // the device-present flag as the probe left it
+    std::string identity;        // "Bootloader: ..., Device ID: ..." [" Soft: NN"]
+    InfoReply info{};            // the ReadInfo reply, once the controller named itself
+    SettingsFrame settings{};    // the ReadEPROM reply, or ReadEPROM and 12 zero bytes
     bool settings_read = false;  // the ReadEPROM reply filled `settings`
 };
 
@@ -80,9 +80,10 @@ public:
                                    const PollPlan& plan = kAwaitedReplyPolls);
 
     // Bytes 10-11 of the 12-byte reply to a Checksum `query` (10 ms, then up
-    // to 5 polls 15 ms apart): no sum when no whole reply came or the reply
-    // answers another command (see answers()).
-    std::optional<std::uint16_t> readChecksumReply(const CommandData& query);
+    // to 5 polls 15 ms apart, or the plan's): no sum when no whole reply came
+    // or the reply answers another command (see answers()).
+    std::optional<std::uint16_t> readChecksumReply(const CommandData& query,
+                                                   const PollPlan& plan = kChecksumPolls);
 
     // Drops what waits in the input queue, so that a late reply of an
     // earlier exchange is not taken for the next one's.

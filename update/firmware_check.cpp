@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "device/frames.h"
-#include "device/memory_queries.h"
+#include "device/bootloader.h"
 #include "update/upload_check.h"
 #include "update/write_ledger.h"
 

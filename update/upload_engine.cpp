@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/bootloader.h"
 #include "device/line_recovery.h"
-#include "device/memory_queries.h"
 #include "update/hex_record.h"
 #include "update/upload_check.h"
 
@@ -82,27 +82,17 @@ CommandData UploadEngine::checksumStart() {
     return checksumQuery(0, static_cast<std::uint16_t>(kErasedStart));
 }
 
-FlashPacket UploadEngine::restartPacket() {
-    FlashPacket restart{};
-    restart.setFrame(CommandData::make(command_code::kRestart, 0, false, 0), nullptr, 0);
-    return restart;
-}
-
 UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPort::PollPlan& wait) {
     m_failure = {};
-    port.discardInput();  // a late reply of an earlier exchange is no acknowledgement
-    if (!port.WriteSerialPort(CommandData::EraseFlash.data(), CommandData::kSize)) {
+    const WriteAnswer answer = eraseApplication(port, wait);
+    if (answer != WriteAnswer::Accepted) {
         m_failure.line_failure = port.lineFailureText();
-        return EraseOutcome::NotSent;
     }
     // Once the command went out, only its acknowledgement tells that the
     // erase is whole; without one the controller may be erased.
-    const std::uint8_t* reply = port.readAnswer(CommandData::EraseFlash, AckReply::kSize, wait);
-    const bool done = reply != nullptr && acknowledges(reply, CommandData::EraseFlash);
-    if (!done) {
-        m_failure.line_failure = port.lineFailureText();
-    }
-    return done ? EraseOutcome::Done : EraseOutcome::Unconfirmed;
+    return answer == WriteAnswer::Accepted  ? EraseOutcome::Done
+           : answer == WriteAnswer::NotSent ? EraseOutcome::NotSent
+                                            : EraseOutcome::Unconfirmed;
 }
 
 void UploadEngine::start() {
@@ -182,16 +172,16 @@ bool UploadEngine::recoverFromMissingReply(SerialPort& port) {
     return !m_silent;
 }
 
-void UploadEngine::checkAcknowledgement(const std::uint8_t* reply, std::size_t index) {
+void UploadEngine::checkAcknowledgement(WriteAnswer answer, std::size_t index) {
     const bool program = programPacket();
     if (program) {
         m_last_program_refused = false;
     }
-    if (reply == nullptr) {
+    if (answer == WriteAnswer::NoReply) {
         return;  // the packet's fate is unknown; its checksum or read-back tells
     }
     const CommandData header = m_packet.header();
-    if (!acknowledges(reply, header)) {
+    if (answer == WriteAnswer::Refused) {
         m_report.refused.add(header.address());
         m_last_program_refused = program;
         m_ledger.refuse(index);
@@ -205,12 +195,12 @@ void UploadEngine::checkAcknowledgement(const std::uint8_t* reply, std::size_t i
     }
 }
 
-void UploadEngine::checkBlock(const std::uint8_t* reply, UploadWrite& write) {
-    if (reply == nullptr || write.refused) {
+void UploadEngine::checkBlock(std::optional<std::uint16_t> sum, UploadWrite& write) {
+    if (!sum || write.refused) {
         return;  // a refused packet is counted once, as refused
     }
     const auto address = static_cast<std::uint16_t>(m_checksum_frame.address());
-    if (checksumOf(reply) == expectedSum(m_checksum_frame.count(), address)) {
+    if (*sum == expectedSum(m_checksum_frame.count(), address)) {
         write.confirmed = true;
     } else {
         m_report.mismatched.add(address);
@@ -235,17 +225,16 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
     const bool program = programPacket();
     const std::size_t index = m_ledger.add(m_packet.header().address(), m_packet.dataBytes(),
                                            m_packet.length - CommandData::kSize, !program);
-    port.discardInput();  // a reply that came too late belongs to no question of ours
-    if (!port.WriteSerialPort(m_packet.frame.data(), m_packet.length)) {
+    const WriteAnswer answer = writePacket(port, m_packet);
+    if (answer == WriteAnswer::NotSent) {
         UploadFailure failure;
         failure.severity = UploadSeverity::SendFailed;
         failure.line_failure = port.lineFailureText();
         fail(failure, observer);
         return false;
     }
-    const std::uint8_t* ack = port.readAnswer(m_packet.header(), AckReply::kSize);
-    checkAcknowledgement(ack, index);
-    if (ack == nullptr && !recoverFromMissingReply(port)) {
+    checkAcknowledgement(answer, index);
+    if (answer == WriteAnswer::NoReply && !recoverFromMissingReply(port)) {
         return true;  // nobody listens: the tick stops the upload
     }
     if (!program) {
@@ -254,12 +243,12 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
         }
         return true;
     }
-    m_checksum_frame =
-        checksumQuery(m_packet.count, static_cast<std::uint16_t>(m_packet.header().address()));
-    port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-    const std::uint8_t* reply = port.readAnswer(m_checksum_frame, kChecksumReplySize);
-    checkBlock(reply, m_ledger.at(index));
-    if (reply == nullptr) {
+    const std::uint32_t address = m_packet.header().address();
+    m_checksum_frame = checksumQuery(m_packet.count, static_cast<std::uint16_t>(address));
+    const std::optional<std::uint16_t> sum =
+        askBlockChecksum(port, address, m_packet.count, SerialPort::kAwaitedReplyPolls);
+    checkBlock(sum, m_ledger.at(index));
+    if (!sum) {
         recoverFromMissingReply(port);
     }
     return true;
@@ -359,28 +348,18 @@ void UploadEngine::sendAgain(SerialPort& port, UploadWrite& write) {
         return;
     }
     m_report.written_again.add(write.address);
-    port.discardInput();
-    if (!port.WriteSerialPort(packet.frame.data(), packet.length)) {
-        return;  // the line failed: the write stays unconfirmed
-    }
-    if (port.readAnswer(header, AckReply::kSize) == nullptr) {
+    // A line that failed leaves the write unconfirmed, as does a refusal:
+    // what the controller holds is asked afterwards.
+    if (writePacket(port, packet) == WriteAnswer::NoReply) {
         recoverFromMissingReply(port);
     }
 }
 
-void UploadEngine::eraseRows(SerialPort& port, const WriteLedger::RowRun& run) {
+void UploadEngine::eraseRun(SerialPort& port, const WriteLedger::RowRun& run) {
     if (m_silent) {
         return;
     }
-    const CommandData erase = eraseRowsCommand(run.address, run.rows);
-    port.discardInput();
-    if (!port.WriteSerialPort(erase.data(), CommandData::kSize)) {
-        return;
-    }
-    // Each row takes up to 20 ms of the controller's time before the answer.
-    const SerialPort::PollPlan wait{std::max(kEraseWait.polls, run.rows * 20 / 15 + 10),
-                                    kEraseWait.pause_ms};
-    if (port.readAnswer(erase, AckReply::kSize, wait) == nullptr) {
+    if (eraseRows(port, run.address, run.rows) == WriteAnswer::NoReply) {
         recoverFromMissingReply(port);
     }
     // Whether the rows were erased, the checksums of the writes in them tell.
@@ -389,7 +368,7 @@ void UploadEngine::eraseRows(SerialPort& port, const WriteLedger::RowRun& run) {
 void UploadEngine::writeAgain(SerialPort& port) {
     const std::vector<WriteLedger::RowRun> runs = m_ledger.rowsToWriteAgain();
     for (const WriteLedger::RowRun& run : runs) {
-        eraseRows(port, run);
+        eraseRun(port, run);
     }
     const std::vector<std::size_t> rewritten = m_ledger.writesIn(runs);
     for (const std::size_t index : rewritten) {
@@ -429,13 +408,12 @@ void UploadEngine::confirmWrites(SerialPort& port) {
 }
 
 bool UploadEngine::finalCheck(SerialPort& port, UploadObserver& observer) {
-    port.discardInput();
-    port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-    std::optional<std::uint16_t> sum = port.readChecksumReply(m_checksum_frame);
+    const auto ask = [&] {
+        return askBlockChecksum(port, m_checksum_frame.address(), m_checksum_frame.count());
+    };
+    std::optional<std::uint16_t> sum = ask();
     if (!sum && recoverFromMissingReply(port)) {
-        // A query or its reply lost alone: asked once more.
-        port.WriteSerialPort(m_checksum_frame.data(), CommandData::kSize);
-        sum = port.readChecksumReply(m_checksum_frame);
+        sum = ask();  // a query or its reply lost alone: asked once more
     }
     // The block as the file leaves it, every write of the upload in; the
     // start query of an upload without program data sums nothing.
@@ -483,8 +461,7 @@ void UploadEngine::concludeReport(UploadObserver& observer, const std::string& l
 }
 
 void UploadEngine::sendRestart(SerialPort& port) {
-    const FlashPacket restart = restartPacket();
-    port.WriteSerialPort(restart.frame.data(), restart.length);
+    restartController(port);
 }
 
 bool UploadEngine::finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/bootloader.h"
 #include "device/connect.h"
 #include "device/frames.h"
 #include "device/serial_port.h"
@@ -103,14 +105,9 @@ public:
         Unconfirmed  // no acknowledgement, or a refusal: the controller may be erased
     };
 
-    // How long an erase acknowledgement is awaited: the window's usual
-    // wait (about 1.5 s), or as long as a whole erase of a slow part can
-    // take: 448 rows at up to 20 ms each, 10 ms and 597 polls of 15 ms.
-    static constexpr SerialPort::PollPlan kEraseWait = SerialPort::kAwaitedReplyPolls;
-    static constexpr SerialPort::PollPlan kSlowEraseWait{597, 15};
-
-    // Sends EraseFlash and awaits its acknowledgement; an erase that is not
-    // done keeps how the line failed in it, if it did (lineFailureText()).
+    // Erases the application area (eraseApplication, awaited as long as
+    // `wait`: the window's usual wait or kSlowEraseWait); an erase that is
+    // not done keeps how the line failed in it, if it did (lineFailureText()).
     EraseOutcome erase(SerialPort& port, const SerialPort::PollPlan& wait = kEraseWait);
 
     // Makes ready for a new upload: the Checksum frame at its start value, a
@@ -170,7 +167,6 @@ public:
     const WriteLedger& ledger() const { return m_ledger; }
 
     static CommandData checksumStart();
-    static FlashPacket restartPacket();
 
 private:
     // One tick over either kind of queue.
@@ -179,8 +175,8 @@ private:
     void fail(const UploadFailure& failure, UploadObserver& observer);
     void unexpectedData(int line_counter, UploadObserver& observer);
     bool sendPacket(SerialPort& port, UploadObserver& observer);
-    void checkAcknowledgement(const std::uint8_t* reply, std::size_t index);
-    void checkBlock(const std::uint8_t* reply, UploadWrite& write);
+    void checkAcknowledgement(WriteAnswer answer, std::size_t index);
+    void checkBlock(std::optional<std::uint16_t> sum, UploadWrite& write);
     // A reply that was awaited did not come: the controller is brought back
     // to the start of a frame; false, and the upload is silent, when it
     // cannot be.
@@ -192,7 +188,7 @@ private:
     void askChecksum(SerialPort& port, UploadWrite& write);
     // Sends a write again and awaits its acknowledgement.
     void sendAgain(SerialPort& port, UploadWrite& write);
-    void eraseRows(SerialPort& port, const WriteLedger::RowRun& run);
+    void eraseRun(SerialPort& port, const WriteLedger::RowRun& run);
     void writeAgain(SerialPort& port);
     bool programPacket() const;
     std::uint16_t expectedSum(std::uint16_t count, std::uint16_t address) const;

@@ -30,9 +30,6 @@ TEST(CommandData, FixedHeadersAreTheBootloaderCommands) {
               (Bytes{0x55, 0x05, 0x0C, 0, 0x55, 0xAA, 0x10, 0, 0xF0, 0}));
     EXPECT_EQ(bytesOf(CommandData::EraseFlash),
               (Bytes{0x55, 0x03, 0xC0, 0x01, 0x55, 0xAA, 0, 0x10, 0, 0}));
-    // The table order is the index that matchReply gives.
-    EXPECT_EQ(&CommandData::Known[0], &CommandData::ReadInfo);
-    EXPECT_EQ(&CommandData::Known[3], &CommandData::EraseFlash);
     EXPECT_EQ(CommandData::WriteEPROM.getCommand(), command_code::kWriteEPROM);
 }
 
@@ -45,7 +42,19 @@ TEST(CommandData, AddressesAndCountsAreLittleEndian) {
               (Bytes{0x55, 0x02, 16, 0, 0x55, 0xAA, 0x78, 0x56, 0x34, 0x12}));
 }
 
-TEST(CommandData, MatchReplyKnowsAReplyByItsCommandCountAndAddress) {
+// Index (0 to 3) of the fixed header that a reply answers, or -1.
+int answeredHeader(const std::uint8_t* reply) {
+    const CommandData* fixed[] = {&CommandData::ReadInfo, &CommandData::ReadEPROM,
+                                  &CommandData::WriteEPROM, &CommandData::EraseFlash};
+    for (int i = 0; i < 4; ++i) {
+        if (answers(reply, *fixed[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TEST(CommandData, AReplyAnswersByItsCommandCountAndAddress) {
     struct Case {
         const char* what;
         Bytes header;
@@ -74,7 +83,7 @@ TEST(CommandData, MatchReplyKnowsAReplyByItsCommandCountAndAddress) {
     for (const auto& c : cases) {
         Bytes reply = c.header;
         reply.resize(26, 0xEE);  // payload bytes never take part
-        EXPECT_EQ(matchReply(reply.data()), c.index) << c.what;
+        EXPECT_EQ(answeredHeader(reply.data()), c.index) << c.what;
     }
 }
 

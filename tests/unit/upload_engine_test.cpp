@@ -629,8 +629,8 @@ TEST_F(UploadEngineTest, TheEraseIsAwaitedAsLongAsAskedOnly) {
     // 10 ms, then the polls: about 1.5 s for the window, about 9 s (448 rows
     // of up to 20 ms) and never more than 10 s for lumo-cli.
     const std::pair<SerialPort::PollPlan, std::uint64_t> cases[] = {
-        {UploadEngine::kEraseWait, 1510},
-        {UploadEngine::kSlowEraseWait, 8965},
+        {kEraseWait, 1510},
+        {kSlowEraseWait, 8965},
     };
     for (const auto& [wait, ms] : cases) {
         DeviceRig rig;
@@ -641,7 +641,7 @@ TEST_F(UploadEngineTest, TheEraseIsAwaitedAsLongAsAskedOnly) {
         EXPECT_EQ(upload.erase(*line, wait), UploadEngine::EraseOutcome::Unconfirmed);
         EXPECT_EQ(rig.clock.nowMs() - before, ms);
     }
-    EXPECT_LE(10 + UploadEngine::kSlowEraseWait.polls * UploadEngine::kSlowEraseWait.pause_ms,
+    EXPECT_LE(10 + kSlowEraseWait.polls * kSlowEraseWait.pause_ms,
               10000u);
 }
 
