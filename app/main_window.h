@@ -76,9 +76,9 @@ public:
     CComboBox m_update_list;
     CProgressCtrl m_progress;
     std::map<std::string, std::string> m_ports;  // port name to the device's name for it
-    // The port list's item texts ("ttyUSB0 (FT232R USB UART)") to the port
-    // names they show.
-    std::map<std::string, std::string> m_port_items;
+    // The port names the port list's items show, by the items' data
+    // ("ttyUSB0 (FT232R USB UART)" shows ttyUSB0); "None" has no port.
+    std::vector<std::string> m_port_items;
     std::deque<std::string> m_hex_lines;
     // The upload's packets, where the controller tells a packet size to
     // pack by (m_packed); otherwise m_hex_lines goes record by record.
@@ -128,7 +128,8 @@ private:
     void onRefreshTimer();
     // The name of the port an item of the port list shows; a text that is
     // no port's item stands for itself.
-    std::string portNameOf(const std::string& item_text) const;
+    // The name of the port the list's chosen item shows; empty when none.
+    std::string chosenPortName() const;
     void updatePortListTooltip();
     void showConnectionResult();
     void connectPort();

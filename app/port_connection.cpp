@@ -11,7 +11,7 @@ void ROviderevidIri::refreshPortList() {
     m_ports.clear();
     // The chosen port stays chosen when its adapter names itself otherwise
     // than before.
-    const std::string remembered = portNameOf(m_port_list.GetWindowText());
+    const std::string remembered = chosenPortName();
 
     std::vector<PortEntry> entries;
     m_services.ports.read(entries);  // what could be read is shown, whatever failed after
@@ -25,27 +25,38 @@ void ROviderevidIri::refreshPortList() {
 
     m_port_list.ResetContent();
     m_port_items.clear();
-    std::string remembered_item = remembered;
     for (const auto& port : m_ports) {
         const ShownText item = portItemText(port.first, products[port.first]);
         const int index = m_port_list.AddString(item.full());
         m_port_list.SetItemFieldText(index, item.shown);
-        m_port_items[item.full()] = port.first;
-        if (port.first == remembered) {
-            remembered_item = item.full();
-        }
+        m_port_list.SetItemData(index, static_cast<std::intptr_t>(m_port_items.size()));
+        m_port_items.push_back(port.first);
     }
     if (m_port_list.GetCount() == 0) {
-        m_port_list.AddString(window_text::kNoPorts);
+        const int index = m_port_list.AddString(window_text::kNoPorts);
+        m_port_list.SetItemData(index, -1);
     }
-    const int found = m_port_list.FindStringExact(0, remembered_item);
-    m_port_list.SetCurSel(found < 0 ? 0 : found);
+    int chosen = 0;
+    for (int index = 0; index < m_port_list.GetCount(); ++index) {
+        const std::intptr_t item = m_port_list.GetItemData(index);
+        if (item >= 0 && m_port_items[static_cast<std::size_t>(item)] == remembered) {
+            chosen = index;
+        }
+    }
+    m_port_list.SetCurSel(chosen);
     updatePortListTooltip();
 }
 
-std::string ROviderevidIri::portNameOf(const std::string& item_text) const {
-    const auto it = m_port_items.find(item_text);
-    return it == m_port_items.end() ? item_text : it->second;
+std::string ROviderevidIri::chosenPortName() const {
+    const int index = m_port_list.GetCurSel();
+    if (index < 0) {
+        return {};
+    }
+    const std::intptr_t item = m_port_list.GetItemData(index);
+    if (item < 0 || static_cast<std::size_t>(item) >= m_port_items.size()) {
+        return {};
+    }
+    return m_port_items[static_cast<std::size_t>(item)];
 }
 
 // The closed list shows the chosen port's name, its tooltip the whole item.
@@ -103,7 +114,12 @@ void ROviderevidIri::disconnectPort() {
 
 void ROviderevidIri::connectPort() {
     surface().setEnabled(kConnect, false);
-    const PortId port = m_services.naming.portFor(portNameOf(m_port_list.GetWindowText()));
+    const std::string chosen = chosenPortName();
+    if (chosen.empty()) {
+        showConnectionResult();  // "None": no port to connect to
+        return;
+    }
+    const PortId port = m_services.naming.portFor(chosen);
     LineFailure failure;
     m_data_port = connectDevice(port, m_services.device, &failure);
     showConnectionResult();
