@@ -62,7 +62,8 @@ bool ROviderevidIri::chosenFileAsRead() {
         readable ? uploadedFile(source.name, bytes) : UploadedFile{source.name, {}, {}};
     std::optional<UpdateFile> now = readable ? acceptUpdateText(bytes) : std::nullopt;
     if (!now) {
-        endLoad(HistoryOutcome::NotStarted, "the update file can no longer be read",
+        endLoad(HistoryOutcome::NotStarted, UploadCause::FileUnreadable,
+                "the update file can no longer be read",
                 updateFileUnreadableText(printable(source.name)));
         return false;
     }
@@ -72,7 +73,8 @@ bool ROviderevidIri::chosenFileAsRead() {
     // The list keeps its names; the entry takes what the file holds now.
     m_update_files[entry] = std::move(*now);
     fillQueue(m_update_files[entry]);
-    endLoad(HistoryOutcome::NotStarted, "the update file changed since it was read",
+    endLoad(HistoryOutcome::NotStarted, UploadCause::FileChanged,
+            "the update file changed since it was read",
             updateFileChangedText(printable(source.name), m_update_files[entry].caption));
     return false;
 }
@@ -121,7 +123,8 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     // A damaged file, or one with program data the erase does not reach, is
     // never started: the controller keeps the firmware it has.
     if (const auto refusals = refusalsOf(planUpload(*file)); !refusals.empty()) {
-        endLoad(HistoryOutcome::NotStarted, refusals.front().reason, refusalText(refusals.front()));
+        endLoad(HistoryOutcome::NotStarted, UploadCause::FileRefused, refusals.front().reason,
+                refusalText(refusals.front()));
         return {true, 0};
     }
     const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
@@ -134,8 +137,8 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
             m_services.device.diagnostics.debug(withLineFailure(kEraseFailed, line_failure) + "\n");
         }
         const std::string note =
-            recordLoad(HistoryOutcome::NotStarted, withLineFailure(kEraseFailed, line_failure),
-                       "nothing was changed");
+            recordLoad(HistoryOutcome::NotStarted, UploadCause::EraseNotSent,
+                       withLineFailure(kEraseFailed, line_failure), "nothing was changed");
         if (!note.empty()) {
             showText(kStatusLine, withHistoryNote({surface().text(kStatusLine), {}}, note));
         }
@@ -145,7 +148,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
         // The command went out: the controller may be erased already, and
         // only a whole upload gives it its firmware back.
         const ShownText unconfirmed = uploadStatusText(UploadStatus::EraseUnconfirmed);
-        endLoad(HistoryOutcome::Stopped,
+        endLoad(HistoryOutcome::Stopped, UploadCause::EraseUnconfirmed,
                 withLineFailure("the erase was not confirmed", line_failure),
                 withLineFailure(unconfirmed, line_failure));
         surface().messageBox(unconfirmed.full());
@@ -205,7 +208,8 @@ void ROviderevidIri::stopUploadTimer() {
 void ROviderevidIri::abortUpload(UploadStatus reason) {
     stopUploadTimer();
     showStatusLine(true);
-    endLoad(HistoryOutcome::Stopped, "the upload's timer did not start", uploadStatusText(reason));
+    endLoad(HistoryOutcome::Stopped, UploadCause::TimerNotStarted,
+            "the upload's timer did not start", uploadStatusText(reason));
 }
 
 void ROviderevidIri::uploadTick() {
@@ -223,7 +227,8 @@ void ROviderevidIri::uploadTick() {
         // The remaining lines (or packets) stay queued; the controller is not
         // restarted.
         showStatusLine(true);
-        endLoad(HistoryOutcome::Stopped, uploadFailureText(m_upload.failure()).full(),
+        endLoad(HistoryOutcome::Stopped, causeOf(m_upload.failure()),
+                uploadFailureText(m_upload.failure()).full(),
                 uploadStoppedText(m_upload.failure()));
         return;
     }
@@ -246,13 +251,14 @@ void ROviderevidIri::finishUpload() {
     // reads as success.
     const UploadFailure& failure = m_upload.failure();
     if (failure.failed()) {
-        endLoad(outcome, uploadFailureText(failure).full(), uploadDamagedText(failure));
+        endLoad(outcome, causeOf(failure), uploadFailureText(failure).full(),
+                uploadDamagedText(failure));
     } else if (m_data_port) {
-        endLoad(outcome, {},
+        endLoad(outcome, UploadCause::None, {},
                 withWrittenAgain(uploadStatusText(UploadStatus::Finished), report.written_again));
     } else {
         endLoad(
-            outcome, "the controller did not answer after its restart",
+            outcome, UploadCause::NotReconnected, "the controller did not answer after its restart",
             withWrittenAgain(uploadStatusText(UploadStatus::NotReconnected), report.written_again));
     }
     surface().setEnabled(kLoad, false);
@@ -270,20 +276,22 @@ void ROviderevidIri::beginHistory() {
     }
 }
 
-std::string ROviderevidIri::recordLoad(HistoryOutcome outcome, std::string reason,
-                                       std::string state) {
+std::string ROviderevidIri::recordLoad(HistoryOutcome outcome, UploadCause cause,
+                                       std::string reason, std::string state) {
     if (m_services.history == nullptr) {
         return {};
     }
     m_history.outcome = outcome;
+    m_history.cause = cause;
     m_history.reason = std::move(reason);
     m_history.state = std::move(state);
     std::string error;
     return m_services.history->append(historyLine(m_history), error) ? std::string() : error;
 }
 
-void ROviderevidIri::endLoad(HistoryOutcome outcome, std::string reason, const ShownText& status) {
-    const std::string note = recordLoad(outcome, std::move(reason), status.full());
+void ROviderevidIri::endLoad(HistoryOutcome outcome, UploadCause cause, std::string reason,
+                             const ShownText& status) {
+    const std::string note = recordLoad(outcome, cause, std::move(reason), status.full());
     showText(kStatusLine, withHistoryNote(status, note));
 }
 

@@ -160,9 +160,11 @@ private:
     void beginHistory();
     // The Load's end recorded, and its status shown; the status line's whole
     // text ends by saying so where the history could not be written.
-    void endLoad(HistoryOutcome outcome, std::string reason, const ShownText& status);
+    void endLoad(HistoryOutcome outcome, UploadCause cause, std::string reason,
+                 const ShownText& status);
     // The record appended; answers why it was not, or empty.
-    std::string recordLoad(HistoryOutcome outcome, std::string reason, std::string state);
+    std::string recordLoad(HistoryOutcome outcome, UploadCause cause, std::string reason,
+                           std::string state);
 
     // Settings panel.
     MessageResult OnChangeSpeed(const Message& message);

@@ -159,11 +159,31 @@ struct UploadRun {
 };
 
 // How the run ended, for the history.
-void record(UploadRun& run, HistoryOutcome outcome, std::string reason, std::string state) {
+void record(UploadRun& run, HistoryOutcome outcome, UploadCause cause, std::string reason,
+            std::string state) {
     run.history.outcome = outcome;
+    run.history.cause = cause;
     run.history.reason = std::move(reason);
     run.history.state = std::move(state);
     run.recorded = true;
+}
+
+// What went wrong in an upload that ran to its end or stopped on the way,
+// as endReason tells it.
+UploadCause endCause(const UploadRun& run) {
+    if (run.signal != 0) {
+        return UploadCause::Interrupted;
+    }
+    if (run.engine->failure().failed()) {
+        return causeOf(run.engine->failure());
+    }
+    if (!run.reconnected) {
+        return UploadCause::NotReconnected;
+    }
+    if (run.settings_kept && !*run.settings_kept) {
+        return UploadCause::SettingsNotRestored;
+    }
+    return UploadCause::None;
 }
 
 // What went wrong in an upload that ran to its end or stopped on the way;
@@ -371,7 +391,8 @@ bool saveSettings(const SerialPort& port, const UploadFlags& flags, UploadRun& r
             : (createNewFile(flags.settings_file, text, error) ? flags.settings_file : "");
     if (run.settings_file.empty()) {
         errorMessage(c) << error << ": nothing was erased";
-        record(run, HistoryOutcome::NotStarted, error, "nothing was erased");
+        record(run, HistoryOutcome::NotStarted, UploadCause::SettingsNotSaved, error,
+               "nothing was erased");
         run.settings_file.clear();
         return false;
     }
@@ -466,6 +487,7 @@ public:
         if (m_history != nullptr) {
             HistoryEntry entry = run.history;
             entry.outcome = HistoryOutcome::Stopped;
+            entry.cause = UploadCause::EndedAtOnce;
             entry.reason = "ended at once by a second signal";
             entry.state = state + ": run the same upload again to repair it";
             m_history->prepareLine(historyLine(entry));
@@ -499,7 +521,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         if (!run.settings_file.empty()) {
             std::remove(run.settings_file.c_str());  // made for this upload, which never began
         }
-        record(run, HistoryOutcome::NotStarted,
+        record(run, HistoryOutcome::NotStarted, UploadCause::StoppedBeforeErase,
                "stopped by signal " + std::to_string(c.stopSignal()) + " before the erase",
                "nothing was changed");
         return stopped;
@@ -509,7 +531,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         case UploadEngine::EraseOutcome::NotSent:
             errorMessage(c) << withLineFailure(std::string(kEraseNotSent) + ": nothing was changed",
                                                engine.lineFailureText());
-            record(run, HistoryOutcome::NotStarted,
+            record(run, HistoryOutcome::NotStarted, UploadCause::EraseNotSent,
                    withLineFailure(kEraseNotSent, engine.lineFailureText()), "nothing was changed");
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
@@ -517,7 +539,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
                 "the controller did not confirm the erase: it may be erased, run the upload again";
             pointToSettings(run, kAfterSuccess);
             tellState(run, engine.lineFailureText(), c);
-            record(run, HistoryOutcome::Stopped,
+            record(run, HistoryOutcome::Stopped, UploadCause::EraseUnconfirmed,
                    withLineFailure("the controller did not confirm the erase",
                                    engine.lineFailureText()),
                    run.state);
@@ -531,7 +553,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
     record(run, run.stopped ? HistoryOutcome::Stopped : outcomeAtEnd(engine.report()),
-           endReason(run), run.state);
+           endCause(run), endReason(run), run.state);
     return tellResult(run, flags.json, c);
 }
 
@@ -542,13 +564,14 @@ int checkAndUpload(const UpdateFile* file, const FileRejection& rejection, const
                    UploadRun& run, CliContext& c) {
     if (file == nullptr) {
         const std::string not_an_update_file = notAnUpdateFileText(rejection);
-        record(run, HistoryOutcome::NotStarted, not_an_update_file, kNothingSent);
+        record(run, HistoryOutcome::NotStarted, UploadCause::FileRefused, not_an_update_file,
+               kNothingSent);
         return usageError(c, run.path + " is " + not_an_update_file);
     }
     run.file = file;
     const UploadPlan plan = planUpload(*file);
     if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
-        record(run, HistoryOutcome::NotStarted, refusal, kNothingSent);
+        record(run, HistoryOutcome::NotStarted, UploadCause::FileRefused, refusal, kNothingSent);
         errorMessage(c) << run.path << ": " << refusal;
         return exit_code::kUsage;
     }
@@ -581,7 +604,7 @@ void recordUnreadFile(const std::string& port, const std::string& path, const st
     UploadRun run;
     run.history = historyEntry(port, path, {}, c);
     run.history.file = {std::filesystem::path(path).filename().string(), std::nullopt, ""};
-    record(run, HistoryOutcome::NotStarted, refusal, kNothingSent);
+    record(run, HistoryOutcome::NotStarted, UploadCause::FileUnreadable, refusal, kNothingSent);
     keepHistory(run.history, c);
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The core (app/, device/, settings/, update/) talks to the system only
 # through the interfaces in platform/: it includes the C++ standard library,
-# its own headers and platform's interface headers, and no OS or toolkit
-# header nor any system's or host's implementation. Prints each include that
+# its own headers, platform's interface headers and the portable JSON library
+# (nlohmann-json, header-only), and no OS or toolkit header nor any system's
+# or host's implementation. Prints each include that
 # breaks the rule and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,11 +15,12 @@ bad=$(grep -nE '^\s*#\s*include' app/*.{h,cpp} device/*.{h,cpp} settings/*.{h,cp
         update/*.{h,cpp} |
       grep -vE "#\s*include\s*<($standard)>" |
       grep -vE '#\s*include\s*"(app|device|settings|update)/[a-z0-9_]+\.h"' |
-      grep -vE '#\s*include\s*"platform/[a-z0-9_]+\.h"' || true)
+      grep -vE '#\s*include\s*"platform/[a-z0-9_]+\.h"' |
+      grep -vE '#\s*include\s*<nlohmann/json\.hpp>' || true)
 if [ -n "$bad" ]; then
-  echo "The core includes what it must not (only the standard library, its own headers and"
-  echo "platform/'s interfaces):"
+  echo "The core includes what it must not (only the standard library, its own headers,"
+  echo "platform/'s interfaces and nlohmann-json):"
   echo "$bad"
   exit 1
 fi
-echo "Core includes: only the standard library, the core's own headers and platform/'s interfaces"
+echo "Core includes: only the standard library, the core's own headers, platform/'s interfaces and nlohmann-json"

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "device/connect.h"
 #include "platform/utf8_text.h"
 #include "update/hex_text.h"
@@ -29,12 +31,41 @@ struct Member {
     std::string json;
 };
 
+// Text as a JSON string. Bytes that are not UTF-8 text go first as \xHH;
+// the library escapes the rest, and DEL and the C1 controls, which it leaves
+// as they are, are escaped after it.
+std::string jsonText(std::string_view text) {
+    std::string utf8;
+    while (!text.empty()) {
+        char32_t code = 0;
+        const std::size_t length = utf8Character(text, code);
+        utf8 += length == 0 ? hexEscape(text.front()) : std::string(text.substr(0, length));
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    const std::string dumped = nlohmann::json(utf8).dump();
+    std::string json;
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(dumped[i]);
+        const unsigned char next =
+            i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+        if (byte == 0x7F) {
+            json += "\\u007f";
+        } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+            json += byteEscape("\\u%04x", next);  // U+0080 to U+009F
+            ++i;
+        } else {
+            json += dumped[i];
+        }
+    }
+    return json;
+}
+
 std::string textOrNull(const std::string& text) {
-    return text.empty() ? "null" : jsonString(text);
+    return text.empty() ? "null" : jsonText(text);
 }
 
 std::string settingsOrNull(const std::optional<SettingsBlock>& block) {
-    return block ? jsonString(settingsHex(*block)) : "null";
+    return block ? jsonText(settingsHex(*block)) : "null";
 }
 
 std::string versionOrNull(const std::optional<SettingsBlock>& block) {
@@ -66,6 +97,70 @@ const char* outcomeText(HistoryOutcome outcome) {
     return "";
 }
 
+const char* causeCode(UploadCause cause) {
+    switch (cause) {
+        case UploadCause::None:
+            return nullptr;
+        case UploadCause::FileRefused:
+            return "file-refused";
+        case UploadCause::FileUnreadable:
+            return "file-unreadable";
+        case UploadCause::FileChanged:
+            return "file-changed";
+        case UploadCause::SettingsNotSaved:
+            return "settings-not-saved";
+        case UploadCause::StoppedBeforeErase:
+            return "stopped-before-erase";
+        case UploadCause::EraseNotSent:
+            return "erase-not-sent";
+        case UploadCause::EraseUnconfirmed:
+            return "erase-unconfirmed";
+        case UploadCause::TimerNotStarted:
+            return "timer-not-started";
+        case UploadCause::Interrupted:
+            return "interrupted";
+        case UploadCause::EndedAtOnce:
+            return "ended-at-once";
+        case UploadCause::UnexpectedData:
+            return "unexpected-data";
+        case UploadCause::ChecksumMismatch:
+            return "checksum-mismatch";
+        case UploadCause::WritesUnconfirmed:
+            return "writes-unconfirmed";
+        case UploadCause::PacketsRefused:
+            return "packets-refused";
+        case UploadCause::SendFailed:
+            return "send-failed";
+        case UploadCause::ControllerSilent:
+            return "controller-silent";
+        case UploadCause::NotReconnected:
+            return "not-reconnected";
+        case UploadCause::SettingsNotRestored:
+            return "settings-not-restored";
+    }
+    return nullptr;
+}
+
+UploadCause causeOf(const UploadFailure& failure) {
+    switch (failure.severity) {
+        case UploadSeverity::None:
+            return UploadCause::None;
+        case UploadSeverity::UnexpectedData:
+            return UploadCause::UnexpectedData;
+        case UploadSeverity::NotMatching:
+            return UploadCause::ChecksumMismatch;
+        case UploadSeverity::Incomplete:
+            return UploadCause::WritesUnconfirmed;
+        case UploadSeverity::Refused:
+            return UploadCause::PacketsRefused;
+        case UploadSeverity::SendFailed:
+            return UploadCause::SendFailed;
+        case UploadSeverity::Silent:
+            return UploadCause::ControllerSilent;
+    }
+    return UploadCause::None;
+}
+
 UploadedFile uploadedFile(const std::string& name, std::string_view bytes) {
     return {name, bytes.size(), sha256Hex(bytes)};
 }
@@ -89,18 +184,19 @@ void takeReconnected(HistoryEntry& entry, const SerialPort* port) {
 
 std::string historyLine(const HistoryEntry& entry) {
     const std::vector<Member> members = {
-        {"time", jsonString(entry.time)},
-        {"tool", jsonString(entry.tool)},
-        {"tool_version", jsonString(entry.tool_version)},
-        {"port", jsonString(entry.port)},
+        {"time", jsonText(entry.time)},
+        {"tool", jsonText(entry.tool)},
+        {"tool_version", jsonText(entry.tool_version)},
+        {"port", jsonText(entry.port)},
         {"bootloader", textOrNull(entry.bootloader)},
         {"device_id", textOrNull(entry.device_id)},
         {"software_before", versionOrNull(entry.settings_before)},
         {"software_after", versionOrNull(entry.settings_after)},
-        {"file", jsonString(entry.file.name)},
+        {"file", jsonText(entry.file.name)},
         {"file_size", entry.file.size ? std::to_string(*entry.file.size) : "null"},
         {"file_sha256", textOrNull(entry.file.sha256)},
-        {"outcome", jsonString(outcomeText(entry.outcome))},
+        {"outcome", jsonText(outcomeText(entry.outcome))},
+        {"cause", causeCode(entry.cause) != nullptr ? jsonText(causeCode(entry.cause)) : "null"},
         {"reason", textOrNull(entry.reason)},
         {"state", textOrNull(entry.state)},
         {"written_again", std::to_string(entry.written_again)},
@@ -109,30 +205,9 @@ std::string historyLine(const HistoryEntry& entry) {
     };
     std::string line = "{";
     for (const Member& member : members) {
-        line += (line.size() > 1 ? ", " : "") + jsonString(member.key) + ": " + member.json;
+        line += (line.size() > 1 ? ", " : "") + jsonText(member.key) + ": " + member.json;
     }
     return line + "}\n";
-}
-
-std::string jsonString(std::string_view text) {
-    std::string json = "\"";
-    while (!text.empty()) {
-        char32_t code = 0;
-        const std::size_t length = utf8Character(text, code);
-        const auto byte = static_cast<unsigned char>(text.front());
-        if (length == 0) {
-            json += "\\\\x" + byteEscape("%02X", byte);  // not UTF-8: the byte by its value
-        } else if (code == '"' || code == '\\') {
-            json += '\\';
-            json += text.front();
-        } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
-            json += byteEscape("\\u%04X", static_cast<unsigned char>(code));
-        } else {
-            json.append(text.substr(0, length));
-        }
-        text.remove_prefix(length == 0 ? 1 : length);
-    }
-    return json + "\"";
 }
 
 std::string utcTimeText(std::chrono::system_clock::time_point moment) {

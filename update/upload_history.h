@@ -41,6 +41,36 @@ HistoryOutcome outcomeAtEnd(const UploadReport& report);
 // "finished", "not started", "stopped", "incomplete": as the history writes it.
 const char* outcomeText(HistoryOutcome outcome);
 
+// Why an upload did not start, what stopped it, or what went wrong in one
+// that finished, as a code that scripts read: the same event has the same
+// code whichever tool met it. Each tool adds its own words (the "reason").
+enum class UploadCause {
+    None,              // finished whole
+    FileRefused,       // "file-refused": no update file, damaged, or data the erase does not reach
+    FileUnreadable,    // "file-unreadable": the file could not be read
+    FileChanged,       // "file-changed": the file changed since it was chosen
+    SettingsNotSaved,  // "settings-not-saved": the settings file could not be made
+    StoppedBeforeErase,   // "stopped-before-erase": a signal before the erase
+    EraseNotSent,         // "erase-not-sent"
+    EraseUnconfirmed,     // "erase-unconfirmed"
+    TimerNotStarted,      // "timer-not-started": the window's upload timer
+    Interrupted,          // "interrupted": a signal between two packets
+    EndedAtOnce,          // "ended-at-once": a second signal
+    UnexpectedData,       // "unexpected-data": a record the upload cannot send
+    ChecksumMismatch,     // "checksum-mismatch": the final checksum differs or never came
+    WritesUnconfirmed,    // "writes-unconfirmed": firmware incomplete
+    PacketsRefused,       // "packets-refused"
+    SendFailed,           // "send-failed": a packet could not be written to the port
+    ControllerSilent,     // "controller-silent": the controller stopped answering
+    NotReconnected,       // "not-reconnected": no answer after the restart
+    SettingsNotRestored,  // "settings-not-restored": the kept settings were not written back
+};
+
+// The code as the history writes it; null for None.
+const char* causeCode(UploadCause cause);
+// The cause an upload's most serious failure gives.
+UploadCause causeOf(const UploadFailure& failure);
+
 struct UploadedFile {
     std::string name;  // without its folder
     std::optional<std::uintmax_t> size;
@@ -66,7 +96,9 @@ struct HistoryEntry {
     UploadedFile file;
     HistoryOutcome outcome = HistoryOutcome::NotStarted;
     // Why it did not start, what stopped it, or what went wrong in one that
-    // finished; empty for an upload that finished whole.
+    // finished: as a code, and in the tool's words (empty for an upload that
+    // finished whole).
+    UploadCause cause = UploadCause::None;
     std::string reason;
     // What the controller holds now and what to do, in the tool's words.
     std::string state;
@@ -83,12 +115,9 @@ void takeReconnected(HistoryEntry& entry, const SerialPort* port);
 
 // The entry as one JSON object on one line, its line end included. Text is
 // written as UTF-8; a byte that is not part of UTF-8 text goes as the four
-// characters \xHH, as lumo-cli shows such names, and control characters as
-// JSON escapes.
+// characters \xHH, as lumo-cli shows such names, and control characters
+// (DEL and C1 too, which a terminal may act on) as JSON escapes.
 std::string historyLine(const HistoryEntry& entry);
-
-// A JSON string: quoted, with the escapes of historyLine.
-std::string jsonString(std::string_view text);
 
 // A moment as the history writes it: UTC, ISO 8601, to the second.
 std::string utcTimeText(std::chrono::system_clock::time_point moment);

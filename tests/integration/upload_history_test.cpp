@@ -74,6 +74,7 @@ struct Expected {
     fs::path file;
     std::string outcome;
     std::string reason;  // found in the reason; empty: the reason is null
+    Json cause;          // the same code from either tool
     // The settings the controller held before, where it answered: its
     // identity and settings are then known.
     std::optional<std::array<std::uint8_t, 12>> before;
@@ -92,6 +93,7 @@ void expectRecord(const Json& r, const Expected& e, const std::string& what) {
     EXPECT_EQ(r["file_size"], bytes.size());
     EXPECT_EQ(r["file_sha256"], sha256Hex(bytes));
     EXPECT_EQ(r["outcome"], e.outcome);
+    EXPECT_EQ(r["cause"], e.cause);
     if (e.reason.empty()) {
         EXPECT_TRUE(r["reason"].is_null()) << r["reason"];
     } else {
@@ -119,11 +121,12 @@ TEST_F(CliHistory, EveryUploadLeavesItsLine) {
         int status;
         const char* outcome;
         const char* reason;
+        Json cause;
         bool controller;
         bool reconnected;
     };
     const Case cases[] = {
-        {"finished", [](auto&) {}, {}, kSampleV6, 0, "finished", "", true, true},
+        {"finished", [](auto&) {}, {}, kSampleV6, 0, "finished", "", nullptr, true, true},
         // The settings after are the customer's, written back and read again.
         {"finished keeping the settings",
          [](auto& o) { o.settings = {5, 4, 1, 0x12, 10, 0, 0, 0, 0, 0, 0, 7}; },
@@ -132,9 +135,19 @@ TEST_F(CliHistory, EveryUploadLeavesItsLine) {
          0,
          "finished",
          "",
+         nullptr,
          true,
          true},
-        {"a file refused", [](auto&) {}, {}, damaged, 2, "not started", "line 2", false, false},
+        {"a file refused",
+         [](auto&) {},
+         {},
+         damaged,
+         2,
+         "not started",
+         "line 2",
+         "file-refused",
+         false,
+         false},
         {"the controller falling silent",
          [](auto& o) { o.faults.silent_after_packets = 2; },
          {},
@@ -142,6 +155,7 @@ TEST_F(CliHistory, EveryUploadLeavesItsLine) {
          5,
          "stopped",
          "Upload stopped: the controller stopped answering",
+         "controller-silent",
          true,
          false},
     };
@@ -163,7 +177,7 @@ TEST_F(CliHistory, EveryUploadLeavesItsLine) {
         const auto before = c.controller ? std::optional(options.settings) : std::nullopt;
         expectRecord(
             record,
-            {sim->slaveName(), c.file, c.outcome, c.reason, before,
+            {sim->slaveName(), c.file, c.outcome, c.reason, c.cause, before,
              c.reconnected ? Json(6) : Json(), c.reconnected ? Json(hexOf(settings())) : Json()},
             c.what);
     }
@@ -420,16 +434,17 @@ TEST(WindowHistory, EveryLoadLeavesItsRecord) {
         fs::path file;
         const char* outcome;
         const char* reason;
+        Json cause;
         bool reconnected;
         std::string status;
     };
     const Case cases[] = {
-        {"finished", [](auto&) {}, kSampleV6, "finished", "", true, kFinished},
-        {"a file refused", [](auto&) {}, damaged, "not started", "line 2", false,
+        {"finished", [](auto&) {}, kSampleV6, "finished", "", nullptr, true, kFinished},
+        {"a file refused", [](auto&) {}, damaged, "not started", "line 2", "file-refused", false,
          "Not started: line 2 is damaged"},
         {"the controller falling silent", [](auto& o) { o.faults.silent_after_packets = 1; },
-         kSampleV5, "stopped", "Upload stopped: the controller stopped answering", false,
-         "Error: no answer from the controller; firmware incomplete"},
+         kSampleV5, "stopped", "Upload stopped: the controller stopped answering",
+         "controller-silent", false, "Error: no answer from the controller; firmware incomplete"},
     };
     for (const Case& c : cases) {
         sim::ControllerOptions options;
@@ -447,7 +462,7 @@ TEST(WindowHistory, EveryLoadLeavesItsRecord) {
         const auto after = controller.withModel([](auto& m) { return m.settings(); });
         expectRecord(
             record,
-            {controller.slaveName(), c.file, c.outcome, c.reason, options.settings,
+            {controller.slaveName(), c.file, c.outcome, c.reason, c.cause, options.settings,
              c.reconnected ? Json(after[0]) : Json(), c.reconnected ? Json(hexOf(after)) : Json()},
             c.what);
         EXPECT_EQ(record["state"], w.dialog.toolTip(kStatusLine)) << c.what;

@@ -2,7 +2,10 @@
 // its time, the file's SHA-256, and what turns the history off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <nlohmann/json.hpp>
 
 #include "update/sha256.h"
 #include "update/upload_history.h"
@@ -51,7 +54,8 @@ TEST(HistoryLine, IsOneJsonObjectOnOneLineWithEveryField) {
               "\"software_before\": 5, \"software_after\": 6, \"file\": \"lumo_v6.hex\", "
               "\"file_size\": 3, \"file_sha256\": "
               "\"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\", \"outcome\": "
-              "\"finished\", \"reason\": null, \"state\": \"Upload finished, device was restarted "
+              "\"finished\", \"cause\": null, \"reason\": null, \"state\": \"Upload finished, "
+              "device was restarted "
               "and reconnected\", \"written_again\": 0, \"settings_before\": \"05 02 03 21 19 11 "
               "22 00 00 00 00 33\", "
               "\"settings_after\": \"06 01 01 12 1E 00 00 00 00 00 00 00\"}\n");
@@ -77,34 +81,56 @@ TEST(HistoryLine, WhatIsNotKnownIsNull) {
     EXPECT_NE(historyLine(refused).find("\"outcome\": \"stopped\""), std::string::npos);
 }
 
+// The JSON value a text is written as in the line.
+std::string reasonAsWritten(const std::string& text) {
+    HistoryEntry entry = finishedUpload();
+    entry.reason = text;
+    const std::string line = historyLine(entry);
+    const std::string key = "\"reason\": ";
+    const std::size_t start = line.find(key) + key.size();
+    return line.substr(start, line.find(", \"state\"") - start);
+}
+
 TEST(HistoryLine, EscapesTextAsJsonAndBytesThatAreNoUtf8AsLumoCliShowsThem) {
     const std::pair<std::string, std::string> cases[] = {
         {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},  // UTF-8 as it is
         {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
         {"caf\xE9.hex", "\"caf\\\\xE9.hex\""},          // Latin-1: the byte as \xE9
         {"\xE0\x83\xA9", "\"\\\\xE0\\\\x83\\\\xA9\""},  // overlong
-        {"a\nb\t\x1B[2J\x7F", "\"a\\u000Ab\\u0009\\u001B[2J\\u007F\""},
-        {"\xC2\x9B[1m", "\"\\u009B[1m\""},  // a C1 control
+        {"a\nb\t\x1B[2J\x7F", "\"a\\nb\\t\\u001b[2J\\u007f\""},
+        {"\xC2\x9B[1m \xC2\xA0", "\"\\u009b[1m \xC2\xA0\""},  // a C1 control; no-break space stays
     };
     for (const auto& [text, json] : cases) {
-        EXPECT_EQ(jsonString(text), json);
+        EXPECT_EQ(reasonAsWritten(text), json);
     }
 }
 
 TEST(HistoryLine, EveryControlCharacterIsEscaped) {
-    // A file or port name holding any of them keeps the line valid JSON.
-    std::vector<unsigned char> controls;
-    for (unsigned char c = 0x00; c < 0x20; ++c) {
-        controls.push_back(c);
+    // A file or port name holding any of them keeps the line valid JSON, on
+    // one line, and says nothing to a terminal that shows the file.
+    for (int c = 0x00; c < 0xA0; c = c == 0x1F ? 0x7F : c + 1) {
+        std::string text = "a";
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += {static_cast<char>(0xC2), static_cast<char>(c)};
+        }
+        const std::string json = reasonAsWritten(text + "b");
+        EXPECT_TRUE(std::all_of(json.begin(), json.end(),
+                                [](unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }))
+            << c << ": " << json;
+        EXPECT_EQ(nlohmann::json::parse(json).get<std::string>(), text + "b") << c;
     }
-    controls.push_back(0x7F);
-    for (const unsigned char c : controls) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04X", c);
-        EXPECT_EQ(jsonString(std::string("a") + static_cast<char>(c) + "b"),
-                  std::string("\"a") + escape + "b\"")
-            << static_cast<int>(c);
-    }
+}
+
+TEST(HistoryLine, CarriesTheCauseAsACode) {
+    HistoryEntry entry = finishedUpload();
+    EXPECT_NE(historyLine(entry).find("\"cause\": null, \"reason\": null"), std::string::npos);
+    entry.outcome = HistoryOutcome::Finished;
+    UploadFailure failure;
+    failure.severity = UploadSeverity::NotMatching;
+    entry.cause = causeOf(failure);
+    EXPECT_NE(historyLine(entry).find("\"cause\": \"checksum-mismatch\""), std::string::npos);
 }
 
 TEST(HistoryLine, TellsTheTimeInUtc) {
