@@ -12,6 +12,7 @@
 #include "cli/cli_support.h"
 #include "cli/history_command.h"
 #include "cli/nearest_word.h"
+#include "cli/port_probe.h"
 #include "cli/printable_text.h"
 #include "cli/settings_edits.h"
 #include "cli/settings_report.h"
@@ -35,23 +36,51 @@ struct Command {
     bool needs_port = true;
 };
 
+// One port's line of 'ports --probe': what answered there, or why nothing did.
+nlohmann::ordered_json findingJson(const PortFinding& f) {
+    nlohmann::ordered_json controller;  // null where none answered
+    if (f.found()) {
+        controller = {{"bootloader", f.bootloader},
+                      {"device_id", f.device_id},
+                      {"software_version",
+                       f.software ? nlohmann::ordered_json(*f.software) : nlohmann::ordered_json()},
+                      {"identity", f.identity}};
+    }
+    return {{"name", f.port.name},
+            {"description", f.port.description},
+            {"controller", controller},
+            {"problem", f.found() ? nlohmann::ordered_json() : nlohmann::ordered_json(f.problem)}};
+}
+
 int ports(const std::vector<std::string>& given, CliContext& c) {
     auto args = given;
     const bool json = takeFlag(args, "--json");
-    if (!args.empty()) {
-        return usageError(c, "ports takes no arguments but --json");
+    const bool probe = takeFlag(args, "--probe");
+    if (!probe && !args.empty()) {
+        return usageError(c, "ports takes no arguments but --json, or --probe and ports");
     }
-    std::vector<PortEntry> entries;
-    c.ports.read(entries);
+    std::vector<PortEntry> entries = listedPorts(c);
+    for (const std::string& named : args) {
+        entries.push_back({named, "named"});
+    }
     auto list = nlohmann::ordered_json::array();
-    for (const auto& entry : entries) {
-        if (entry.name.empty()) {
-            continue;
+    if (!probe) {
+        for (const auto& entry : entries) {
+            if (json) {
+                list.push_back({{"name", entry.name}, {"description", entry.description}});
+            } else {
+                c.out << printable(entry.name) << '\t' << printable(entry.description) << '\n';
+            }
         }
-        if (json) {
-            list.push_back({{"name", entry.name}, {"description", entry.description}});
-        } else {
-            c.out << printable(entry.name) << '\t' << printable(entry.description) << '\n';
+    } else {
+        for (const PortFinding& finding : probePorts(entries, c)) {
+            if (json) {
+                list.push_back(findingJson(finding));
+            } else {
+                c.out << printable(finding.port.name) << '\t' << printable(finding.port.description)
+                      << '\t' << printable(finding.found() ? finding.identity : finding.problem)
+                      << '\n';
+            }
         }
     }
     if (json) {
@@ -149,9 +178,12 @@ int set(const std::vector<std::string>& given, CliContext& c) {
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> kCommands = {
         {"ports",
-         {"ports [--json]",
+         {"ports [--json]\n       lumo-cli ports --probe [PORT...] [--json]",
           "Lists the serial ports with the name of the device behind each; --json\n"
-          "prints them as one JSON object.",
+          "prints them as one JSON object. --probe asks each listed port, and each\n"
+          "one named after it, whether a controller answers (with the queries of\n"
+          "Connect, which change nothing) and adds its identity, or why none\n"
+          "answered. A port held by another program is never opened.",
           ports, false, false}},
         {"info",
          {"info PORT [--json]",
@@ -268,13 +300,15 @@ int runForJson(const Run& run, CliContext& c) {
 }
 
 void printHelp(std::ostream& out) {
-    out << "Usage: lumo-cli [--verbose] [--no-history] COMMAND ...\n"
+    out << "Usage: lumo-cli [--verbose] [--no-history] [--port=PORT...] COMMAND ...\n"
            "       lumo-cli --version\n"
            "Configures a Lumo Controller on a serial port.\n\nCommands:\n";
     for (const auto& [name, command] : commands()) {
         out << "  lumo-cli " << command.usage << '\n';
     }
-    out << "\nPORT is a name from 'lumo-cli ports' (ttyUSB0, pts/3) or a device path.\n"
+    out << "\nPORT is a name from 'lumo-cli ports' (ttyUSB0, pts/3) or a device path, or auto:\n"
+           "the one listed port where a controller answers (none or several: exit status 3).\n"
+           "--port=PORT lists a port the system does not (a simulated controller) with them.\n"
            "Uploads are recorded in the history ('lumo-cli history'); --no-history, or\n"
            "LUMO_NO_HISTORY=1, keeps this run's out of it.\n"
            "'lumo-cli COMMAND --help' tells more. Exit status: 0 done, 2 usage error,\n"
@@ -321,18 +355,33 @@ std::string unknownOption(const std::vector<std::string>& args, const Command& c
     return {};
 }
 
+// Replaces the port "auto" with the one port where a controller answers;
+// false, after saying what was found, when none or more than one does.
+bool resolveAutoPort(std::vector<std::string>& args, const Command& command, CliContext& c) {
+    const auto port = std::find_if(args.begin(), args.end(),
+                                   [](const std::string& arg) { return !arg.starts_with("--"); });
+    if (!command.needs_port || port == args.end() || *port != kAutoPort) {
+        return true;
+    }
+    *port = autoPort(c);
+    return !port->empty();
+}
+
 // The command named first, run with the rest of the line.
 int runCommand(const std::vector<std::string>& args, CliContext& c) {
     const auto command = commands().find(args[0]);
     if (command == commands().end()) {
         return usageError(c, "unknown command '" + args[0] + "'");
     }
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    std::vector<std::string> rest(args.begin() + 1, args.end());
     if (const std::string unknown = unknownOption(rest, command->second); !unknown.empty()) {
         return usageError(c, args[0] + " takes no option " + unknown);
     }
     if (command->second.needs_port && rest.empty()) {
         return usageError(c, args[0] + " needs a port");
+    }
+    if (!resolveAutoPort(rest, command->second, c)) {
+        return exit_code::kNoController;  // nothing was written
     }
     const int status = command->second.run(rest, c);
     // A command that only reads ends as the signal asked once it is done.

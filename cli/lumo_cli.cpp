@@ -75,6 +75,20 @@ bool takeAnywhere(std::vector<std::string>& args, const std::string& option) {
     return true;
 }
 
+// Removes every "--port=NAME" wherever it stands; the names, in order.
+std::vector<std::string> takePortsGiven(std::vector<std::string>& args) {
+    const std::string option = "--port=";
+    std::vector<std::string> names;
+    std::erase_if(args, [&](const std::string& arg) {
+        if (!arg.starts_with(option)) {
+            return false;
+        }
+        names.push_back(arg.substr(option.size()));
+        return true;
+    });
+    return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +103,11 @@ int main(int argc, char** argv) {
     lumo::PosixSerialLineFactory lines;
     lumo::SteadyClock clock;
     lumo::SysfsPortList ports;
+    // Ports the system does not list (a simulated controller) are listed
+    // with the rest where given, for 'ports' and auto.
+    for (const std::string& name : takePortsGiven(args)) {
+        ports.addExtraPort({name, "given with --port"});
+    }
     lumo::PortReservation reservation;
     lumo::PosixHistoryFile history = lumo::PosixHistoryFile::ofUser();
     catchStopSignals();

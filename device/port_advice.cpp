@@ -66,9 +66,13 @@ std::string portAdvice(const std::string& port_name, const LineFailure& failure)
     return withLineFailure(text, lineFailureText(port_name, failure));
 }
 
+std::string openProblem(const LineFailure& failure) {
+    return adviceFor(failure.open).problem;
+}
+
 std::string portProblem(const std::string& port_name, const LineFailure& failure) {
-    const Advice advice = adviceFor(failure.open);
-    return *advice.problem == '\0' ? std::string() : port_name + ": " + advice.problem;
+    const std::string problem = openProblem(failure);
+    return problem.empty() ? std::string() : port_name + ": " + problem;
 }
 
 std::string lineFailureText(const std::string& port_name, const LineFailure& failure) {

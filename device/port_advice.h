@@ -12,6 +12,8 @@ namespace lumo {
 // the system's reason at the end. Empty when there is nothing the user can
 // act on (the port opened).
 std::string portAdvice(const std::string& port_name, const LineFailure& failure);
+// The problem alone ("held by another program"); empty when the port opened.
+std::string openProblem(const LineFailure& failure);
 // The same short: the port and the problem alone.
 std::string portProblem(const std::string& port_name, const LineFailure& failure);
 

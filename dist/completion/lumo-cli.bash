@@ -43,7 +43,7 @@ _lumo_cli_ports() {
     fi
     local ports
     ports=$("${_lumo_words[0]}" ports 2>/dev/null | cut -f1)
-    _lumo_cli_add -W "$ports" -- "$cur"
+    _lumo_cli_add -W "$ports auto" -- "$cur"
 }
 
 # Files whose names end in the given extension, and folders to reach them.
@@ -85,7 +85,8 @@ _lumo_cli() {
 
     local options
     case $command in
-        ports | info | get | backup | set | verify) options="--json" ;;
+        ports) options="--probe --json" ;;
+        info | get | backup | set | verify) options="--json" ;;
         restore) options="--force --json" ;;
         upload) options="--dry-run --keep-settings --record-by-record --json" ;;
         history) options="--json --device" ;;

@@ -1,13 +1,19 @@
 // lumo-cli in the workshop: backup and restore, keeping the customer's
 // settings across an update, dry runs, the progress line and JSON results.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "sim/pty_server.h"
 #include "support/cli_fixture.h"
 #include "support/temp_folder.h"
 
@@ -468,6 +474,79 @@ TEST_F(Workshop, JsonResultsAreOneObject) {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
         EXPECT_FALSE(r.err.empty()) << "the error still goes to the error stream";
     }
+}
+
+}  // namespace
+}  // namespace lumo::test
+
+namespace lumo::test {
+namespace {
+
+using Json = nlohmann::json;
+
+// The entry of 'ports --probe --json' for one port.
+Json probed(const Json& all, const std::string& name) {
+    for (const Json& port : all["ports"]) {
+        if (port["name"] == name) {
+            return port;
+        }
+    }
+    return {};
+}
+
+TEST_F(Workshop, PortsProbeTellsWhatAnswersOnEachPortAndWritesNothing) {
+    start();
+    const Block before = settings();
+    sim::SimulatedController held_one({});
+    ASSERT_TRUE(held_one.ok()) << held_one.error();
+    // Another program holds the second controller's port as lumo-cli does.
+    const int holder = ::open(("/dev/" + held_one.slaveName()).c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    const RunResult r =
+        cli({"ports", "--probe", "PORT", held_one.slaveName(), "pts/4095", "--json"});
+    ::close(holder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json all = Json::parse(r.out);
+    const Json found = probed(all, sim->slaveName());
+    EXPECT_EQ(found["controller"]["device_id"], "0A55") << found;
+    EXPECT_EQ(found["controller"]["software_version"], 5) << found;
+    EXPECT_TRUE(found["problem"].is_null()) << found;
+    EXPECT_EQ(probed(all, held_one.slaveName())["problem"], "held by another program");
+    EXPECT_EQ(probed(all, "pts/4095")["problem"], "no such device");
+    EXPECT_TRUE(probed(all, "pts/4095")["controller"].is_null());
+    EXPECT_EQ(held_one.withModel([](auto& m) { return m.framesReceived(); }), 0u)
+        << "a port held by another program is never written to";
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(packets(), 0u);
+
+    const RunResult text = cli({"ports", "--probe", "PORT"});
+    EXPECT_NE(
+        text.out.find(sim->slaveName() + "\tnamed\tBootloader: 0102, Device ID: 0A55 Soft: 05\n"),
+        std::string::npos)
+        << text.out;
+}
+
+TEST_F(Workshop, AutoIsTheOnePortWhereAControllerAnswers) {
+    start();
+    const std::string given = "--port=" + sim->slaveName();
+    const RunResult one = cli({given, "info", "auto", "--json"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(Json::parse(one.out)["port"], sim->slaveName()) << "the port found stands for auto";
+
+    // None, or two: nothing is written, and what was found is said.
+    const RunResult none = cli({"set", "auto", "speed=20"});
+    EXPECT_EQ(none.status, 3) << none.err;
+    EXPECT_NE(none.err.find("auto: "), std::string::npos) << none.err;
+    sim::SimulatedController second({});
+    ASSERT_TRUE(second.ok()) << second.error();
+    const RunResult two = cli({given, "--port=" + second.slaveName(), "set", "auto", "speed=20"});
+    EXPECT_EQ(two.status, 3) << two.err;
+    EXPECT_NE(two.err.find("controllers answer on 2 ports"), std::string::npos) << two.err;
+    EXPECT_NE(two.err.find(second.slaveName() + ": Bootloader"), std::string::npos) << two.err;
+    EXPECT_EQ(settings()[4], 25) << "the speed limit as it was";
+    EXPECT_EQ(second.withModel([](auto& m) { return m.settings(); })[4], 25);
 }
 
 }  // namespace

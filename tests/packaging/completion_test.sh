@@ -44,17 +44,17 @@ expect "backup get history info ports restore set upload verify" lumo-cli ""
 expect "--help --no-history --verbose --version" lumo-cli --
 expect "history" lumo-cli --no-history hi
 expect "restore" lumo-cli --verbose re
-expect "ttyACM0 ttyUSB0" lumo-cli info ""
+expect "auto ttyACM0 ttyUSB0" lumo-cli info ""
 expect "ttyUSB0" lumo-cli get ttyU
 expect "customer.json updates" lumo-cli restore ttyUSB0 ""
 expect "customer.json updates" lumo-cli backup ttyUSB0 ""
 expect "firmware.hex updates" lumo-cli upload ttyUSB0 ""
 expect "firmware.hex updates" lumo-cli verify ttyUSB0 ""
-expect "firmware.hex ttyACM0 ttyUSB0 updates" lumo-cli upload --dry-run ""
+expect "auto firmware.hex ttyACM0 ttyUSB0 updates" lumo-cli upload --dry-run ""
 expect "--dry-run --help --json --keep-settings --no-history --record-by-record --verbose" \
     lumo-cli upload ttyUSB0 firmware.hex --
 expect "--force --help --json --no-history --verbose" lumo-cli restore --
-expect "--help --json --no-history --verbose" lumo-cli ports --
+expect "--help --json --no-history --probe --verbose" lumo-cli ports --
 expect "--device --help --json --no-history --verbose" lumo-cli history --
 expect "" lumo-cli history ""
 expect "close= fob1= fob2= open= speed=" lumo-cli set ttyUSB0 ""
