@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/control_ids.h"
+#include "bench/quick_option.h"
 #include "device/connect.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/stream_diagnostics.h"
@@ -271,15 +272,6 @@ BENCHMARK(BM_WindowUpload)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
-
-// Takes --quick out of the arguments; true when it was there.
-bool takeQuick(int& argc, char** argv) {
-    char** end = std::remove_if(argv + 1, argv + argc,
-                                [](const char* arg) { return std::string_view(arg) == "--quick"; });
-    const bool quick = end != argv + argc;
-    argc = static_cast<int>(end - argv);
-    return quick;
-}
 
 }  // namespace
 }  // namespace lumo

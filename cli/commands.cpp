@@ -219,6 +219,8 @@ const std::map<std::string, Command>& commands() {
           restore, true}},
         {"upload",
          {"upload PORT FILE.hex [--keep-settings[=FILE.json]] [--record-by-record] [--json]\n"
+          "       lumo-cli upload PORT,PORT...|all FILE.hex [--keep-settings] [--record-by-record] "
+          "[--json]\n"
           "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
           "Checks the whole file before the erase (every record's checksum, every\n"
           "record type, program data only in 0x1000-0x7FFF and the vectors at\n"
@@ -238,7 +240,13 @@ const std::map<std::string, Command>& commands() {
           "controller that tells no packet size.\n"
           "Every upload that reached the controller, and every file refused, is\n"
           "recorded in the history ('lumo-cli history'), unless --no-history is given\n"
-          "or LUMO_NO_HISTORY=1 is set.",
+          "or LUMO_NO_HISTORY=1 is set.\n"
+          "Several ports, or all (every port where a controller answers), update their\n"
+          "controllers at the same time, each with a lumo-cli of its own: the file is\n"
+          "checked once before any is touched, one controller's failure never stops\n"
+          "the others, and a table ends it (port, device, software before and after,\n"
+          "outcome, the next step for each that failed); --json gives one object a\n"
+          "port. Exit status 0 only when every one succeeded, 5 otherwise.",
           upload, true}},
         {"verify",
          {"verify PORT FILE.hex [--json]",
@@ -289,6 +297,8 @@ int runForJson(const Run& run, CliContext& c) {
     CliContext captured{c.device, c.ports,   c.naming,      out,
                         err,      false,     c.stop_signal, c.reserve_port,
                         nullptr,  c.version, c.history,     c.keep_history};
+    captured.program_path = c.program_path;
+    captured.result = c.result;
     const int status = run(captured);
     c.err << err.str();
     if (out.str().empty()) {

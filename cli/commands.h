@@ -26,6 +26,10 @@ inline constexpr int kOutputLost = 6;    // done, but what it printed could not 
 inline constexpr int kSignalBase = 128;  // stopped by a signal: 128 + its number
 }  // namespace exit_code
 
+// The environment variable, set to 3, with which a lumo-cli started for one
+// of several ports is asked to write its result to that descriptor too.
+inline constexpr const char* kResultVariable = "LUMO_CLI_RESULT_FD";
+
 struct CliContext {
     DeviceContext device;
     PortList& ports;
@@ -49,6 +53,11 @@ struct CliContext {
     // recorded in it (not with --no-history or LUMO_NO_HISTORY).
     HistoryStore* history = nullptr;
     bool keep_history = false;
+    // The program itself, which an upload on several ports runs once a port.
+    std::string program_path = {};
+    // Where an upload also writes its result as one JSON line, for the
+    // lumo-cli that started it; null where nobody reads it.
+    std::ostream* result = nullptr;
 
     int stopSignal() const { return stop_signal != nullptr ? stop_signal->load() : 0; }
 };

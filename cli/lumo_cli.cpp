@@ -1,15 +1,18 @@
 // lumo-cli: the Lumo Controller from the command line.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "cli/last_words.h"
 #include "os/linux/sysfs_port_list.h"
+#include "os/posix/child_program.h"
 #include "os/posix/fd_output.h"
 #include "os/posix/history_file.h"
 #include "os/posix/port_reservation.h"
@@ -34,6 +37,9 @@ std::atomic<int> g_stop_signal{0};
 // SIGTERM ends the program at once. A second SIGHUP does not: a hang-up
 // comes twice when the shell passes on the one it got, and nobody asked.
 extern "C" void askToStop(int signal) {
+    // The lumo-cli run for each of several ports, in a process group of its
+    // own, hears every signal through this one.
+    lumo::signalChildPrograms(signal);
     if (g_stop_signal.load() == 0) {
         g_stop_signal.store(signal);
     } else if (signal != SIGHUP) {
@@ -134,5 +140,16 @@ int main(int argc, char** argv) {
                                   LUMO_VERSION,
                                   &history,
                                   keep_history};
+    context.program_path = "/proc/self/exe";
+    // A lumo-cli started for one of several ports writes its result for the
+    // one that started it.
+    std::unique_ptr<lumo::FdOutput> result_writer;
+    std::unique_ptr<std::ostream> result;
+    if (const char* fd = std::getenv(lumo::cli::kResultVariable);
+        fd != nullptr && std::string(fd) == "3" && ::fcntl(3, F_GETFD) != -1) {
+        result_writer = std::make_unique<lumo::FdOutput>(3, "the result");
+        result = std::make_unique<std::ostream>(result_writer.get());
+        context.result = result.get();
+    }
     return lumo::cli::runCli(args, context);
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/backup_commands.h"
+#include "cli/batch_upload.h"
 #include "cli/history_command.h"
 #include "cli/last_words.h"
 #include "cli/printable_text.h"
@@ -240,7 +241,15 @@ Json runJson(const UploadRun& run) {
     for (const NextCommand& next : run.next) {
         commands.push_back(next.command);
     }
+    const auto software = [](const std::optional<SettingsBlock>& block) {
+        return block ? Json(block->version) : Json();
+    };
     return Json{
+        {"port", run.port_name},
+        {"device_id", run.history.device_id.empty() ? Json() : Json(run.history.device_id)},
+        {"software_before", software(run.history.settings_before)},
+        {"software_after", software(run.history.settings_after)},
+        {"outcome", outcomeText(run.history.outcome)},
         {"file", run.path},
         {"caption", run.file->caption},
         {"lines", run.file->lines.size()},
@@ -318,6 +327,9 @@ int closingStatus(UploadRun& run, CliContext& c) {
 // that finished (a failure was told on the error stream); answers its exit
 // status.
 int tellResult(const UploadRun& run, bool json, CliContext& c) {
+    if (c.result != nullptr) {
+        *c.result << jsonText(runJson(run)) << '\n' << std::flush;
+    }
     if (json) {
         c.out << jsonText(runJson(run)) << '\n';
     } else if (run.status == exit_code::kOk) {
@@ -557,31 +569,72 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     return tellResult(run, flags.json, c);
 }
 
+// The plan for a file that may be sent; none, after saying why and
+// recording the refusal with the port as given, for one refused.
+std::optional<UploadPlan> planOrRefuse(const UpdateFile* file, const FileRejection& rejection,
+                                       UploadRun& run, CliContext& c) {
+    if (file == nullptr) {
+        const std::string not_an_update_file = notAnUpdateFileText(rejection);
+        record(run, HistoryOutcome::NotStarted, UploadCause::FileRefused, not_an_update_file,
+               kNothingSent);
+        usageError(c, run.path + " is " + not_an_update_file);
+        return std::nullopt;
+    }
+    UploadPlan plan = planUpload(*file);
+    if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
+        record(run, HistoryOutcome::NotStarted, UploadCause::FileRefused, refusal, kNothingSent);
+        errorMessage(c) << run.path << ": " << refusal;
+        return std::nullopt;
+    }
+    return plan;
+}
+
 // The file checked, the controller found, and the upload run; a file
 // refused is recorded with the port as given, a port without a controller
 // is not.
 int checkAndUpload(const UpdateFile* file, const FileRejection& rejection, const UploadFlags& flags,
                    UploadRun& run, CliContext& c) {
-    if (file == nullptr) {
-        const std::string not_an_update_file = notAnUpdateFileText(rejection);
-        record(run, HistoryOutcome::NotStarted, UploadCause::FileRefused, not_an_update_file,
-               kNothingSent);
-        return usageError(c, run.path + " is " + not_an_update_file);
-    }
-    run.file = file;
-    const UploadPlan plan = planUpload(*file);
-    if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
-        record(run, HistoryOutcome::NotStarted, UploadCause::FileRefused, refusal, kNothingSent);
-        errorMessage(c) << run.path << ": " << refusal;
+    const std::optional<UploadPlan> plan = planOrRefuse(file, rejection, run, c);
+    if (!plan) {
         return exit_code::kUsage;
     }
+    run.file = file;
     auto port =
         flags.keep_settings ? connectWithSettings(run.port_name, c) : connect(run.port_name, c);
     if (!port) {
         return exit_code::kNoController;
     }
     takeController(run.history, *port);
-    return eraseAndUpload(port, *file, plan, flags, run, c);
+    return eraseAndUpload(port, *file, *plan, flags, run, c);
+}
+
+// The file checked once for every controller, before any is touched, then
+// one lumo-cli a port.
+int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection,
+                          const UploadFlags& flags, UploadRun& run, CliContext& c) {
+    if (!flags.settings_file.empty()) {
+        return usageError(c,
+                          "one file cannot keep the settings of several controllers: give "
+                          "--keep-settings alone, and each gets a file named by its port");
+    }
+    if (!planOrRefuse(file, rejection, run, c)) {
+        return exit_code::kUsage;
+    }
+    const std::vector<std::string> ports = portsNamed(run.port_name, c);
+    if (ports.empty()) {
+        return run.port_name == "all" ? exit_code::kNoController : exit_code::kUsage;
+    }
+    std::vector<std::string> child_args = {run.path};
+    if (flags.keep_settings) {
+        child_args.emplace_back("--keep-settings");
+    }
+    if (flags.record_by_record) {
+        child_args.emplace_back("--record-by-record");
+    }
+    if (!c.keep_history) {
+        child_args.emplace_back(kNoHistoryOption);
+    }
+    return uploadOnPorts(ports, child_args, flags.json, c);
 }
 
 // The run's record as far as the command line tells it.
@@ -650,7 +703,10 @@ int upload(const Args& given, CliContext& c) {
     run.path = path;
     run.port_name = args[0];
     run.history = historyEntry(args[0], path, bytes, c);
-    const int status = checkAndUpload(file ? &*file : nullptr, rejection, flags, run, c);
+    const int status =
+        namesSeveralPorts(args[0])
+            ? checkAndUploadOnPorts(file ? &*file : nullptr, rejection, flags, run, c)
+            : checkAndUpload(file ? &*file : nullptr, rejection, flags, run, c);
     if (run.recorded) {
         keepHistory(run.history, c);  // after the upload has told its result
     }

@@ -15,6 +15,7 @@
 
 #include "sim/pty_server.h"
 #include "support/cli_fixture.h"
+#include "support/hex_reference.h"
 #include "support/temp_folder.h"
 
 namespace lumo::test {
@@ -547,6 +548,122 @@ TEST_F(Workshop, AutoIsTheOnePortWhereAControllerAnswers) {
     EXPECT_NE(two.err.find(second.slaveName() + ": Bootloader"), std::string::npos) << two.err;
     EXPECT_EQ(settings()[4], 25) << "the speed limit as it was";
     EXPECT_EQ(second.withModel([](auto& m) { return m.settings(); })[4], 25);
+}
+
+// Four controllers at once, the second falling silent on the way: the
+// other three are updated whole, each keeps its own settings and history
+// line, and the table tells which failed and what to do.
+TEST_F(Workshop, SeveralPortsAtOnceOneFailingLeavesTheOthersUpdated) {
+    TempFolder folder;
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+    std::vector<std::unique_ptr<sim::SimulatedController>> controllers;
+    std::string ports;
+    for (int i = 0; i < 4; ++i) {
+        sim::ControllerOptions options;
+        if (i == 1) {
+            options.faults.silent_after_packets = 3;
+        }
+        controllers.push_back(std::make_unique<sim::SimulatedController>(options));
+        ASSERT_TRUE(controllers.back()->ok()) << controllers.back()->error();
+        ports += (i == 0 ? "" : ",") + controllers.back()->slaveName();
+    }
+    const RunResult r = runProgram(LUMO_CLI_PATH, {"upload", ports, file, "--keep-settings"},
+                                   own({.folder = folder.path().string()}));
+    EXPECT_EQ(r.status, 5) << r.err;
+    const sim::MemoryImage expected = expectedImage(file);
+    const std::size_t header = r.out.find("PORT ");
+    ASSERT_NE(header, std::string::npos) << r.out;
+    const std::size_t device_column = r.out.find("DEVICE", header) - header;
+    for (int i = 0; i < 4; ++i) {
+        auto& controller = *controllers[static_cast<std::size_t>(i)];
+        const std::string name = controller.slaveName();
+        const auto image = controller.withModel([](auto& m) { return sim::imageOf(m); });
+        EXPECT_EQ(image.flash == expected.flash, i != 1) << name;
+        // Plain lines name their port; the table has a row a port.
+        EXPECT_EQ(r.out.find(name + ": Progress: 100%") != std::string::npos, i != 1) << name;
+        const std::string row =
+            "\n" + name + std::string(device_column - name.size(), ' ') + "0A55";
+        EXPECT_NE(r.out.find(row, header), std::string::npos) << r.out;
+    }
+    const std::string failed = controllers[1]->slaveName();
+    const std::size_t failed_row = r.out.find("\n" + failed + " ", header) + 1;
+    ASSERT_NE(failed_row, std::string::npos) << r.out;
+    const std::string row = r.out.substr(failed_row, r.out.find('\n', failed_row) - failed_row);
+    EXPECT_NE(row.find("stopped"), std::string::npos) << row;
+    EXPECT_NE(row.find("lumo-cli upload " + failed + " " + file + ", then lumo-cli restore " +
+                       failed + " lumo-settings-0A55-"),
+              std::string::npos)
+        << "the next step: " << row;
+    EXPECT_NE(r.err.find("lumo-cli: " + failed + ": "), std::string::npos) << r.err;
+
+    std::size_t kept_files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        kept_files += entry.path().filename().string().starts_with("lumo-settings-") ? 1 : 0;
+    }
+    EXPECT_EQ(kept_files, 4u) << "a settings file a controller";
+    std::istringstream history(readText(historyFile()));
+    std::size_t lines = 0;
+    for (std::string line; std::getline(history, line);) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 4u);
+}
+
+TEST_F(Workshop, SeveralPortsAtOnceCheckTheFileBeforeAnyIsTouched) {
+    start();
+    TempFolder folder;
+    const std::string damaged =
+        folder.write("damaged.hex", ":0400000000EF08F016\n:00000001FF\n").string();
+    const std::string ports = sim->slaveName() + "," + sim->slaveName() + "x";
+    const RunResult refused = cli({"upload", ports, damaged});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
+    const struct {
+        std::string ports;
+        std::string args;
+        const char* said;
+    } cases[] = {
+        {sim->slaveName() + "," + sim->slaveName(), "", "is named twice"},
+        {sim->slaveName() + ",", "", "an empty port name"},
+        {sim->slaveName() + ",pts/4095", "--keep-settings=mine.json", "several controllers"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"upload", c.ports, kSampleV5};
+        if (!c.args.empty()) {
+            args.push_back(c.args);
+        }
+        const RunResult r = cli(args);
+        EXPECT_EQ(r.status, 2) << c.ports;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
+}
+
+TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+    start();
+    sim::SimulatedController second({});
+    ASSERT_TRUE(second.ok()) << second.error();
+    ChildProcess child(
+        LUMO_CLI_PATH,
+        {"upload", sim->slaveName() + "," + second.slaveName(), file, "--record-by-record"}, own());
+    for (std::string line = child.readLine(); line.find(": Progress: ") == std::string::npos;
+         line = child.readLine()) {
+        ASSERT_FALSE(line.empty()) << "the uploads ended before their progress showed";
+    }
+    child.signal(SIGINT);  // as the terminal sends it to the one program it runs
+    EXPECT_EQ(child.wait(), 130) << child.err;
+    for (sim::SimulatedController* controller : {sim.get(), &second}) {
+        const std::string name = controller->slaveName();
+        EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 0u) << name;
+        EXPECT_NE(child.err.find("lumo-cli: " + name + ": upload interrupted at record "),
+                  std::string::npos)
+            << child.err;
+        EXPECT_NE(child.out.find(name + "  0A55    05      -      stopped  lumo-cli upload " +
+                                 name + " " + file),
+                  std::string::npos)
+            << child.out;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,340 @@
+#include "cli/batch_upload.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/port_probe.h"
+#include "cli/printable_text.h"
+#include "os/posix/child_program.h"
+
+namespace lumo::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// One port's upload, as its child program tells it.
+struct PortRun {
+    std::string port;
+    ChildProgram child;
+    std::string pending_out;  // an output line not ended yet
+    std::string pending_err;
+    std::string result_text;            // the child's result, JSON
+    std::string shown;                  // its line on a terminal
+    std::vector<std::string> messages;  // its error lines, without the program's name
+    int status = -1;
+};
+
+std::string withoutPrefix(const std::string& line) {
+    return line.starts_with(kMessagePrefix)
+               ? line.substr(std::char_traits<char>::length(kMessagePrefix))
+               : line;
+}
+
+// A port's line on a terminal fits one line of 80 columns, so that drawing
+// the lines again never meets one the terminal wrapped: a longer text ends
+// in an ellipsis.
+constexpr std::size_t kLineColumns = 79;
+
+std::string fitted(const std::string& text, std::size_t columns) {
+    std::size_t characters = 0;
+    std::size_t cut = text.size();  // where the last column's character begins
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (++characters == columns) {
+                cut = i;
+            }
+        }
+    }
+    return characters <= columns ? text : text.substr(0, cut) + kEllipsis;
+}
+
+class Runs {
+public:
+    Runs(std::vector<PortRun>& runs, bool json, CliContext& c)
+        : m_runs(runs), m_json(json), m_c(c) {}
+
+    // Reads what the children write until each has closed its pipes.
+    void follow() {
+        for (;;) {
+            std::vector<pollfd> polled;
+            std::vector<std::pair<PortRun*, int*>> owners;
+            for (PortRun& run : m_runs) {
+                for (int* fd : {&run.child.out, &run.child.err, &run.child.result}) {
+                    if (*fd >= 0) {
+                        polled.push_back({*fd, POLLIN, 0});
+                        owners.emplace_back(&run, fd);
+                    }
+                }
+            }
+            if (polled.empty()) {
+                return;
+            }
+            if (::poll(polled.data(), polled.size(), 200) < 0 && errno != EINTR) {
+                return;
+            }
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                if (polled[i].revents != 0) {
+                    take(*owners[i].first, *owners[i].second);
+                }
+            }
+            draw();
+        }
+    }
+
+    // Every run's line once more, then the error lines of each.
+    void finish() {
+        draw();
+        if (m_json || !m_c.out_is_terminal) {
+            return;
+        }
+        for (const PortRun& run : m_runs) {
+            for (const std::string& message : run.messages) {
+                errorMessage(m_c) << run.port << ": " << message;
+            }
+        }
+    }
+
+private:
+    void take(PortRun& run, int& fd) {
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            return;
+        }
+        if (got <= 0) {
+            ::close(fd);
+            fd = -1;
+            return;
+        }
+        const std::string text(buffer, static_cast<std::size_t>(got));
+        if (fd == run.child.result) {
+            run.result_text += text;
+            return;
+        }
+        const bool is_err = fd == run.child.err;
+        std::string& pending = is_err ? run.pending_err : run.pending_out;
+        pending += text;
+        for (std::size_t end = pending.find('\n'); end != std::string::npos;
+             end = pending.find('\n')) {
+            line(run, pending.substr(0, end), is_err);
+            pending.erase(0, end + 1);
+        }
+    }
+
+    void line(PortRun& run, const std::string& text, bool is_err) {
+        const std::string said = is_err ? withoutPrefix(text) : text;
+        if (is_err) {
+            run.messages.push_back(said);
+        }
+        if (m_json) {
+            return;
+        }
+        if (m_c.out_is_terminal) {
+            run.shown = said;
+            m_changed = true;
+        } else if (is_err) {
+            errorMessage(m_c) << run.port << ": " << said;
+        } else {
+            m_c.out << printable(run.port) << ": " << printable(said) << '\n' << std::flush;
+        }
+    }
+
+    // A line a port, drawn over the lines drawn before.
+    void draw() {
+        if (m_json || !m_c.out_is_terminal || !m_changed) {
+            return;
+        }
+        if (m_drawn) {
+            m_c.out << "\x1b[" << m_runs.size() << 'A';
+        }
+        for (const PortRun& run : m_runs) {
+            const std::string port = printable(run.port) + "  ";
+            m_c.out << "\r\x1b[K" << port
+                    << fitted(printable(run.shown),
+                              kLineColumns - std::min<std::size_t>(port.size(), 40))
+                    << '\n';
+        }
+        m_c.out << std::flush;
+        m_drawn = true;
+        m_changed = false;
+    }
+
+    std::vector<PortRun>& m_runs;
+    bool m_json;
+    CliContext& m_c;
+    bool m_drawn = false;
+    bool m_changed = true;
+};
+
+Json resultOf(const PortRun& run) {
+    Json result = Json::parse(run.result_text, nullptr, false);
+    return result.is_object() ? result : Json();
+}
+
+std::string field(const Json& result, const char* key) {
+    if (!result.is_object() || !result.contains(key) || result[key].is_null()) {
+        return "-";
+    }
+    const Json& value = result[key];
+    if (value.is_number_integer()) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d", value.get<int>());
+        return text;
+    }
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// What to do about a run that failed: the upload again where it failed or
+// stopped on the way, then the commands it gave; its last word where it gave
+// no result (no controller on the port).
+std::string nextStep(const PortRun& run, const Json& result) {
+    if (run.status == exit_code::kOk) {
+        return "";
+    }
+    if (!result.is_object()) {
+        return run.messages.empty() ? "" : run.messages.back();
+    }
+    std::vector<std::string> steps;
+    if (run.status == exit_code::kUploadFailed || run.status > exit_code::kSignalBase) {
+        steps.push_back(std::string(kProgramName) + " upload " + shellWord(run.port) + " " +
+                        shellWord(result.value("file", "")));
+    }
+    for (const Json& command : result["next_commands"]) {
+        if (std::find(steps.begin(), steps.end(), command.get<std::string>()) == steps.end()) {
+            steps.push_back(command.get<std::string>());
+        }
+    }
+    std::string text;
+    for (const std::string& step : steps) {
+        text += (text.empty() ? "" : ", then ") + step;
+    }
+    return text;
+}
+
+std::string outcomeOf(const PortRun& run, const Json& result) {
+    if (result.is_object() && result.contains("outcome")) {
+        return result["outcome"].get<std::string>();
+    }
+    return run.status == exit_code::kNoController ? "no controller" : "not started";
+}
+
+void printTable(const std::vector<PortRun>& runs, CliContext& c) {
+    std::vector<std::array<std::string, 6>> rows = {
+        {"PORT", "DEVICE", "BEFORE", "AFTER", "OUTCOME", "NEXT STEP"}};
+    for (const PortRun& run : runs) {
+        const Json result = resultOf(run);
+        rows.push_back({printable(run.port), field(result, "device_id"),
+                        field(result, "software_before"), field(result, "software_after"),
+                        outcomeOf(run, result), printable(nextStep(run, result))});
+    }
+    std::array<std::size_t, 6> widths{};
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], row[i].size());
+        }
+    }
+    for (const auto& row : rows) {
+        std::string text;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            text += row[i];
+            if (i + 1 < row.size()) {
+                text += std::string(widths[i] - row[i].size() + 2, ' ');
+            }
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        c.out << text << '\n';
+    }
+}
+
+void printJson(const std::vector<PortRun>& runs, int status, CliContext& c) {
+    Json uploads = Json::array();
+    for (const PortRun& run : runs) {
+        uploads.push_back({{"port", run.port},
+                           {"exit_status", run.status},
+                           {"result", resultOf(run)},
+                           {"messages", run.messages}});
+    }
+    c.out << jsonText({{"uploads", uploads}, {"exit_status", status}}) << '\n';
+}
+
+}  // namespace
+
+bool namesSeveralPorts(const std::string& argument) {
+    return argument == "all" || argument.find(',') != std::string::npos;
+}
+
+std::vector<std::string> portsNamed(const std::string& argument, CliContext& c) {
+    std::vector<std::string> ports;
+    if (argument == "all") {
+        for (const PortFinding& finding : probePorts(listedPorts(c), c)) {
+            if (finding.found()) {
+                ports.push_back(finding.port.name);
+            }
+        }
+        if (ports.empty()) {
+            errorMessage(c) << "all: no controller answered on any port: check the cables";
+        }
+        return ports;
+    }
+    std::set<std::string> seen;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = argument.find(',', start);
+        const std::string port = argument.substr(start, comma - start);
+        if (port.empty() || !seen.insert(port).second) {
+            usageError(c, port.empty() ? "an empty port name in " + argument
+                                       : port + " is named twice in " + argument);
+            return {};
+        }
+        ports.push_back(port);
+        if (comma == std::string::npos) {
+            return ports;
+        }
+        start = comma + 1;
+    }
+}
+
+int uploadOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
+                  bool json, CliContext& c) {
+    std::vector<PortRun> runs(ports.size());
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        runs[i].port = ports[i];
+        std::vector<std::string> args = {"upload", ports[i]};
+        args.insert(args.end(), child_args.begin(), child_args.end());
+        std::string error;
+        if (!startChildProgram(
+                c.program_path, args,
+                {std::string(kResultVariable) + "=" + std::to_string(kChildResultFd)},
+                runs[i].child, error)) {
+            runs[i].messages.push_back("lumo-cli could not be started: " + error);
+            runs[i].status = exit_code::kNoController;
+        }
+    }
+    Runs followed(runs, json, c);
+    followed.follow();
+    for (PortRun& run : runs) {
+        if (run.child.pid > 0) {
+            run.status = waitChildProgram(run.child.pid);
+        }
+    }
+    followed.finish();
+    const bool all_done = std::all_of(
+        runs.begin(), runs.end(), [](const PortRun& run) { return run.status == exit_code::kOk; });
+    const int status = all_done              ? exit_code::kOk
+                       : c.stopSignal() != 0 ? exit_code::kSignalBase + c.stopSignal()
+                                             : exit_code::kUploadFailed;
+    if (json) {
+        printJson(runs, status, c);
+    } else {
+        printTable(runs, c);
+    }
+    return status;
+}
+
+}  // namespace lumo::cli
