@@ -249,13 +249,14 @@ const std::map<std::string, Command>& commands() {
           "port. Exit status 0 only when every one succeeded, 5 otherwise.",
           upload, true}},
         {"verify",
-         {"verify PORT FILE.hex [--json]",
+         {"verify PORT FILE.hex [--json]\n       lumo-cli verify PORT,PORT...|all FILE.hex [--json]",
           "Tells whether the controller holds the update file, without erasing or\n"
           "writing anything: the checksum of every program block the upload would\n"
           "write, and the file's EEPROM bytes read back. The settings block is the\n"
           "customer's: its version byte alone is compared, and the settings are shown.\n"
           "Exit status 0 when the controller holds the file, 5 with the count of\n"
-          "blocks that differ and the first one's address otherwise.",
+          "blocks that differ and the first one's address otherwise. Several ports,\n"
+          "or all, are checked at the same time, and a table tells what each holds.",
           verify}},
         {"history",
          {"history [--json] [--device ID]",

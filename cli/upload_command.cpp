@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/backup_commands.h"
-#include "cli/batch_upload.h"
+#include "cli/several_ports.h"
 #include "cli/history_command.h"
 #include "cli/last_words.h"
 #include "cli/printable_text.h"

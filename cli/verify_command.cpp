@@ -4,7 +4,9 @@
 
 #include "cli/printable_text.h"
 #include "cli/settings_report.h"
+#include "cli/several_ports.h"
 #include "cli/upload_texts.h"
+#include "device/connect.h"
 #include "update/firmware_check.h"
 #include "update/input_file.h"
 #include "update/record_packing.h"
@@ -22,20 +24,28 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
     const int status = !check.answered     ? exit_code::kNoController
                        : check.holdsFile() ? exit_code::kOk
                                            : exit_code::kUploadFailed;
+    const auto version = port.info().bootloaderVersion();
+    const auto device_id = port.info().deviceId();
+    const Json result{{"port", port_name},
+                      {"identity", port.identity()},
+                      {"bootloader", hexPair(version[0], version[1])},
+                      {"device_id", hexPair(device_id[0], device_id[1])},
+                      {"software_version", port.settings().block.version},
+                      {"file", path},
+                      {"caption", file.caption},
+                      {"answered", check.answered},
+                      {"blocks", check.blocks},
+                      {"differing", check.differing},
+                      {"first_difference",
+                       check.differing > 0 ? Json(hexAddress(check.first_difference)) : Json()},
+                      {"holds_file", check.holdsFile()},
+                      {"settings", Json::parse(settingsJson(port.settings().block))},
+                      {"exit_status", status}};
+    if (c.result != nullptr) {
+        *c.result << jsonText(result) << '\n' << std::flush;
+    }
     if (json) {
-        c.out << jsonText(
-                     Json{{"port", port.identity()},
-                          {"file", path},
-                          {"caption", file.caption},
-                          {"answered", check.answered},
-                          {"blocks", check.blocks},
-                          {"differing", check.differing},
-                          {"first_difference",
-                           check.differing > 0 ? Json(hexAddress(check.first_difference)) : Json()},
-                          {"holds_file", check.holdsFile()},
-                          {"settings", Json::parse(settingsJson(port.settings().block))},
-                          {"exit_status", status}})
-              << '\n';
+        c.out << jsonText(result) << '\n';
         return status;
     }
     c.out << port.identity() << '\n' << settingsText(port.settings().block);
@@ -60,7 +70,7 @@ int verify(const Args& given, CliContext& c) {
     Args args = given;
     const bool json = takeFlag(args, "--json");
     if (args.size() != 2) {
-        return usageError(c, "verify takes a port and an update file");
+        return usageError(c, "verify takes a port, or several, and an update file");
     }
     const std::string& path = args[1];
     std::string bytes;
@@ -76,6 +86,13 @@ int verify(const Args& given, CliContext& c) {
     if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
         errorMessage(c) << path << ": " << refusal;
         return exit_code::kUsage;
+    }
+    if (namesSeveralPorts(args[0])) {
+        const std::vector<std::string> ports = portsNamed(args[0], c);
+        if (ports.empty()) {
+            return args[0] == "all" ? exit_code::kNoController : exit_code::kUsage;
+        }
+        return verifyOnPorts(ports, {path}, json, c);
     }
     const auto port = connectWithSettings(args[0], c);
     if (!port) {

@@ -408,6 +408,8 @@ TEST_F(LumoCli, VerifyTellsWhetherTheControllerHoldsTheFileAndWritesNothing) {
     EXPECT_EQ(differs.status, 5) << differs.err;
     const auto shown = nlohmann::json::parse(differs.out, nullptr, false);
     ASSERT_TRUE(shown.is_object()) << differs.out;
+    EXPECT_EQ(shown["port"], sim->slaveName());
+    EXPECT_EQ(shown["device_id"], "0A55");
     EXPECT_FALSE(shown["holds_file"].get<bool>());
     EXPECT_GT(shown["differing"].get<unsigned>(), 0u);
     EXPECT_LE(shown["differing"].get<unsigned>(), shown["blocks"].get<unsigned>());

@@ -607,6 +607,17 @@ TEST_F(Workshop, SeveralPortsAtOnceOneFailingLeavesTheOthersUpdated) {
         ++lines;
     }
     EXPECT_EQ(lines, 4u);
+
+    // The same check after the batch answers whether every controller got it.
+    const RunResult checked = runProgram(LUMO_CLI_PATH, {"verify", ports, file}, own());
+    EXPECT_EQ(checked.status, 5) << checked.err;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = controllers[static_cast<std::size_t>(i)]->slaveName();
+        const std::size_t at = checked.out.find("\n" + name + " ", checked.out.find("FOUND"));
+        ASSERT_NE(at, std::string::npos) << checked.out;
+        const std::string line = checked.out.substr(at + 1, checked.out.find('\n', at + 1) - at);
+        EXPECT_EQ(line.find("holds the file") != std::string::npos, i != 1) << line;
+    }
 }
 
 TEST_F(Workshop, SeveralPortsAtOnceCheckTheFileBeforeAnyIsTouched) {

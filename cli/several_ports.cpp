@@ -1,10 +1,11 @@
-#include "cli/batch_upload.h"
+#include "cli/several_ports.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -190,6 +191,12 @@ std::string field(const Json& result, const char* key) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
+// The command that writes the run's file to the controller on its port.
+std::string uploadCommand(const std::string& port, const Json& result) {
+    return std::string(kProgramName) + " upload " + shellWord(port) + " " +
+           shellWord(result.value("file", ""));
+}
+
 // What to do about a run that failed: the upload again where it failed or
 // stopped on the way, then the commands it gave; its last word where it gave
 // no result (no controller on the port).
@@ -202,8 +209,7 @@ std::string nextStep(const PortRun& run, const Json& result) {
     }
     std::vector<std::string> steps;
     if (run.status == exit_code::kUploadFailed || run.status > exit_code::kSignalBase) {
-        steps.push_back(std::string(kProgramName) + " upload " + shellWord(run.port) + " " +
-                        shellWord(result.value("file", "")));
+        steps.push_back(uploadCommand(run.port, result));
     }
     for (const Json& command : result["next_commands"]) {
         if (std::find(steps.begin(), steps.end(), command.get<std::string>()) == steps.end()) {
@@ -224,16 +230,61 @@ std::string outcomeOf(const PortRun& run, const Json& result) {
     return run.status == exit_code::kNoController ? "no controller" : "not started";
 }
 
-void printTable(const std::vector<PortRun>& runs, CliContext& c) {
-    std::vector<std::array<std::string, 6>> rows = {
-        {"PORT", "DEVICE", "BEFORE", "AFTER", "OUTCOME", "NEXT STEP"}};
-    for (const PortRun& run : runs) {
-        const Json result = resultOf(run);
-        rows.push_back({printable(run.port), field(result, "device_id"),
-                        field(result, "software_before"), field(result, "software_after"),
-                        outcomeOf(run, result), printable(nextStep(run, result))});
+// What a table shows: its heads, and a row for each port's run; and the
+// name of the list of runs in JSON.
+struct Table {
+    const char* json_key;
+    std::vector<std::string> heads;
+    std::function<std::vector<std::string>(const PortRun&, const Json&)> row;
+};
+
+const Table kUploadTable = {"uploads",
+                            {"PORT", "DEVICE", "BEFORE", "AFTER", "OUTCOME", "NEXT STEP"},
+                            [](const PortRun& run, const Json& result) -> std::vector<std::string> {
+                                return {printable(run.port),
+                                        field(result, "device_id"),
+                                        field(result, "software_before"),
+                                        field(result, "software_after"),
+                                        outcomeOf(run, result),
+                                        printable(nextStep(run, result))};
+                            }};
+
+// What a check found on one controller.
+std::string findingOf(const Json& result) {
+    if (!result.is_object()) {
+        return "no controller";
     }
-    std::array<std::size_t, 6> widths{};
+    if (!result.value("answered", false)) {
+        return "stopped answering";
+    }
+    if (result.value("holds_file", false)) {
+        return "holds the file";
+    }
+    return std::to_string(result.value("differing", 0)) + " of " +
+           std::to_string(result.value("blocks", 0)) + " blocks differ, the first at " +
+           field(result, "first_difference");
+}
+
+const Table kVerifyTable = {"checks",
+                            {"PORT", "DEVICE", "SOFTWARE", "FOUND", "NEXT STEP"},
+                            [](const PortRun& run, const Json& result) -> std::vector<std::string> {
+                                std::string next;
+                                if (run.status == exit_code::kUploadFailed && result.is_object()) {
+                                    next = uploadCommand(run.port, result);
+                                } else if (run.status != exit_code::kOk && !run.messages.empty()) {
+                                    next = run.messages.back();
+                                }
+                                return {printable(run.port), field(result, "device_id"),
+                                        field(result, "software_version"), findingOf(result),
+                                        printable(next)};
+                            }};
+
+void printTable(const std::vector<PortRun>& runs, const Table& table, CliContext& c) {
+    std::vector<std::vector<std::string>> rows = {table.heads};
+    for (const PortRun& run : runs) {
+        rows.push_back(table.row(run, resultOf(run)));
+    }
+    std::vector<std::size_t> widths(table.heads.size());
     for (const auto& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             widths[i] = std::max(widths[i], row[i].size());
@@ -252,15 +303,15 @@ void printTable(const std::vector<PortRun>& runs, CliContext& c) {
     }
 }
 
-void printJson(const std::vector<PortRun>& runs, int status, CliContext& c) {
-    Json uploads = Json::array();
+void printJson(const std::vector<PortRun>& runs, const char* key, int status, CliContext& c) {
+    Json each = Json::array();
     for (const PortRun& run : runs) {
-        uploads.push_back({{"port", run.port},
-                           {"exit_status", run.status},
-                           {"result", resultOf(run)},
-                           {"messages", run.messages}});
+        each.push_back({{"port", run.port},
+                        {"exit_status", run.status},
+                        {"result", resultOf(run)},
+                        {"messages", run.messages}});
     }
-    c.out << jsonText({{"uploads", uploads}, {"exit_status", status}}) << '\n';
+    c.out << jsonText({{key, each}, {"exit_status", status}}) << '\n';
 }
 
 }  // namespace
@@ -300,12 +351,15 @@ std::vector<std::string> portsNamed(const std::string& argument, CliContext& c) 
     }
 }
 
-int uploadOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
-                  bool json, CliContext& c) {
+namespace {
+
+int runOnPorts(const std::string& command, const std::vector<std::string>& ports,
+               const std::vector<std::string>& child_args, bool json, const Table& table,
+               CliContext& c) {
     std::vector<PortRun> runs(ports.size());
     for (std::size_t i = 0; i < ports.size(); ++i) {
         runs[i].port = ports[i];
-        std::vector<std::string> args = {"upload", ports[i]};
+        std::vector<std::string> args = {command, ports[i]};
         args.insert(args.end(), child_args.begin(), child_args.end());
         std::string error;
         if (!startChildProgram(
@@ -330,11 +384,23 @@ int uploadOnPorts(const std::vector<std::string>& ports, const std::vector<std::
                        : c.stopSignal() != 0 ? exit_code::kSignalBase + c.stopSignal()
                                              : exit_code::kUploadFailed;
     if (json) {
-        printJson(runs, status, c);
+        printJson(runs, table.json_key, status, c);
     } else {
-        printTable(runs, c);
+        printTable(runs, table, c);
     }
     return status;
+}
+
+}  // namespace
+
+int uploadOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
+                  bool json, CliContext& c) {
+    return runOnPorts("upload", ports, child_args, json, kUploadTable, c);
+}
+
+int verifyOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
+                  bool json, CliContext& c) {
+    return runOnPorts("verify", ports, child_args, json, kVerifyTable, c);
 }
 
 }  // namespace lumo::cli

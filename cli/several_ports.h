@@ -1,0 +1,32 @@
+// lumo-cli upload and verify on several ports at once: the file checked
+// once, then one lumo-cli a port, each working with its own controller on its
+// own line, so that one controller's failure never stops the others. Their
+// lines are shown a line a port (redrawn on a terminal, plain lines with the
+// port's name otherwise), and a table ends it: for an upload the port,
+// device, software before and after, outcome and the next step for each that
+// failed; for a check the port, device, software, what it found and the next
+// step.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
+
+namespace lumo::cli {
+
+// Whether a port argument names several ports ("PORT1,PORT2", "all"); the
+// ports it names, or none, after saying why, when it names none or one twice.
+bool namesSeveralPorts(const std::string& argument);
+std::vector<std::string> portsNamed(const std::string& argument, CliContext& c);
+
+// Runs `upload PORT <child_args>`, or `verify PORT <child_args>`, for each
+// port in a child lumo-cli and answers the exit status: 0 when every one
+// succeeded (every controller holds the file), 128 + the signal when one
+// stopped them, 5 otherwise.
+int uploadOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
+                  bool json, CliContext& c);
+int verifyOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
+                  bool json, CliContext& c);
+
+}  // namespace lumo::cli
