@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -670,10 +671,14 @@ TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {
         EXPECT_NE(child.err.find("lumo-cli: " + name + ": upload interrupted at record "),
                   std::string::npos)
             << child.err;
-        EXPECT_NE(child.out.find(name + "  0A55    05      -      stopped  lumo-cli upload " +
-                                 name + " " + file),
-                  std::string::npos)
-            << child.out;
+        // Its row in the table: the controller, not restarted, and the upload that repairs it.
+        const std::size_t row = child.out.find("\n" + name + " ", child.out.find("NEXT STEP"));
+        ASSERT_NE(row, std::string::npos) << child.out;
+        const std::string line = child.out.substr(row + 1, child.out.find('\n', row + 1) - row - 1);
+        EXPECT_TRUE(std::regex_match(
+            line,
+            std::regex(name + " +0A55 +05 +- +stopped +lumo-cli upload " + name + " " + file)))
+            << line;
     }
 }
 
