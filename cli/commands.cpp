@@ -249,7 +249,8 @@ const std::map<std::string, Command>& commands() {
           "port. Exit status 0 only when every one succeeded, 5 otherwise.",
           upload, true}},
         {"verify",
-         {"verify PORT FILE.hex [--json]\n       lumo-cli verify PORT,PORT...|all FILE.hex [--json]",
+         {"verify PORT FILE.hex [--json]\n       lumo-cli verify PORT,PORT...|all FILE.hex "
+          "[--json]",
           "Tells whether the controller holds the update file, without erasing or\n"
           "writing anything: the checksum of every program block the upload would\n"
           "write, and the file's EEPROM bytes read back. The settings block is the\n"
@@ -299,6 +300,7 @@ int runForJson(const Run& run, CliContext& c) {
                         err,      false,     c.stop_signal, c.reserve_port,
                         nullptr,  c.version, c.history,     c.keep_history};
     captured.program_path = c.program_path;
+    captured.release_port = c.release_port;
     captured.result = c.result;
     const int status = run(captured);
     c.err << err.str();

@@ -53,8 +53,11 @@ struct CliContext {
     // recorded in it (not with --no-history or LUMO_NO_HISTORY).
     HistoryStore* history = nullptr;
     bool keep_history = false;
-    // The program itself, which an upload on several ports runs once a port.
+    // The program itself, which an upload on several ports runs once a port,
+    // after giving back the port it reserved last (see reserve_port) for
+    // the lumo-cli that works on it; nothing where nothing can take ports.
     std::string program_path = {};
+    std::function<void()> release_port = nullptr;
     // Where an upload also writes its result as one JSON line, for the
     // lumo-cli that started it; null where nobody reads it.
     std::ostream* result = nullptr;

@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
                                   &history,
                                   keep_history};
     context.program_path = "/proc/self/exe";
+    context.release_port = [&reservation] { reservation.release(); };
     // A lumo-cli started for one of several ports writes its result for the
     // one that started it.
     std::unique_ptr<lumo::FdOutput> result_writer;

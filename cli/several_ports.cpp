@@ -356,6 +356,9 @@ namespace {
 int runOnPorts(const std::string& command, const std::vector<std::string>& ports,
                const std::vector<std::string>& child_args, bool json, const Table& table,
                CliContext& c) {
+    if (c.release_port) {
+        c.release_port();  // a port probed for "all" is the child's to take
+    }
     std::vector<PortRun> runs(ports.size());
     for (std::size_t i = 0; i < ports.size(); ++i) {
         runs[i].port = ports[i];

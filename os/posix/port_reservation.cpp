@@ -19,8 +19,14 @@ std::string lockFolder() {
 }  // namespace
 
 PortReservation::~PortReservation() {
+    release();
+}
+
+void PortReservation::release() {
     if (m_fd >= 0) {
         ::close(m_fd);
+        m_fd = -1;
+        m_path.clear();
     }
 }
 

@@ -23,6 +23,10 @@ public:
     // no reason to refuse the port, and counts as taken.
     bool take(const std::string& device_path, std::string& error);
 
+    // Gives the reservation held back, as a lumo-cli that only looked at the
+    // port does before other lumo-cli programs take it.
+    void release();
+
     // The lock file for a device path, for tests and messages.
     static std::string lockPath(const std::string& device_path);
 

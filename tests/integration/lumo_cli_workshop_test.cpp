@@ -549,6 +549,18 @@ TEST_F(Workshop, AutoIsTheOnePortWhereAControllerAnswers) {
     EXPECT_NE(two.err.find(second.slaveName() + ": Bootloader"), std::string::npos) << two.err;
     EXPECT_EQ(settings()[4], 25) << "the speed limit as it was";
     EXPECT_EQ(second.withModel([](auto& m) { return m.settings(); })[4], 25);
+
+    // all: every port where a controller answers, for the commands that take several.
+    const RunResult every =
+        cli({given, "--port=" + second.slaveName(), "verify", "all", kSampleV5, "--json"});
+    EXPECT_EQ(every.status, 5) << every.err << "neither holds the file";
+    std::vector<std::string> checked;
+    const Json told = Json::parse(every.out);
+    for (const Json& check : told["checks"]) {
+        checked.push_back(check["port"]);
+    }
+    EXPECT_EQ(checked, (std::vector<std::string>{sim->slaveName(), second.slaveName()}))
+        << every.out;
 }
 
 // Four controllers at once, the second falling silent on the way: the

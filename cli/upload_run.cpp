@@ -1,0 +1,211 @@
+#include "cli/upload_run.h"
+
+#include "cli/printable_text.h"
+#include "cli/upload_texts.h"
+#include "device/port_advice.h"
+#include "update/upload_check.h"
+
+namespace lumo::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* checksumText(UploadReport::Final final) {
+    switch (final) {
+        case UploadReport::Final::Matching:
+        case UploadReport::Final::Skipped:
+            return "matching";
+        case UploadReport::Final::NotMatching:
+            return "not matching";
+        case UploadReport::Final::NoReply:
+            return "no reply";
+        case UploadReport::Final::NotAsked:
+            break;
+    }
+    return "not asked";
+}
+
+Json tally(const UploadReport::Tally& t) {
+    return Json{{"count", t.count}, {"first", t.count > 0 ? Json(hexAddress(t.first)) : Json()}};
+}
+
+Json runJson(const UploadRun& run) {
+    const UploadReport& report = run.engine->report();
+    auto commands = Json::array();
+    for (const NextCommand& next : run.next) {
+        commands.push_back(next.command);
+    }
+    const auto software = [](const std::optional<SettingsBlock>& block) {
+        return block ? Json(block->version) : Json();
+    };
+    return Json{
+        {"port", run.port_name},
+        {"device_id", run.history.device_id.empty() ? Json() : Json(run.history.device_id)},
+        {"software_before", software(run.history.settings_before)},
+        {"software_after", software(run.history.settings_after)},
+        {"outcome", outcomeText(run.history.outcome)},
+        {"file", run.path},
+        {"caption", run.file->caption},
+        {"lines", run.file->lines.size()},
+        {"stopped_at_record", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
+        {"signal", run.signal != 0 ? Json(run.signal) : Json()},
+        {"checksum", checksumText(report.final_check)},
+        {"refused", tally(report.refused)},
+        {"mismatched_blocks", tally(report.mismatched)},
+        {"written_again", tally(report.written_again)},
+        {"unconfirmed", tally(report.unconfirmed)},
+        {"vectors_not_sent", report.vectors.count},
+        {"missing_replies", report.missing_replies},
+        {"failure", failureText(run.engine->failure())},
+        {"line_failure",
+         run.engine->lineFailureText().empty() ? Json() : Json(run.engine->lineFailureText())},
+        {"findings", describeReport(report)},
+        {"reconnected", run.reconnected},
+        {"identity", run.reconnected ? Json(run.identity) : Json()},
+        {"settings_file", run.settings_file.empty() ? Json() : Json(run.settings_file)},
+        {"settings_kept", run.settings_kept ? Json(*run.settings_kept) : Json()},
+        {"state", run.state},
+        {"next_commands", commands},
+        {"exit_status", run.status}};
+}
+
+}  // namespace
+
+// How the run ended, for the history.
+void record(UploadRun& run, HistoryOutcome outcome, UploadCause cause, std::string reason,
+            std::string state) {
+    run.history.outcome = outcome;
+    run.history.cause = cause;
+    run.history.reason = std::move(reason);
+    run.history.state = std::move(state);
+    run.recorded = true;
+}
+
+// What went wrong in an upload that ran to its end or stopped on the way,
+// as endReason tells it.
+UploadCause endCause(const UploadRun& run) {
+    if (run.signal != 0) {
+        return UploadCause::Interrupted;
+    }
+    if (run.engine->failure().failed()) {
+        return causeOf(run.engine->failure());
+    }
+    if (!run.reconnected) {
+        return UploadCause::NotReconnected;
+    }
+    if (run.settings_kept && !*run.settings_kept) {
+        return UploadCause::SettingsNotRestored;
+    }
+    return UploadCause::None;
+}
+
+// What went wrong in an upload that ran to its end or stopped on the way;
+// empty when it finished whole.
+std::string endReason(const UploadRun& run) {
+    const UploadEngine& engine = *run.engine;
+    if (run.signal != 0) {
+        return "interrupted by signal " + std::to_string(run.signal);
+    }
+    if (engine.failure().failed()) {
+        return withLineFailure(failureText(engine.failure()), engine.lineFailureText());
+    }
+    if (!run.reconnected) {
+        return "the controller did not answer after its restart";
+    }
+    if (run.settings_kept && !*run.settings_kept) {
+        return "the customer's settings were not written back";
+    }
+    return {};
+}
+
+// A lumo-cli command line on the run's port, quoted for the shell.
+std::string commandOnPort(const UploadRun& run, const std::string& command,
+                          const std::string& file) {
+    return "lumo-cli " + command + " " + shellWord(run.port_name) +
+           (file.empty() ? "" : " " + shellWord(file));
+}
+
+// Where the customer's settings wait when they were not written back, and
+// the restore to run `when` the time comes.
+void pointToSettings(UploadRun& run, const std::string& when) {
+    if (run.settings_file.empty() || (run.settings_kept && *run.settings_kept)) {
+        return;
+    }
+    run.state += "; the customer's settings are in " + run.settings_file;
+    run.next.push_back({when, commandOnPort(run, "restore", run.settings_file)});
+}
+
+// The state, its line's failure at its end, then each command on a line of
+// its own.
+void tellState(UploadRun& run, const std::string& line_failure, CliContext& c) {
+    run.state = withLineFailure(run.state, line_failure);
+    errorMessage(c) << run.state;
+    for (const NextCommand& next : run.next) {
+        errorMessage(c) << next.when << ": " << next.command;
+    }
+}
+
+// The line that tells the run: what happened, the state the controller is
+// left in and what to do; answers the exit status that goes with it.
+int closingStatus(UploadRun& run, CliContext& c) {
+    const UploadEngine& engine = *run.engine;
+    const std::string where =
+        " at record " + std::to_string(run.line_counter) + " of " + std::to_string(run.records);
+    const std::string incomplete =
+        "the controller was not restarted and its firmware is incomplete: run the same upload "
+        "again to repair it";
+    int status = exit_code::kOk;
+    if (run.signal != 0) {
+        run.state = "upload interrupted" + where + "; " + incomplete;
+        status = exit_code::kSignalBase + run.signal;
+    } else if (run.stopped) {
+        run.state =
+            "upload stopped" + where + ": " + failureText(engine.failure()) + "; " + incomplete;
+        status = exit_code::kUploadFailed;
+    } else if (engine.severity() == UploadSeverity::Incomplete) {
+        run.state = "upload failed: " + failureText(engine.failure()) +
+                    "; the controller was restarted but its firmware is incomplete";
+        run.next.push_back(
+            {"to repair it, run the same upload again", commandOnPort(run, "upload", run.path)});
+        status = exit_code::kUploadFailed;
+    } else if (engine.severity() > UploadSeverity::None) {
+        run.state = "upload failed: " + failureText(engine.failure()) +
+                    "; the controller was restarted but its firmware may be damaged: run the "
+                    "upload again";
+        status = exit_code::kUploadFailed;
+    } else if (!run.reconnected) {
+        run.state =
+            "the controller was restarted but did not answer again: check its cable and power";
+        run.next.push_back({"then see that it answers with", commandOnPort(run, "info")});
+        status = exit_code::kNoController;
+    } else if (run.settings_kept && !*run.settings_kept) {
+        run.state = "the update is complete, but the customer's settings were not written back";
+        status = exit_code::kRefused;
+    } else {
+        run.state = kUploadFinished;
+        return exit_code::kOk;
+    }
+    pointToSettings(run, status == exit_code::kRefused ? "to write them back, run"
+                         : status == exit_code::kNoController
+                             ? "once it answers, write them back with"
+                             : kAfterSuccess);
+    tellState(run, engine.lineFailureText(), c);
+    return status;
+}
+
+// The run told: as one JSON object, or else the closing line of an upload
+// that finished (a failure was told on the error stream); answers its exit
+// status.
+int tellResult(const UploadRun& run, bool json, CliContext& c) {
+    if (c.result != nullptr) {
+        *c.result << jsonText(runJson(run)) << '\n' << std::flush;
+    }
+    if (json) {
+        c.out << jsonText(runJson(run)) << '\n';
+    } else if (run.status == exit_code::kOk) {
+        c.out << kUploadFinished << '\n';
+    }
+    return run.status;
+}
+
+}  // namespace lumo::cli

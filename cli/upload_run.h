@@ -1,0 +1,82 @@
+// One lumo-cli upload's account: what it found on the way, the history's
+// record of it, the state it leaves the controller in with the commands that
+// repair it, and its result as closing lines or one JSON object.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_support.h"
+#include "update/update_catalogue.h"
+#include "update/upload_engine.h"
+#include "update/upload_history.h"
+
+namespace lumo::cli {
+
+// A command for the user to run next, told at the end of a line of its own
+// so that copying it copies nothing else.
+struct NextCommand {
+    std::string when;     // "once the upload has succeeded, write them back with"
+    std::string command;  // "lumo-cli restore pts/3 lumo-settings-0A55-...json"
+};
+
+// Everything one upload run found, for the closing lines or the JSON object.
+struct UploadRun {
+    std::string path;
+    std::string port_name;
+    const UpdateFile* file = nullptr;
+    const UploadEngine* engine = nullptr;
+    bool erased = false;
+    bool stopped = false;  // an error stop: no restart
+    int signal = 0;        // the signal that stopped the upload between two packets
+    // The file's records, and those consumed, packed or not: what the
+    // progress counts, and where a stop stopped.
+    int records = 0;
+    int line_counter = 0;
+    bool reconnected = false;
+    std::string identity;
+    std::string settings_file;  // where the kept settings were saved
+    std::optional<bool> settings_kept;
+    std::string state;  // what the controller holds now and what to do
+    std::vector<NextCommand> next;
+    int status = exit_code::kOk;
+    HistoryEntry history;   // the run's record
+    bool recorded = false;  // the run went far enough to be recorded
+};
+
+inline constexpr const char* kAfterSuccess = "once the upload has succeeded, write them back with";
+
+// How the run ended, for the history.
+void record(UploadRun& run, HistoryOutcome outcome, UploadCause cause, std::string reason,
+            std::string state);
+
+// What went wrong in an upload that ran to its end or stopped on the way,
+// as a cause and in words; None and empty when it finished whole.
+UploadCause endCause(const UploadRun& run);
+std::string endReason(const UploadRun& run);
+
+// A lumo-cli command line on the run's port, quoted for the shell.
+std::string commandOnPort(const UploadRun& run, const std::string& command,
+                          const std::string& file = {});
+
+// Where the customer's settings wait when they were not written back, and
+// the restore to run `when` the time comes.
+void pointToSettings(UploadRun& run, const std::string& when);
+
+// The state, its line's failure at its end, then each command on a line of
+// its own.
+void tellState(UploadRun& run, const std::string& line_failure, CliContext& c);
+
+// The line that tells the run: what happened, the state the controller is
+// left in and what to do; answers the exit status that goes with it.
+int closingStatus(UploadRun& run, CliContext& c);
+
+// The run told: as one JSON object, or else the closing line of an upload
+// that finished (a failure was told on the error stream); answers its exit
+// status. The JSON object also goes to the result stream, where one is read.
+int tellResult(const UploadRun& run, bool json, CliContext& c);
+
+}  // namespace lumo::cli
