@@ -19,6 +19,7 @@
 #include "device/serial_port.h"
 #include "platform/diagnostics.h"
 #include "update/hex_record.h"
+#include "update/upload_report.h"
 #include "update/upload_step.h"
 #include "update/write_ledger.h"
 
@@ -35,25 +36,6 @@ enum class UploadSeverity {
     Silent,          // the controller stopped answering
 };
 
-// What the controller's replies said about an upload.
-struct UploadReport {
-    struct Tally {
-        unsigned count = 0;
-        std::uint32_t first = 0;  // the device address of the first
-        void add(std::uint32_t address);
-        bool operator==(const Tally&) const = default;
-    };
-    enum class Final { NotAsked, Matching, NotMatching, NoReply, Skipped };
-
-    Tally refused;                 // packets not acknowledged with status 0x01
-    Tally vectors;                 // vector records not sent: the bootloader keeps its own
-    Tally mismatched;              // blocks found differing from the file, before writing again
-    Tally written_again;           // writes sent again because they were not confirmed
-    Tally unconfirmed;             // writes not confirmed even when written again
-    unsigned missing_replies = 0;  // replies that never came
-    Final final_check = Final::NotAsked;
-};
-
 // One failure of an upload, with what it takes to name it.
 struct UploadFailure {
     UploadSeverity severity = UploadSeverity::None;
@@ -65,16 +47,6 @@ struct UploadFailure {
     bool failed() const { return severity != UploadSeverity::None; }
     bool operator==(const UploadFailure&) const = default;
 };
-
-// One line for each finding of the report, for the debug output; none when
-// everything was written.
-std::vector<std::string> describeReport(const UploadReport& report);
-// The findings of refused packets and of blocks not matching, worded as the
-// report's lines are, for every surface that names them.
-std::string refusedText(const UploadReport::Tally& packets);
-std::string mismatchText(const UploadReport::Tally& blocks);
-std::string incompleteText(const UploadReport::Tally& writes);
-std::string writtenAgainText(const UploadReport::Tally& writes);
 
 // What the engine tells the one who shows the upload.
 class UploadObserver {

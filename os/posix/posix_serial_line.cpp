@@ -1,17 +1,16 @@
 #include "os/posix/posix_serial_line.h"
 
+#include "os/posix/kept_terminals.h"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -94,36 +93,6 @@ OpenFailure openFailureOf(int error) {
         default:
             return OpenFailure::Other;
     }
-}
-
-// The terminal settings each open line found, to give back when it closes,
-// or when the program ends at once. A slot is filled before its descriptor
-// is published, so a signal handler reads only whole slots.
-struct KeptTerminal {
-    std::atomic<int> fd{-1};
-    termios settings{};
-};
-constexpr int kKeptTerminals = 16;
-KeptTerminal g_kept[kKeptTerminals];
-std::mutex g_kept_mutex;  // one claimer of a slot at a time
-
-int keepTerminal(int fd, const termios& settings) {
-    std::lock_guard lock(g_kept_mutex);
-    for (int i = 0; i < kKeptTerminals; ++i) {
-        if (g_kept[i].fd.load() < 0) {
-            g_kept[i].settings = settings;
-            g_kept[i].fd.store(fd);
-            return i;
-        }
-    }
-    return -1;  // more lines open than ever happens: closing still gives this one back
-}
-
-// What a line that took a terminal gives back: its settings, and its use by
-// others, which TIOCEXCL kept from them.
-void giveBackTerminal(int fd, const termios& settings) {
-    ::tcsetattr(fd, TCSANOW, &settings);
-    ::ioctl(fd, TIOCNXCL);
 }
 
 // The system's text for an errno value, as strerror gives it (and safe on
@@ -364,10 +333,7 @@ bool PosixSerialLine::write(const std::uint8_t* from, std::size_t count, std::si
 
 void PosixSerialLine::giveBack() {
     if (m_kept_slot >= 0) {
-        KeptTerminal& kept = g_kept[m_kept_slot];
-        giveBackTerminal(m_fd, kept.settings);
-        std::lock_guard lock(g_kept_mutex);
-        kept.fd.store(-1);
+        giveBackKeptTerminal(m_kept_slot);
         m_kept_slot = -1;
     } else {
         ::ioctl(m_fd, TIOCNXCL);
@@ -375,34 +341,11 @@ void PosixSerialLine::giveBack() {
 }
 
 void PosixSerialLine::giveBackOpenLines() {
-    for (KeptTerminal& kept : g_kept) {
-        const int fd = kept.fd.load();
-        if (fd >= 0) {
-            giveBackTerminal(fd, kept.settings);
-        }
-    }
+    giveBackEveryKeptTerminal();
 }
-
-namespace {
-extern "C" void giveBackAndEnd(int signal) {
-    PosixSerialLine::giveBackOpenLines();
-    // The handler was reset: once it returns, the signal does what it does by default.
-    ::raise(signal);
-}
-}  // namespace
 
 void PosixSerialLine::giveBackOpenLinesWhenKilled() {
-    struct sigaction action {};
-    action.sa_handler = giveBackAndEnd;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction found {};
-        ::sigaction(signal, nullptr, &found);
-        if (found.sa_handler != SIG_IGN) {  // started with nohup, say: still ignored
-            ::sigaction(signal, &action, nullptr);
-        }
-    }
+    giveBackKeptTerminalsWhenKilled();
 }
 
 void PosixSerialLine::close() {
