@@ -19,7 +19,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// One port's upload, as its child program tells it.
+// One port's run, as its child program tells it.
 struct PortRun {
     std::string port;
     ChildProgram child;
@@ -77,6 +77,12 @@ public:
                 return;
             }
             if (::poll(polled.data(), polled.size(), 200) < 0 && errno != EINTR) {
+                // Not followed any more: closing the pipes lets no child wait on
+                // a full one; each still ends its work as it would.
+                for (const auto& owner : owners) {
+                    ::close(*owner.second);
+                    *owner.second = -1;
+                }
                 return;
             }
             for (std::size_t i = 0; i < polled.size(); ++i) {
