@@ -71,7 +71,7 @@ int backup(const Args& given, CliContext& c) {
         return exit_code::kUsage;
     }
     if (json) {
-        c.out << text;
+        writeJsonText(c, text);
     } else {
         c.out << "Saved the settings of " << port->identity() << " to " << printable(args[1])
               << '\n'
@@ -120,7 +120,7 @@ int restore(const Args& given, CliContext& c) {
         return exit_code::kRefused;
     }
     if (json) {
-        c.out << settingsJson(result.block);
+        writeJson(c, settingsJson(result.block));
     } else {
         c.out << "Restored from " << printable(args[1]) << ":\n" << settingsText(result.block);
     }

@@ -119,8 +119,8 @@ std::string hexField(const Json& object, const char* key) {
 // they were beside an edited number are the number's old words.
 void wordsMatchNumbers(const Json& settings, const SettingsBlock& block,
                        const std::optional<SettingsBlock>& raw) {
-    const Json told = Json::parse(settingsJson(block));
-    const Json held = raw ? Json::parse(settingsJson(*raw)) : told;
+    const Json told = settingsJson(block);
+    const Json held = raw ? settingsJson(*raw) : told;
     const std::pair<const char*, std::vector<const char*>> readable[] = {
         {"fob1", {"mode"}},
         {"fob2", {"mode"}},
@@ -192,7 +192,7 @@ std::string backupJson(const Backup& backup) {
     json["bootloader"] = backup.bootloader;
     json["device_id"] = backup.device_id;
     json["identity"] = backup.identity;
-    json["settings"] = Json::parse(settingsJson(backup.block));
+    json["settings"] = settingsJson(backup.block);
     json["raw"] = rawBytes(backup.block);
     return jsonText(json, 2) + "\n";
 }

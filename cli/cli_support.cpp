@@ -14,7 +14,17 @@ std::string messageLine(std::string_view text) {
 }
 
 ErrorMessage::~ErrorMessage() {
-    m_err << messageLine(m_text.str());  // one write: one line
+    m_c.messages.push_back(m_text.str());
+    m_c.err << messageLine(m_c.messages.back());  // one write: one line
+}
+
+void writeJson(CliContext& c, const nlohmann::ordered_json& value) {
+    writeJsonText(c, jsonText(value) + '\n');
+}
+
+void writeJsonText(CliContext& c, const std::string& json_text) {
+    c.out << json_text;
+    c.json_written = true;
 }
 
 std::string inputRefusal(const std::string& path, const std::string& problem,

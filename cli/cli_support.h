@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/commands.h"
 #include "device/serial_port.h"
 
@@ -30,7 +32,7 @@ std::string messageLine(std::string_view text);
 // \xHH (see printable()).
 class ErrorMessage {
 public:
-    explicit ErrorMessage(CliContext& c) : m_err(c.err) {}
+    explicit ErrorMessage(CliContext& c) : m_c(c) {}
     ~ErrorMessage();
     ErrorMessage(const ErrorMessage&) = delete;
     ErrorMessage& operator=(const ErrorMessage&) = delete;
@@ -42,7 +44,7 @@ public:
     }
 
 private:
-    std::ostream& m_err;
+    CliContext& m_c;
     std::ostringstream m_text;
 };
 
@@ -52,6 +54,11 @@ inline ErrorMessage errorMessage(CliContext& c) {
 }
 
 int usageError(CliContext& c, const std::string& message);
+
+// A command's result on standard output as one JSON line (see jsonText()),
+// or its JSON text as it stands; either way the run's JSON is written.
+void writeJson(CliContext& c, const nlohmann::ordered_json& value);
+void writeJsonText(CliContext& c, const std::string& json_text);
 
 // A file given on the command line and refused as input (see
 // readInputFile), in words: "cannot read fw.hex: Permission denied" where it

@@ -84,7 +84,7 @@ int ports(const std::vector<std::string>& given, CliContext& c) {
         }
     }
     if (json) {
-        c.out << jsonText({{"ports", list}}) << '\n';
+        writeJson(c, {{"ports", list}});
     }
     return exit_code::kOk;
 }
@@ -112,7 +112,7 @@ int info(const std::vector<std::string>& given, CliContext& c) {
             {"erase_row", port->info().eraseRow()},
             {"write_block", port->info().writeBlock()},
             {"identity", port->identity()}};
-        c.out << jsonText(out) << '\n';
+        writeJson(c, out);
     } else {
         c.out << port->identity() << '\n';
     }
@@ -120,7 +120,11 @@ int info(const std::vector<std::string>& given, CliContext& c) {
 }
 
 void report(const SettingsBlock& block, bool json, CliContext& c) {
-    c.out << (json ? settingsJson(block) : settingsText(block));
+    if (json) {
+        writeJson(c, settingsJson(block));
+    } else {
+        c.out << settingsText(block);
+    }
 }
 
 int get(const std::vector<std::string>& given, CliContext& c) {
@@ -274,40 +278,15 @@ const std::map<std::string, Command>& commands() {
     return kCommands;
 }
 
-// The error lines a command wrote, without the program's name before each.
-std::string errorText(const std::string& err) {
-    std::istringstream lines(err);
-    std::string text;
-    for (std::string line; std::getline(lines, line);) {
-        const std::string prefix = kMessagePrefix;
-        if (line.rfind(prefix, 0) == 0) {
-            line.erase(0, prefix.size());
+// A command line that asked for JSON and failed before its command wrote
+// one still gives one: the messages it told and its exit status.
+int endedWithJson(int status, CliContext& c) {
+    if (!c.json_written) {
+        std::string error;
+        for (const std::string& message : c.messages) {
+            error += (error.empty() ? "" : "\n") + message;
         }
-        text += (text.empty() ? "" : "\n") + line;
-    }
-    return text;
-}
-
-using Run = std::function<int(CliContext&)>;
-
-// A command line asked for JSON: its standard output is one JSON object,
-// also when it fails before it could write one (the error and the exit
-// status), a usage error included.
-int runForJson(const Run& run, CliContext& c) {
-    std::ostringstream out;
-    std::ostringstream err;
-    CliContext captured{c.device, c.ports,   c.naming,      out,
-                        err,      false,     c.stop_signal, c.reserve_port,
-                        nullptr,  c.version, c.history,     c.keep_history};
-    captured.program_path = c.program_path;
-    captured.release_port = c.release_port;
-    captured.result = c.result;
-    const int status = run(captured);
-    c.err << err.str();
-    if (out.str().empty()) {
-        c.out << jsonText({{"error", errorText(err.str())}, {"exit_status", status}}) << '\n';
-    } else {
-        c.out << out.str();
+        writeJson(c, {{"error", error}, {"exit_status", status}});
     }
     return status;
 }
@@ -422,9 +401,11 @@ int runLine(const std::vector<std::string>& args, CliContext& context) {
                     << command->second.help << '\n';
         return exit_code::kOk;
     }
-    const Run run = [&args](CliContext& c) { return runCommand(args, c); };
-    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
-    return json ? runForJson(run, context) : run(context);
+    if (std::find(args.begin(), args.end(), "--json") == args.end()) {
+        return runCommand(args, context);
+    }
+    context.out_is_terminal = false;  // one JSON object, no progress drawn
+    return endedWithJson(runCommand(args, context), context);
 }
 
 // Output that could not be written whole (a closed pipe, a full disk) never

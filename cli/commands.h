@@ -61,6 +61,11 @@ struct CliContext {
     // Where an upload also writes its result as one JSON line, for the
     // lumo-cli that started it; null where nobody reads it.
     std::ostream* result = nullptr;
+    // What this run has told: each message of the error stream, without the
+    // program's name, and whether its JSON object went out. A command line
+    // that asked for JSON and failed before writing one ends with them.
+    std::vector<std::string> messages = {};
+    bool json_written = false;
 
     int stopSignal() const { return stop_signal != nullptr ? stop_signal->load() : 0; }
 };

@@ -36,7 +36,7 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
                  {"replaces_settings", plan.writes_settings},
                  {"would_start", would_start},
                  {"refusals", refusals}};
-        c.out << jsonText(out) << '\n';
+        writeJson(c, out);
     } else {
         c.out << file.caption << '\n'
               << "Lines: " << plan.lines << '\n'

@@ -194,7 +194,7 @@ int history(const Args& given, CliContext& c) {
     constexpr std::size_t kEveryLine = std::numeric_limits<std::size_t>::max();
     if (json) {
         // One JSON document, written a record at a time.
-        c.out << "{\"history\":[";
+        writeJsonText(c, "{\"history\":[");
         const char* separator = "";
         eachRecord(
             in, device, kEveryLine, true,

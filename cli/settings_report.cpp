@@ -40,30 +40,6 @@ std::string joined(const std::vector<std::string>& items, const char* separator)
     return text;
 }
 
-std::string jsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-        }
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-std::string jsonStrings(const std::vector<std::string>& items) {
-    std::vector<std::string> quoted;
-    for (const auto& item : items) {
-        quoted.push_back(jsonString(item));
-    }
-    // Appended rather than "[" + text: GCC 12 at -O3 takes the insertion at
-    // the front for an overlapping copy (-Wrestrict).
-    std::string list = "[";
-    list += joined(quoted, ",");
-    list += ']';
-    return list;
-}
-
 }  // namespace
 
 std::string settingsText(const SettingsBlock& b) {
@@ -80,23 +56,21 @@ std::string settingsText(const SettingsBlock& b) {
            "Reserved: " + hexBytes(b.reserved.data(), b.reserved.size()) + "\n";
 }
 
-std::string settingsJson(const SettingsBlock& b) {
+nlohmann::ordered_json settingsJson(const SettingsBlock& b) {
+    using Json = nlohmann::ordered_json;
     auto fob = [](std::uint8_t value) {
         const char* caption = fobCaption(value);
-        return "{\"value\":" + std::to_string(value) +
-               ",\"mode\":" + (caption != nullptr ? jsonString(caption) : "null") + "}";
+        return Json{{"value", value}, {"mode", caption != nullptr ? Json(caption) : Json()}};
     };
-    std::vector<std::string> reserved;
-    for (auto r : b.reserved) {
-        reserved.push_back(std::to_string(r));
-    }
-    return "{\"version\":" + std::to_string(b.version) + ",\"fob1\":" + fob(b.fob1) +
-           ",\"fob2\":" + fob(b.fob2) + ",\"remote\":{\"value\":" + std::to_string(b.remote) +
-           ",\"open\":" + jsonStrings(remoteOptions(b.remote, 0)) +
-           ",\"close\":" + jsonStrings(remoteOptions(b.remote, kRemoteGroupOptions)) +
-           "},\"speed_limit\":{\"mph\":" + std::to_string(b.speed_limit) +
-           ",\"kmh\":" + std::to_string(mphToKmh(b.speed_limit)) + "},\"reserved\":[" +
-           joined(reserved, ",") + "]}\n";
+    return Json{{"version", b.version},
+                {"fob1", fob(b.fob1)},
+                {"fob2", fob(b.fob2)},
+                {"remote",
+                 {{"value", b.remote},
+                  {"open", remoteOptions(b.remote, 0)},
+                  {"close", remoteOptions(b.remote, kRemoteGroupOptions)}}},
+                {"speed_limit", {{"mph", b.speed_limit}, {"kmh", mphToKmh(b.speed_limit)}}},
+                {"reserved", b.reserved}};
 }
 
 }  // namespace lumo::cli

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "settings/settings_block.h"
 
 namespace lumo::cli {
 
 std::string settingsText(const SettingsBlock& block);
 
-std::string settingsJson(const SettingsBlock& block);
+nlohmann::ordered_json settingsJson(const SettingsBlock& block);
 
 }  // namespace lumo::cli

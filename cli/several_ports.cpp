@@ -317,7 +317,7 @@ void printJson(const std::vector<PortRun>& runs, const char* key, int status, Cl
                         {"result", resultOf(run)},
                         {"messages", run.messages}});
     }
-    c.out << jsonText({{key, each}, {"exit_status", status}}) << '\n';
+    writeJson(c, {{key, each}, {"exit_status", status}});
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ int tellResult(const UploadRun& run, bool json, CliContext& c) {
         *c.result << jsonText(runJson(run)) << '\n' << std::flush;
     }
     if (json) {
-        c.out << jsonText(runJson(run)) << '\n';
+        writeJson(c, runJson(run));
     } else if (run.status == exit_code::kOk) {
         c.out << kUploadFinished << '\n';
     }

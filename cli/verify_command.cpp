@@ -39,13 +39,13 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
                       {"first_difference",
                        check.differing > 0 ? Json(hexAddress(check.first_difference)) : Json()},
                       {"holds_file", check.holdsFile()},
-                      {"settings", Json::parse(settingsJson(port.settings().block))},
+                      {"settings", settingsJson(port.settings().block)},
                       {"exit_status", status}};
     if (c.result != nullptr) {
         *c.result << jsonText(result) << '\n' << std::flush;
     }
     if (json) {
-        c.out << jsonText(result) << '\n';
+        writeJson(c, result);
         return status;
     }
     c.out << port.identity() << '\n' << settingsText(port.settings().block);
