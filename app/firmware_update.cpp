@@ -5,9 +5,11 @@
 
 #include "app/main_window.h"
 #include "app/window_texts.h"
-#include "device/port_advice.h"
 #include "platform/utf8_text.h"
 #include "update/input_file.h"
+#include "words/port_words.h"
+#include "words/refusal_words.h"
+#include "words/upload_words.h"
 
 namespace lumo {
 
@@ -57,7 +59,7 @@ bool ROviderevidIri::chosenFileAsRead() {
     const FoundFile& source = m_update_sources[entry];
     // Read once, as bytes: what is sent is what the history names.
     std::string bytes;
-    const bool readable = readInputFile(source.path, kMaxUpdateFileBytes, bytes).empty();
+    const bool readable = !readInputFile(source.path, kMaxUpdateFileBytes, bytes);
     m_history.file =
         readable ? uploadedFile(source.name, bytes) : UploadedFile{source.name, {}, {}};
     std::optional<UpdateFile> now = readable ? acceptUpdateText(bytes) : std::nullopt;
@@ -123,22 +125,23 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     // A damaged file, or one with program data the erase does not reach, is
     // never started: the controller keeps the firmware it has.
     if (const auto refusals = refusalsOf(planUpload(*file)); !refusals.empty()) {
-        endLoad(HistoryOutcome::NotStarted, UploadCause::FileRefused, refusals.front().reason,
-                refusalText(refusals.front()));
+        endLoad(HistoryOutcome::NotStarted, UploadCause::FileRefused,
+                refusalReason(refusals.front()), refusalText(refusals.front()));
         return {true, 0};
     }
     const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
-    const std::string& line_failure = m_upload.lineFailureText();
+    const std::string line_failure = lineFailureText(m_upload.failure());
     if (erased == UploadEngine::EraseOutcome::NotSent) {
-        surface().messageBox(kEraseFailed);
+        surface().messageBox(kEraseNotSent);
         if (!line_failure.empty()) {
             // Nothing changed, and the status line claims nothing: the line's
             // reason goes to the debug output.
-            m_services.device.diagnostics.debug(withLineFailure(kEraseFailed, line_failure) + "\n");
+            m_services.device.diagnostics.debug(withLineFailure(kEraseNotSent, line_failure) +
+                                                "\n");
         }
         const std::string note =
             recordLoad(HistoryOutcome::NotStarted, UploadCause::EraseNotSent,
-                       withLineFailure(kEraseFailed, line_failure), "nothing was changed");
+                       withLineFailure(kEraseNotSent, line_failure), "nothing was changed");
         if (!note.empty()) {
             showText(kStatusLine, withHistoryNote({surface().text(kStatusLine), {}}, note));
         }
@@ -194,6 +197,10 @@ void ROviderevidIri::lineConsumed(int line_counter) {
 // A failure met on the way, named short as the most serious one so far.
 void ROviderevidIri::failureMet(const UploadFailure& failure) {
     showText(kStatusLine, uploadFailureText(failure, m_upload.severity()));
+}
+
+void ROviderevidIri::reportConcluded(const UploadReport& report) {
+    traceReport(report, m_services.device.diagnostics);
 }
 
 void ROviderevidIri::stopUploadTimer() {
@@ -258,7 +265,7 @@ void ROviderevidIri::finishUpload() {
                 withWrittenAgain(uploadStatusText(UploadStatus::Finished), report.written_again));
     } else {
         endLoad(
-            outcome, UploadCause::NotReconnected, "the controller did not answer after its restart",
+            outcome, UploadCause::NotReconnected, kNoAnswerAfterRestart,
             withWrittenAgain(uploadStatusText(UploadStatus::NotReconnected), report.written_again));
     }
     surface().setEnabled(kLoad, false);

@@ -154,6 +154,7 @@ private:
     bool chosenFileAsRead();
     void lineConsumed(int line_counter) override;
     void failureMet(const UploadFailure& failure) override;
+    void reportConcluded(const UploadReport& report) override;
 
     // The history: each Load with a port and a file ends in one record,
     // whether the upload finished, stopped or never started.

@@ -8,6 +8,7 @@
 #include "app/window_texts.h"
 #include "settings/settings_difference.h"
 #include "settings/speed_units.h"
+#include "words/port_words.h"
 
 namespace lumo {
 
@@ -31,7 +32,7 @@ void ROviderevidIri::applySettings() {
     } else if (m_data_port->lineFailure().failed()) {
         // A controller that refused or did not answer shows nothing, as ever;
         // a port whose line failed says so, with the system's reason.
-        showText(kStatusLine, settingsNotWrittenText(m_data_port->lineFailureText()));
+        showText(kStatusLine, settingsNotWrittenText(lineFailureText(*m_data_port)));
     }
 }
 

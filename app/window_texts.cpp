@@ -5,10 +5,12 @@
 
 #include "app/control_ids.h"
 #include "device/connect.h"
-#include "device/port_advice.h"
 #include "platform/port_list.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
+#include "words/port_words.h"
+#include "words/refusal_words.h"
+#include "words/upload_words.h"
 
 namespace lumo {
 
@@ -28,7 +30,7 @@ struct StatusText {
     const char* shown;
 };
 constexpr StatusText kStatusTexts[] = {
-    {UploadStatus::Finished, "Upload finished, device was restarted and reconnected", nullptr},
+    {UploadStatus::Finished, kUploadFinished, nullptr},
     {UploadStatus::NotReconnected,
      "Upload finished, device was restarted but could not be reconnected",
      "Upload finished, device restarted, not reconnected"},
@@ -60,28 +62,6 @@ const char* failureName(UploadSeverity severity) {
             break;
     }
     return "";
-}
-
-// A failure's whole text.
-std::string failureWhole(const UploadFailure& failure) {
-    switch (failure.severity) {
-        case UploadSeverity::NotMatching:
-            if (failure.final_checksum) {
-                return failureName(failure.severity);
-            }
-            return mismatchText(failure.packets);
-        case UploadSeverity::Incomplete:
-            return incompleteText(failure.packets);
-        case UploadSeverity::Refused:
-            return refusedText(failure.packets);
-        case UploadSeverity::Silent:
-            return "Upload stopped: the controller stopped answering";
-        case UploadSeverity::UnexpectedData:
-        case UploadSeverity::SendFailed:
-        case UploadSeverity::None:
-            break;
-    }
-    return failureName(failure.severity);
 }
 
 ShownText shortened(std::string shown, std::string whole) {
@@ -190,7 +170,7 @@ ShownText refusalText(const UploadRefusal& refusal) {
             shown = "Not started: EEPROM data" + at + " lies beyond its end";
             break;
     }
-    return shortened(shown, refusal.reason);
+    return shortened(shown, refusalReason(refusal));
 }
 
 ShownText noUpdateFilesText(const std::string& folder) {
@@ -201,29 +181,29 @@ ShownText noUpdateFilesText(const std::string& folder) {
 }
 
 ShownText uploadFailureText(const UploadFailure& failure, UploadSeverity most_serious) {
-    return shortened(failureName(std::max(failure.severity, most_serious)), failureWhole(failure));
+    return shortened(failureName(std::max(failure.severity, most_serious)), failureText(failure));
 }
 
 ShownText uploadStoppedText(const UploadFailure& failure) {
     return withLineFailure(
         shortened(std::string(failureName(failure.severity)) + "; firmware incomplete",
-                  failureWhole(failure) +
+                  failureText(failure) +
                       "; the firmware is incomplete: Disconnect, Connect and Load again"),
-        failure.line_failure);
+        lineFailureText(failure));
 }
 
 ShownText uploadDamagedText(const UploadFailure& failure) {
     if (failure.severity == UploadSeverity::Incomplete) {
         return withLineFailure(
             shortened("Error: firmware incomplete; Load again",
-                      failureWhole(failure) + "; the controller was restarted with its firmware "
-                                              "incomplete: Load the file again to repair it"),
-            failure.line_failure);
+                      failureText(failure) + "; the controller was restarted with its firmware "
+                                             "incomplete: Load the file again to repair it"),
+            lineFailureText(failure));
     }
     return withLineFailure(
         shortened(std::string(failureName(failure.severity)) + "; firmware may be damaged",
-                  failureWhole(failure) + "; the firmware may be damaged: Load again"),
-        failure.line_failure);
+                  failureText(failure) + "; the firmware may be damaged: Load again"),
+        lineFailureText(failure));
 }
 
 ShownText withWrittenAgain(ShownText text, const UploadReport::Tally& written_again) {

@@ -74,9 +74,6 @@ ShownText refusalText(const UploadRefusal& refusal);
 // when it is not known).
 ShownText noUpdateFilesText(const std::string& folder);
 
-// The message box of an erase that could not be sent: nothing changed.
-inline constexpr const char* kEraseFailed = "Failed to send Erase command";
-
 // How an upload went, where no failure of the engine's says it.
 enum class UploadStatus {
     Finished,          // restarted and reconnected

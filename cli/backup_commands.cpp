@@ -6,20 +6,19 @@
 #include "cli/printable_text.h"
 #include "cli/settings_report.h"
 #include "device/connect.h"
-#include "device/port_advice.h"
 #include "os/posix/new_file.h"
 #include "platform/list_items.h"
 #include "settings/customer_choices.h"
 #include "settings/settings_difference.h"
 #include "update/input_file.h"
+#include "words/port_words.h"
 
 namespace lumo::cli {
 namespace {
 
 // The text of a file that may be a backup: a regular file of at most 1 MiB.
 bool readBackupText(const std::string& path, std::string& text, std::string& error) {
-    if (const std::string problem = readInputFile(path, kMaxBackupFileBytes, text);
-        !problem.empty()) {
+    if (const InputProblem problem = readInputFile(path, kMaxBackupFileBytes, text)) {
         error = inputRefusal(path, problem, "a backup");
         return false;
     }
@@ -116,7 +115,7 @@ int restore(const Args& given, CliContext& c) {
     }
     SettingsFrame result;
     if (!writeBack(*port, wanted, result, error)) {
-        errorMessage(c) << withLineFailure(error + ": try again", port->lineFailureText());
+        errorMessage(c) << withLineFailure(error + ": try again", lineFailureText(*port));
         return exit_code::kRefused;
     }
     if (json) {

@@ -4,8 +4,9 @@
 
 #include "cli/printable_text.h"
 #include "device/connect.h"
-#include "device/port_advice.h"
 #include "update/input_file.h"
+#include "words/file_words.h"
+#include "words/port_words.h"
 
 namespace lumo::cli {
 
@@ -27,13 +28,13 @@ void writeJsonText(CliContext& c, const std::string& json_text) {
     c.json_written = true;
 }
 
-std::string inputRefusal(const std::string& path, const std::string& problem,
+std::string inputRefusal(const std::string& path, const InputProblem& problem,
                          const std::string& not_what) {
-    if (problem.starts_with(kCannotBeRead)) {
+    if (problem.kind == InputProblem::Kind::CannotBeRead) {
         std::string words = "cannot read " + path;
-        return words.append(problem.substr(kCannotBeRead.size()));
+        return problem.error ? words.append(": ").append(problem.error.message()) : words;
     }
-    return path + " is " + problem + ", not " + not_what;
+    return path + " is " + inputProblemText(problem) + ", not " + not_what;
 }
 
 int usageError(CliContext& c, const std::string& message) {

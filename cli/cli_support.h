@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "device/serial_port.h"
+#include "update/input_file.h"
 
 namespace lumo::cli {
 
@@ -64,7 +65,7 @@ void writeJsonText(CliContext& c, const std::string& json_text);
 // readInputFile), in words: "cannot read fw.hex: Permission denied" where it
 // could not be read, else "fw.hex is not found, not an update file" with
 // `not_what` the kind of file it is not.
-std::string inputRefusal(const std::string& path, const std::string& problem,
+std::string inputRefusal(const std::string& path, const InputProblem& problem,
                          const std::string& not_what);
 
 // A command that changes the controller asks this before the change: when a

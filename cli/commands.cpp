@@ -19,9 +19,9 @@
 #include "cli/upload_command.h"
 #include "cli/verify_command.h"
 #include "device/connect.h"
-#include "device/port_advice.h"
 #include "settings/selection.h"
 #include "settings/settings_difference.h"
+#include "words/port_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -166,7 +166,7 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     switch (port->storeSettings(frame)) {
         case SerialPort::SettingsWrite::Failed:
             errorMessage(c) << withLineFailure(
-                "the controller did not take the new settings: try again", port->lineFailureText());
+                "the controller did not take the new settings: try again", lineFailureText(*port));
             return exit_code::kRefused;
         case SerialPort::SettingsWrite::HoldsOther:
             errorMessage(c) << kHoldsOtherSettings << ": "

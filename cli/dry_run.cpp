@@ -4,6 +4,7 @@
 
 #include "cli/printable_text.h"
 #include "update/upload_check.h"
+#include "words/refusal_words.h"
 
 namespace lumo::cli {
 namespace {

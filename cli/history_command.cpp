@@ -15,6 +15,7 @@
 #include "platform/list_items.h"
 #include "platform/utf8_text.h"
 #include "update/input_file.h"
+#include "words/file_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -128,8 +129,9 @@ bool openHistory(const std::string& place, std::ifstream& in, CliContext& c) {
         return true;  // nothing recorded yet: `in` stays closed
     }
     const std::string problem =
-        error ? error.message()
-              : inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max());
+        error
+            ? error.message()
+            : inputProblemText(inputFileProblem(place, std::numeric_limits<std::uintmax_t>::max()));
     // Looked at before it is opened: opening a FIFO would wait for a writer.
     if (problem.empty()) {
         in.open(place, std::ios::binary);

@@ -2,7 +2,7 @@
 
 #include "cli/cli_support.h"
 #include "device/connect.h"
-#include "device/port_advice.h"
+#include "words/port_words.h"
 
 namespace lumo::cli {
 namespace {

@@ -21,13 +21,15 @@
 #include "cli/upload_run.h"
 #include "cli/upload_texts.h"
 #include "device/connect.h"
-#include "device/port_advice.h"
 #include "os/posix/new_file.h"
 #include "update/input_file.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
 #include "update/upload_history.h"
+#include "words/port_words.h"
+#include "words/refusal_words.h"
+#include "words/upload_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -151,7 +153,7 @@ void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const Up
         std::string error;
         run.settings_kept = writeBack(*port, saved->block, result, error);
         if (!*run.settings_kept) {
-            errorMessage(c) << withLineFailure(error, port->lineFailureText());
+            errorMessage(c) << withLineFailure(error, lineFailureText(*port));
             return;
         }
         run.history.settings_after = result.block;  // as read back
@@ -173,7 +175,7 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
     const auto style = json                ? UploadProgress::Style::Silent
                        : c.out_is_terminal ? UploadProgress::Style::LiveLine
                                            : UploadProgress::Style::PlainLines;
-    UploadProgress progress(c.out, style, plan.data_bytes);
+    UploadProgress progress(c.out, style, plan.data_bytes, c.device.diagnostics);
     if (!json) {
         c.out << run.file->caption << '\n';
     }
@@ -266,18 +268,19 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
     switch (engine.erase(*port, kSlowEraseWait)) {
         case UploadEngine::EraseOutcome::NotSent:
             errorMessage(c) << withLineFailure(std::string(kEraseNotSent) + ": nothing was changed",
-                                               engine.lineFailureText());
+                                               lineFailureText(engine.failure()));
             record(run, HistoryOutcome::NotStarted, UploadCause::EraseNotSent,
-                   withLineFailure(kEraseNotSent, engine.lineFailureText()), "nothing was changed");
+                   withLineFailure(kEraseNotSent, lineFailureText(engine.failure())),
+                   "nothing was changed");
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
             run.state =
                 "the controller did not confirm the erase: it may be erased, run the upload again";
             pointToSettings(run, kAfterSuccess);
-            tellState(run, engine.lineFailureText(), c);
+            tellState(run, lineFailureText(engine.failure()), c);
             record(run, HistoryOutcome::Stopped, UploadCause::EraseUnconfirmed,
                    withLineFailure("the controller did not confirm the erase",
-                                   engine.lineFailureText()),
+                                   lineFailureText(engine.failure())),
                    run.state);
             run.status = exit_code::kUploadFailed;
             return tellResult(run, flags.json, c);
@@ -407,8 +410,7 @@ int upload(const Args& given, CliContext& c) {
     }
     const std::string path = args.back();
     std::string bytes;
-    if (const std::string problem = readInputFile(path, kMaxUpdateFileBytes, bytes);
-        !problem.empty()) {
+    if (const InputProblem problem = readInputFile(path, kMaxUpdateFileBytes, bytes)) {
         const std::string refusal = inputRefusal(path, problem, "an update file");
         errorMessage(c) << refusal << "; nothing was sent";
         if (!flags.dry_run) {

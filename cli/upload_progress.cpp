@@ -24,8 +24,9 @@ std::string timeLeft(double seconds) {
 
 }  // namespace
 
-UploadProgress::UploadProgress(std::ostream& out, Style style, std::vector<std::size_t> data_bytes)
-    : m_out(out), m_style(style) {
+UploadProgress::UploadProgress(std::ostream& out, Style style, std::vector<std::size_t> data_bytes,
+                               Diagnostics& diagnostics)
+    : m_out(out), m_diagnostics(diagnostics), m_style(style) {
     std::size_t done = 0;
     for (const std::size_t bytes : data_bytes) {
         done += bytes;
@@ -78,6 +79,10 @@ void UploadProgress::failureMet(const UploadFailure& failure) {
     }
     endLine();
     m_out << failureText(failure) << '\n';
+}
+
+void UploadProgress::reportConcluded(const UploadReport& report) {
+    traceReport(report, m_diagnostics);
 }
 
 void UploadProgress::endLine() {

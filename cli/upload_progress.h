@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "update/upload_engine.h"
 
 namespace lumo::cli {
@@ -17,11 +18,14 @@ class UploadProgress final : public UploadObserver {
 public:
     enum class Style { LiveLine, PlainLines, Silent };
 
-    // `data_bytes`: the data bytes each line of the file sends.
-    UploadProgress(std::ostream& out, Style style, std::vector<std::size_t> data_bytes);
+    // `data_bytes`: the data bytes each line of the file sends; the
+    // upload's findings go to `diagnostics`' debug output.
+    UploadProgress(std::ostream& out, Style style, std::vector<std::size_t> data_bytes,
+                   Diagnostics& diagnostics);
 
     void lineConsumed(int line_counter) override;
     void failureMet(const UploadFailure& failure) override;
+    void reportConcluded(const UploadReport& report) override;
 
     // Ends the live line, so that what follows starts on a line of its own.
     void endLine();
@@ -32,6 +36,7 @@ public:
 
 private:
     std::ostream& m_out;
+    Diagnostics& m_diagnostics;
     Style m_style;
     std::vector<std::size_t> m_done_after;  // bytes sent once each line is consumed
     std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();

@@ -2,8 +2,9 @@
 
 #include "cli/printable_text.h"
 #include "cli/upload_texts.h"
-#include "device/port_advice.h"
 #include "update/upload_check.h"
+#include "words/port_words.h"
+#include "words/upload_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -31,6 +32,7 @@ Json tally(const UploadReport::Tally& t) {
 
 Json runJson(const UploadRun& run) {
     const UploadReport& report = run.engine->report();
+    const std::string line_failure = lineFailureText(run.engine->failure());
     auto commands = Json::array();
     for (const NextCommand& next : run.next) {
         commands.push_back(next.command);
@@ -57,8 +59,7 @@ Json runJson(const UploadRun& run) {
         {"vectors_not_sent", report.vectors.count},
         {"missing_replies", report.missing_replies},
         {"failure", failureText(run.engine->failure())},
-        {"line_failure",
-         run.engine->lineFailureText().empty() ? Json() : Json(run.engine->lineFailureText())},
+        {"line_failure", line_failure.empty() ? Json() : Json(line_failure)},
         {"findings", describeReport(report)},
         {"reconnected", run.reconnected},
         {"identity", run.reconnected ? Json(run.identity) : Json()},
@@ -107,10 +108,10 @@ std::string endReason(const UploadRun& run) {
         return "interrupted by signal " + std::to_string(run.signal);
     }
     if (engine.failure().failed()) {
-        return withLineFailure(failureText(engine.failure()), engine.lineFailureText());
+        return withLineFailure(failureText(engine.failure()), lineFailureText(engine.failure()));
     }
     if (!run.reconnected) {
-        return "the controller did not answer after its restart";
+        return kNoAnswerAfterRestart;
     }
     if (run.settings_kept && !*run.settings_kept) {
         return "the customer's settings were not written back";
@@ -189,7 +190,7 @@ int closingStatus(UploadRun& run, CliContext& c) {
                          : status == exit_code::kNoController
                              ? "once it answers, write them back with"
                              : kAfterSuccess);
-    tellState(run, engine.lineFailureText(), c);
+    tellState(run, lineFailureText(engine.failure()), c);
     return status;
 }
 

@@ -1,19 +1,13 @@
-// lumo-cli's words for an upload's course and its failures.
+// lumo-cli's words for an update file it does not take (the words of an
+// upload's course and failures that the window shares are in words/).
 #pragma once
 
 #include <string>
 
 #include "update/update_catalogue.h"
-#include "update/upload_engine.h"
+#include "words/upload_words.h"
 
 namespace lumo::cli {
-
-inline constexpr const char* kUploadFinished =
-    "Upload finished, device was restarted and reconnected";
-inline constexpr const char* kEraseNotSent = "Failed to send Erase command";
-
-// A failure of an upload, in a line.
-std::string failureText(const UploadFailure& failure);
 
 // Why a file is no update file, after "is ": "not an update file: line 1
 // begins with a UTF-8 byte order mark (EF BB BF)".

@@ -12,6 +12,7 @@
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
+#include "words/refusal_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -74,8 +75,7 @@ int verify(const Args& given, CliContext& c) {
     }
     const std::string& path = args[1];
     std::string bytes;
-    if (const std::string problem = readInputFile(path, kMaxUpdateFileBytes, bytes);
-        !problem.empty()) {
+    if (const InputProblem problem = readInputFile(path, kMaxUpdateFileBytes, bytes)) {
         return usageError(c, inputRefusal(path, problem, "an update file"));
     }
     FileRejection rejection;

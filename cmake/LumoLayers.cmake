@@ -18,4 +18,4 @@ endfunction()
 
 # The folders of each layer, from the bottom up.
 set(LUMO_INTERFACES platform)
-set(LUMO_CORE platform settings device update app)
+set(LUMO_CORE platform settings device update words app)

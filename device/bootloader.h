@@ -16,7 +16,7 @@ namespace lumo {
 
 // How the controller answered a command that changes its memory.
 enum class WriteAnswer {
-    NotSent,   // the command could not be written: nothing changed (see lineFailureText())
+    NotSent,   // the command could not be written: nothing changed (see lineFailure())
     Accepted,  // acknowledged with status 0x01
     Refused,   // answered with another status
     NoReply,   // no answer came whole: whether it was done is not known

@@ -19,7 +19,7 @@ inline constexpr int kRecoveryAttempts = 28;
 inline constexpr SerialPort::PollPlan kRecoveryPolls{10, 15};
 
 // Sends ReadInfo until the controller answers it; true once it did, false
-// when it never did (or the line failed: see port.lineFailureText()).
+// when it never did (or the line failed: see port.lineFailure()).
 bool bringToFrameStart(SerialPort& port);
 
 }  // namespace lumo

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "device/port_advice.h"
-
 namespace lumo {
 namespace {
 
@@ -79,10 +77,6 @@ void SerialPort::keepProbe(ProbeResult probe) {
     m_info = probe.info;
     m_settings = probe.settings;
     m_settings_read = probe.settings_read;
-}
-
-std::string SerialPort::lineFailureText() const {
-    return lumo::lineFailureText(m_port_number.displayName(), m_line_failure);
 }
 
 SerialPort::~SerialPort() {

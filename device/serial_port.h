@@ -97,7 +97,7 @@ public:
         HoldsOther,  // acknowledged, but read back otherwise (a worn cell): the
                      // frame holds what the controller holds
         Failed,      // with a numbered debug line at the failing step; the frame
-                     // keeps the block to be written; lineFailureText() tells
+                     // keeps the block to be written; lineFailure() tells
                      // whether the line failed in that step
     };
     SettingsWrite storeSettings(SettingsFrame& frame);
@@ -109,9 +109,6 @@ public:
     // failure when the line did not fail: a reply that never came is the
     // controller's silence, not a failure of the line.
     const LineFailure& lineFailure() const { return m_line_failure; }
-    // The same as the end of a message: "ttyUSB0: write failed: Input/output
-    // error"; empty when the line did not fail or the system gave no reason.
-    std::string lineFailureText() const;
 
     // Whether the port opened and its line settings took: the reads do
     // nothing otherwise.

@@ -44,6 +44,7 @@ struct LineFailure {
     std::string reason;                    // the system's text; empty when it gave none
 
     bool failed() const { return call != LineCall::None; }
+    bool operator==(const LineFailure&) const = default;
 };
 
 // The reasons a line gives where the system has no text of its own.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The core (app/, device/, settings/, update/) talks to the system only
+# The core (app/, device/, settings/, update/, words/) talks to the system only
 # through the interfaces in platform/: it includes the C++ standard library,
 # its own headers, platform's interface headers and the portable JSON library
 # (nlohmann-json, header-only), and no OS or toolkit header nor any system's
@@ -12,9 +12,9 @@ cd "$(dirname "$0")/.."
 standard='algorithm|any|array|atomic|bit|bitset|cassert|cctype|cerrno|chrono|cinttypes|climits|cmath|compare|concepts|condition_variable|cstddef|cstdint|cstdio|cstdlib|cstring|ctime|deque|exception|filesystem|fstream|functional|initializer_list|iomanip|ios|iosfwd|iostream|istream|iterator|limits|list|map|memory|mutex|numeric|optional|ostream|queue|random|ratio|regex|set|span|sstream|stdexcept|string|string_view|system_error|thread|tuple|type_traits|unordered_map|unordered_set|utility|variant|vector'
 
 bad=$(grep -nE '^\s*#\s*include' app/*.{h,cpp} device/*.{h,cpp} settings/*.{h,cpp} \
-        update/*.{h,cpp} |
+        update/*.{h,cpp} words/*.{h,cpp} |
       grep -vE "#\s*include\s*<($standard)>" |
-      grep -vE '#\s*include\s*"(app|device|settings|update)/[a-z0-9_]+\.h"' |
+      grep -vE '#\s*include\s*"(app|device|settings|update|words)/[a-z0-9_]+\.h"' |
       grep -vE '#\s*include\s*"platform/[a-z0-9_]+\.h"' |
       grep -vE '#\s*include\s*<nlohmann/json\.hpp>' || true)
 if [ -n "$bad" ]; then

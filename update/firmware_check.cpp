@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "device/frames.h"
 #include "device/bootloader.h"
+#include "device/frames.h"
 #include "update/upload_check.h"
 #include "update/write_ledger.h"
 

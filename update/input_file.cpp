@@ -7,34 +7,40 @@
 namespace lumo {
 namespace {
 
-// The words for a file the system would not let us look at or open, with
-// its reason where it gave one.
-std::string cannotBeRead(const std::error_code& error) {
-    std::string words(kCannotBeRead);
-    if (error) {
-        words.append(": ").append(error.message());
-    }
-    return words;
+InputProblem problemOf(InputProblem::Kind kind) {
+    InputProblem problem;
+    problem.kind = kind;
+    return problem;
 }
 
-std::string largerThan(std::uintmax_t max_bytes) {
-    return "larger than " + std::to_string(max_bytes >> 20) + " MiB";
+// A file the system would not let us look at or open, with its reason
+// where it gave one.
+InputProblem cannotBeRead(const std::error_code& error) {
+    InputProblem problem = problemOf(InputProblem::Kind::CannotBeRead);
+    problem.error = error;
+    return problem;
+}
+
+InputProblem largerThan(std::uintmax_t max_bytes) {
+    InputProblem problem = problemOf(InputProblem::Kind::TooLarge);
+    problem.limit = max_bytes;
+    return problem;
 }
 
 }  // namespace
 
-std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+InputProblem inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (status.type() == fs::file_type::not_found) {
-        return "not found";
+        return problemOf(InputProblem::Kind::NotFound);
     }
     if (ec) {
         return cannotBeRead(ec);  // a folder on the way that may not be entered
     }
     if (!fs::is_regular_file(status)) {
-        return "not a regular file";
+        return problemOf(InputProblem::Kind::NotRegular);
     }
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) {
@@ -46,9 +52,9 @@ std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t m
     return {};
 }
 
-std::string readInputFile(const std::filesystem::path& path, std::uintmax_t max_bytes,
-                          std::string& bytes) {
-    if (std::string problem = inputFileProblem(path, max_bytes); !problem.empty()) {
+InputProblem readInputFile(const std::filesystem::path& path, std::uintmax_t max_bytes,
+                           std::string& bytes) {
+    if (const InputProblem problem = inputFileProblem(path, max_bytes)) {
         return problem;
     }
     errno = 0;

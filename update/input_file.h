@@ -5,27 +5,36 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <string_view>
+#include <system_error>
 
 namespace lumo {
 
 inline constexpr std::uintmax_t kMaxUpdateFileBytes = 16u << 20;  // 16 MiB
 inline constexpr std::uintmax_t kMaxBackupFileBytes = 1u << 20;   // 1 MiB
 
-// Why `path` is not to be read, in a few words ("not a regular file",
-// "larger than 16 MiB", "not found"), or empty when it may be read. A link
-// is followed: a link to a regular file is read.
-std::string inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes);
+// Why a file is not to be read (inputProblemText() gives it in words).
+struct InputProblem {
+    enum class Kind {
+        None,
+        NotFound,
+        NotRegular,    // a folder, a FIFO, a device
+        TooLarge,      // larger than `limit`
+        CannotBeRead,  // the system would not let us look at it or read it
+    };
+    Kind kind = Kind::None;
+    std::uintmax_t limit = 0;  // TooLarge: the most bytes taken
+    std::error_code error;     // CannotBeRead: the system's reason, where it gave one
 
-// What a file that could not be opened or read gets from readInputFile:
-// these words, then ": " and the system's reason ("cannot be read:
-// Permission denied").
-inline constexpr std::string_view kCannotBeRead = "cannot be read";
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+// Why `path` is not to be read, or no problem when it may be read. A link
+// is followed: a link to a regular file is read.
+InputProblem inputFileProblem(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
 // The whole file into `bytes`, as they are, when inputFileProblem finds no
-// problem and the read succeeds; else the problem in the same few words
-// ("not found", "cannot be read: Permission denied").
-std::string readInputFile(const std::filesystem::path& path, std::uintmax_t max_bytes,
-                          std::string& bytes);
+// problem and the read succeeds; else why not.
+InputProblem readInputFile(const std::filesystem::path& path, std::uintmax_t max_bytes,
+                           std::string& bytes);
 
 }  // namespace lumo

@@ -105,7 +105,7 @@ std::string FolderUpdateFiles::folder() const {
 }
 
 bool readRecordLines(const fs::path& path, std::vector<std::string>& lines) {
-    if (!inputFileProblem(path, kMaxUpdateFileBytes).empty()) {
+    if (inputFileProblem(path, kMaxUpdateFileBytes)) {
         return false;  // a FIFO would block the read, a device never end it
     }
     std::ifstream in(path, std::ios::binary);

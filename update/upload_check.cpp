@@ -9,40 +9,6 @@
 namespace lumo {
 namespace {
 
-constexpr const char* kNothingErased = "nothing was erased";
-
-std::string range(const AddressTally& tally) {
-    return hexAddress(tally.first) + "-" + hexAddress(tally.last);
-}
-
-std::string lineText(const LineProblem& problem) {
-    const std::string line = "line " + std::to_string(problem.line);
-    const std::string value = std::to_string(problem.value);
-    switch (problem.kind) {
-        case LineProblem::Kind::BadChecksum:
-            return "Bad checksum on " + line + ": the update file is damaged, " + kNothingErased;
-        case LineProblem::Kind::UnsentType: {
-            char type[8];
-            std::snprintf(type, sizeof type, "%02X", static_cast<unsigned>(problem.value));
-            return "Not started: " + line + " is a record of type " + type +
-                   ", which the upload cannot send; " + kNothingErased;
-        }
-        case LineProblem::Kind::TooLong:
-            return "Not started: " + line + " holds " + value +
-                   " data bytes, more than a packet takes; " + kNothingErased;
-        case LineProblem::Kind::TooShort:
-            return "Not started: " + line + " is too short for its record type; " + kNothingErased;
-        case LineProblem::Kind::SegmentAddress:
-            return "Not started: " + line + " sets the segment address " +
-                   hexAddress(problem.value) + ", which the upload does not apply; " +
-                   kNothingErased;
-        case LineProblem::Kind::CrossesErase:
-            return "Not started: " + line + " runs from " + hexAddress(problem.value) +
-                   " across 0x1000 into the application; " + kNothingErased;
-    }
-    return {};
-}
-
 UploadRefusal::Kind refusalKind(LineProblem::Kind problem) {
     using Kind = UploadRefusal::Kind;
     switch (problem) {
@@ -60,18 +26,6 @@ UploadRefusal::Kind refusalKind(LineProblem::Kind problem) {
             break;
     }
     return Kind::CrossesErase;
-}
-
-std::string writtenTwiceText(const WrittenTwice& twice) {
-    std::string text = "Not started: line " + std::to_string(twice.first_line) + " gives data at " +
-                       hexAddress(twice.address) + " that line " +
-                       std::to_string(twice.earlier_line) + " gave already";
-    if (twice.lines > 1) {
-        const std::size_t more = twice.lines - 1;
-        text += ", and " + std::to_string(more) +
-                (more == 1 ? " more line gives bytes again" : " more lines give bytes again");
-    }
-    return text + " (two files joined?); " + kNothingErased;
 }
 
 // Which line gave each byte that the upload writes: the application's
@@ -245,9 +199,15 @@ std::vector<UploadRefusal> refusalsOf(const UploadPlan& plan) {
     using Kind = UploadRefusal::Kind;
     std::vector<UploadRefusal> refusals;
     const auto add_line = [&](const LineProblem& problem) {
-        const Kind kind = refusalKind(problem.kind);
-        const std::uint32_t address = kind == Kind::CrossesErase ? problem.value : 0;
-        refusals.push_back({kind, problem.line, address, lineText(problem)});
+        UploadRefusal refusal;
+        refusal.kind = refusalKind(problem.kind);
+        refusal.line = problem.line;
+        if (refusal.kind == Kind::CrossesErase) {
+            refusal.address = problem.value;
+        } else {
+            refusal.value = problem.value;
+        }
+        refusals.push_back(refusal);
     };
     // A damaged file first: nothing else it says can be trusted.
     for (const LineProblem& problem : plan.line_problems) {
@@ -262,64 +222,27 @@ std::vector<UploadRefusal> refusalsOf(const UploadPlan& plan) {
     }
     const WrittenTwice& twice = plan.written_twice;
     if (twice.lines > 0) {
-        refusals.push_back(
-            {Kind::WrittenTwice, twice.first_line, twice.address, writtenTwiceText(twice)});
+        UploadRefusal refusal;
+        refusal.kind = Kind::WrittenTwice;
+        refusal.line = twice.first_line;
+        refusal.address = twice.address;
+        refusal.earlier_line = twice.earlier_line;
+        refusal.more_lines = twice.lines - 1;
+        refusals.push_back(refusal);
     }
-    if (plan.bootloader_area.count > 0) {
-        refusals.push_back({Kind::BootloaderArea, 0, plan.bootloader_area.first,
-                            "Not started: program data at " + range(plan.bootloader_area) +
-                                " lies in the bootloader's area below 0x1000: the file is not "
-                                "built for the bootloader, " +
-                                kNothingErased});
-    }
-    if (plan.beyond_erase.count > 0) {
-        refusals.push_back({Kind::BeyondErase, 0, plan.beyond_erase.first,
-                            "Not started: program data at " + range(plan.beyond_erase) +
-                                " lies beyond the erased memory (" + hexAddress(kErasedStart) +
-                                "-" + hexAddress(kErasedEnd - 1) + "), " + kNothingErased});
-    }
-    if (plan.beyond_eeprom.count > 0) {
-        refusals.push_back({Kind::BeyondEeprom, 0, plan.beyond_eeprom.first,
-                            "Not started: EEPROM data at " + range(plan.beyond_eeprom) +
-                                " lies beyond the controller's 256 bytes, " + kNothingErased});
-    }
+    const auto add_range = [&](Kind kind, const AddressTally& tally) {
+        if (tally.count > 0) {
+            UploadRefusal refusal;
+            refusal.kind = kind;
+            refusal.address = tally.first;
+            refusal.last = tally.last;
+            refusals.push_back(refusal);
+        }
+    };
+    add_range(Kind::BootloaderArea, plan.bootloader_area);
+    add_range(Kind::BeyondErase, plan.beyond_erase);
+    add_range(Kind::BeyondEeprom, plan.beyond_eeprom);
     return refusals;
-}
-
-std::vector<std::string> uploadRefusals(const UploadPlan& plan) {
-    std::vector<std::string> reasons;
-    for (const UploadRefusal& refusal : refusalsOf(plan)) {
-        reasons.push_back(refusal.reason);
-    }
-    return reasons;
-}
-
-std::string uploadRefusal(const UploadPlan& plan) {
-    const std::vector<std::string> reasons = uploadRefusals(plan);
-    return reasons.empty() ? std::string() : reasons.front();
-}
-
-std::string uploadRefusal(const UpdateFile& file) {
-    return uploadRefusal(planUpload(file));
-}
-
-std::string vectorsNote(const AddressTally& vectors) {
-    if (vectors.count == 0) {
-        return {};
-    }
-    return std::to_string(vectors.count) + (vectors.count == 1 ? " record" : " records") + " at " +
-           range(vectors) +
-           " hold the reset and interrupt vectors, which the bootloader keeps: not sent";
-}
-
-std::string packetAddressText(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
-    return text;
-}
-
-std::string counted(unsigned count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string hexAddress(std::uint32_t address) {

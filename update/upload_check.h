@@ -98,9 +98,8 @@ struct UploadPlan {
 
 UploadPlan planUpload(const UpdateFile& file);
 
-// A reason why a file must not be uploaded: what is wrong, the line or the
-// address it is wrong at, and the whole reason in words, which names the
-// line or the addresses and says that nothing was erased.
+// A reason why a file must not be uploaded: what is wrong and the line or
+// the addresses it is wrong at (refusalText() gives it in words).
 struct UploadRefusal {
     enum class Kind {
         Damaged,         // a line fails its record checksum
@@ -114,31 +113,22 @@ struct UploadRefusal {
         BeyondErase,     // program data the erase does not reach
         BeyondEeprom,    // EEPROM data past its 256 bytes
     };
-    Kind kind;
-    std::size_t line = 0;       // the line named, from 1; 0 where addresses alone are
-    std::uint32_t address = 0;  // the first address named
-    std::string reason;
+    Kind kind = Kind::Damaged;
+    std::size_t line = 0;          // the line named, from 1; 0 where addresses alone are
+    std::uint32_t address = 0;     // the first address named
+    std::uint32_t last = 0;        // BootloaderArea, BeyondErase, BeyondEeprom: the last address
+    std::uint32_t value = 0;       // UnsentType: the type; TooLong: the data bytes;
+                                   // SegmentAddress: the segment
+    std::size_t earlier_line = 0;  // WrittenTwice: the line that gave the bytes first
+    std::size_t more_lines = 0;    // WrittenTwice: further lines that give bytes again
 };
 
 // Every reason why the file must not be uploaded, the most telling first;
 // empty when it may be.
 std::vector<UploadRefusal> refusalsOf(const UploadPlan& plan);
-// The reasons in words.
-std::vector<std::string> uploadRefusals(const UploadPlan& plan);
-// The first reason, or empty.
-std::string uploadRefusal(const UploadPlan& plan);
-std::string uploadRefusal(const UpdateFile& file);
-
-// The plain note on the vector records, or empty when the file has none.
-std::string vectorsNote(const AddressTally& vectors);
 
 // An address as the plan's texts and lumo-cli's reports give it: "0x1000",
 // at least four hex digits.
 std::string hexAddress(std::uint32_t address);
-// A packet's address in an upload's findings: all six digits of the
-// controller's address space, "0xF00010".
-std::string packetAddressText(std::uint32_t address);
-// A count with its noun: "1 packet", "2 packets".
-std::string counted(unsigned count, const char* one, const char* many);
 
 }  // namespace lumo

@@ -17,6 +17,15 @@ constexpr std::uint32_t kBeforeReconnectMs = 500;
 // last, and the word checksum one byte further.
 constexpr std::size_t kFlashImageSize = 0x10000 + 256;
 
+// How the port's line failed in the last exchange, if it did, kept with the
+// failure.
+void keepLineFailure(UploadFailure& failure, const SerialPort& port) {
+    if (port.lineFailure().failed()) {
+        failure.line_failure = port.lineFailure();
+        failure.port_name = port.portNumber().displayName();
+    }
+}
+
 }  // namespace
 
 UploadEngine::UploadEngine(Diagnostics& diagnostics)
@@ -30,7 +39,7 @@ UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPor
     m_failure = {};
     const WriteAnswer answer = eraseApplication(port, wait);
     if (answer != WriteAnswer::Accepted) {
-        m_failure.line_failure = port.lineFailureText();
+        keepLineFailure(m_failure, port);
     }
     // Once the command went out, only its acknowledgement tells that the
     // erase is whole; without one the controller may be erased.
@@ -173,7 +182,7 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
     if (answer == WriteAnswer::NotSent) {
         UploadFailure failure;
         failure.severity = UploadSeverity::SendFailed;
-        failure.line_failure = port.lineFailureText();
+        keepLineFailure(failure, port);
         fail(failure, observer);
         return false;
     }
@@ -239,7 +248,7 @@ UploadEngine::TickOutcome UploadEngine::tick(SerialPort& port, Queue& queue, int
                     // A line that failed in the last exchange tells why.
                     UploadFailure silent;
                     silent.severity = UploadSeverity::Silent;
-                    silent.line_failure = port.lineFailureText();
+                    keepLineFailure(silent, port);
                     fail(silent, observer);
                     concludeReport(observer);
                     return TickOutcome::ErrorStop;  // lines left or not: nobody listens
@@ -368,11 +377,11 @@ bool UploadEngine::finalCheck(SerialPort& port, UploadObserver& observer) {
                            : m_last_program_refused ? Final::Skipped
                            : *sum != expected       ? Final::NotMatching
                                                     : Final::Matching;
-    concludeReport(observer, sum ? std::string() : port.lineFailureText());
+    concludeReport(observer, sum ? nullptr : &port);
     return m_report.final_check == Final::Matching || m_report.final_check == Final::Skipped;
 }
 
-void UploadEngine::concludeReport(UploadObserver& observer, const std::string& line_failure) {
+void UploadEngine::concludeReport(UploadObserver& observer, const SerialPort* failed_line) {
     if (m_report.refused.count > 0) {
         UploadFailure refused;
         refused.severity = UploadSeverity::Refused;
@@ -391,17 +400,12 @@ void UploadEngine::concludeReport(UploadObserver& observer, const std::string& l
         UploadFailure final_sum;
         final_sum.severity = UploadSeverity::NotMatching;
         final_sum.final_checksum = true;
-        final_sum.line_failure = line_failure;
+        if (failed_line != nullptr) {
+            keepLineFailure(final_sum, *failed_line);
+        }
         fail(final_sum, observer);
     }
-    for (const std::string& line : describeReport(m_report)) {
-        m_diagnostics.debug("Upload: " + line + "\n");
-    }
-    if (m_report.vectors.count > 0) {
-        m_diagnostics.debug("Upload: " + counted(m_report.vectors.count, "record", "records") +
-                            " of the reset and interrupt vectors not sent: the bootloader keeps "
-                            "its own\n");
-    }
+    observer.reportConcluded(m_report);
 }
 
 void UploadEngine::sendRestart(SerialPort& port) {

@@ -42,7 +42,8 @@ struct UploadFailure {
     int line = 0;                 // UnexpectedData: the queue line, counted from 1
     UploadReport::Tally packets;  // Refused: the packets; Incomplete: the writes
     bool final_checksum = false;  // NotMatching: the final checksum, differing or missing
-    std::string line_failure;     // how the port's line failed in it: "ttyUSB0: ..."
+    LineFailure line_failure;     // how the port's line failed in it, if it did
+    std::string port_name;        // the port whose line failed, as its name is shown
 
     bool failed() const { return severity != UploadSeverity::None; }
     bool operator==(const UploadFailure&) const = default;
@@ -56,6 +57,9 @@ public:
     virtual void lineConsumed(int line_counter) = 0;
     // A failure met on the way, in the order met.
     virtual void failureMet(const UploadFailure& failure) = 0;
+    // The controller's replies have all been judged: the upload's findings,
+    // once, when it stops or its final check has run.
+    virtual void reportConcluded(const UploadReport& /*report*/) {}
 };
 
 class UploadEngine {
@@ -79,7 +83,7 @@ public:
 
     // Erases the application area (eraseApplication, awaited as long as
     // `wait`: the window's usual wait or kSlowEraseWait); an erase that is
-    // not done keeps how the line failed in it, if it did (lineFailureText()).
+    // not done keeps how the line failed in it, if it did (its line_failure).
     EraseOutcome erase(SerialPort& port, const SerialPort::PollPlan& wait = kEraseWait);
 
     // Makes ready for a new upload: the Checksum frame at its start value, a
@@ -114,10 +118,10 @@ public:
     void sendRestart(SerialPort& port);
 
     // Tells each finding of the report (the most serious stays the failure)
-    // and writes them to the debug output; runs once the upload has stopped
-    // or its final check has run. `line_failure` tells how the line failed
-    // when the final checksum did not come.
-    void concludeReport(UploadObserver& observer, const std::string& line_failure = {});
+    // and hands the report over; runs once the upload has stopped or its
+    // final check has run. `failed_line`: the port whose line failure tells
+    // why the final checksum did not come.
+    void concludeReport(UploadObserver& observer, const SerialPort* failed_line = nullptr);
 
     // The whole end of an upload: every write confirmed, the final check, Restart, then after 50 ms
     // the port is released and, 500 ms later, the same port connected again.
@@ -131,10 +135,6 @@ public:
     // The most serious failure met since start() (the first of equal ones).
     const UploadFailure& failure() const { return m_failure; }
     UploadSeverity severity() const { return m_failure.severity; }
-    // How the port's line failed with that failure, or in an erase that was
-    // not done: "ttyUSB0: write failed: Input/output error"; empty when the
-    // line did not fail.
-    const std::string& lineFailureText() const { return m_failure.line_failure; }
     const UploadReport& report() const { return m_report; }
     const WriteLedger& ledger() const { return m_ledger; }
 

@@ -1,11 +1,9 @@
 // What the controller's replies said about an upload: the packets refused,
 // the blocks found differing, the writes sent again or never confirmed, the
-// replies that never came and the final checksum; and each finding in a line.
+// replies that never came and the final checksum.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace lumo {
 
@@ -27,15 +25,5 @@ struct UploadReport {
     unsigned missing_replies = 0;  // replies that never came
     Final final_check = Final::NotAsked;
 };
-
-// One line for each finding of the report, for the debug output; none when
-// everything was written.
-std::vector<std::string> describeReport(const UploadReport& report);
-// The findings of refused packets and of blocks not matching, worded as the
-// report's lines are, for every surface that names them.
-std::string refusedText(const UploadReport::Tally& packets);
-std::string mismatchText(const UploadReport::Tally& blocks);
-std::string incompleteText(const UploadReport::Tally& writes);
-std::string writtenAgainText(const UploadReport::Tally& writes);
 
 }  // namespace lumo

@@ -20,6 +20,7 @@
 #include "os/posix/posix_serial_line.h"
 #include "support/device_fixture.h"
 #include "support/pseudo_terminal.h"
+#include "words/port_words.h"
 
 namespace lumo::test {
 namespace {
@@ -291,10 +292,10 @@ TEST_F(PosixLineTest, AVanishedPortsFailuresNameThePortAndTheReason) {
     const std::string eio = std::strerror(EIO);
     const std::uint8_t frame[10] = {0x55};
     EXPECT_FALSE(port->WriteSerialPort(frame, sizeof frame));
-    EXPECT_EQ(port->lineFailureText(), pty.slaveName() + ": write failed: " + eio);
+    EXPECT_EQ(lineFailureText(*port), pty.slaveName() + ": write failed: " + eio);
     InfoReply info;
     EXPECT_FALSE(port->readData(info));
-    EXPECT_EQ(port->lineFailureText(), pty.slaveName() + ": asking the input queue failed: " + eio);
+    EXPECT_EQ(lineFailureText(*port), pty.slaveName() + ": asking the input queue failed: " + eio);
 }
 
 TEST_F(PosixLineTest, VanishedPortFailsReadsAndWritesCleanly) {

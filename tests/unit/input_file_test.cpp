@@ -5,6 +5,7 @@
 
 #include "support/temp_folder.h"
 #include "update/input_file.h"
+#include "words/file_words.h"
 
 namespace lumo::test {
 namespace {
@@ -18,9 +19,9 @@ TEST(InputFile, AFileOfExactlyItsLimitIsTakenAndOneByteMoreIsNot) {
     };
     for (const auto& [limit, problem] : limits) {
         std::filesystem::resize_file(file, limit);  // sparse: no disk is used
-        EXPECT_EQ(inputFileProblem(file, limit), "") << limit;
+        EXPECT_EQ(inputProblemText(inputFileProblem(file, limit)), "") << limit;
         std::filesystem::resize_file(file, limit + 1);
-        EXPECT_EQ(inputFileProblem(file, limit), problem) << limit;
+        EXPECT_EQ(inputProblemText(inputFileProblem(file, limit)), problem) << limit;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_engine.h"
+#include "words/upload_words.h"
 
 namespace lumo::test {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/device_fixture.h"
+#include "words/port_words.h"
 
 namespace lumo::test {
 namespace {
@@ -335,7 +336,7 @@ TEST_F(SerialPortTest, ALineFailureIsKeptWithTheOperationItBroke) {
 
     rig.script->fail_write = true;
     EXPECT_FALSE(port->WriteSerialPort(frame.data(), frame.size()));
-    EXPECT_EQ(port->lineFailureText(), "ttyTEST0: write failed: Input/output error");
+    EXPECT_EQ(lineFailureText(*port), "ttyTEST0: write failed: Input/output error");
 
     rig.script->fail_write = false;
     EXPECT_EQ(port->readData(11), nullptr);
@@ -343,13 +344,13 @@ TEST_F(SerialPortTest, ALineFailureIsKeptWithTheOperationItBroke) {
 
     rig.script->short_write = true;
     EXPECT_FALSE(port->WriteSerialPort(frame.data(), frame.size()));
-    EXPECT_EQ(port->lineFailureText(), "ttyTEST0: write failed: only 5 of 10 bytes went out");
+    EXPECT_EQ(lineFailureText(*port), "ttyTEST0: write failed: only 5 of 10 bytes went out");
 
     // A device that is gone fails the queue status that every read asks.
     rig.script->hung_up = true;
     InfoReply info;
     EXPECT_FALSE(port->readData(info));
-    EXPECT_EQ(port->lineFailureText(),
+    EXPECT_EQ(lineFailureText(*port),
               "ttyTEST0: asking the input queue failed: Input/output error");
 }
 

@@ -9,19 +9,30 @@
 #include "support/window_fixture.h"
 #include "update/upload_check.h"
 #include "update/upload_engine.h"
+#include "words/refusal_words.h"
+#include "words/upload_words.h"
 
 namespace lumo::test {
 namespace {
 
 using Outcome = UploadEngine::TickOutcome;
 
+// Records what the engine tells; its findings go to the debug output, as
+// the window and lumo-cli write them.
 class RecordingObserver final : public UploadObserver {
 public:
+    explicit RecordingObserver(Diagnostics& diagnostics) : m_diagnostics(diagnostics) {}
     void lineConsumed(int line_counter) override { positions.push_back(line_counter); }
     void failureMet(const UploadFailure& failure) override { failures.push_back(failure); }
+    void reportConcluded(const UploadReport& report) override {
+        traceReport(report, m_diagnostics);
+    }
 
     std::vector<int> positions;
     std::vector<UploadFailure> failures;
+
+private:
+    Diagnostics& m_diagnostics;
 };
 
 class UploadEngineTest : public ::testing::Test {
@@ -50,7 +61,7 @@ protected:
     sim::ControllerModel model{{}};
     std::unique_ptr<SerialPort> port;
     UploadEngine engine{device.diagnostics};
-    RecordingObserver observer;
+    RecordingObserver observer{device.diagnostics};
     std::deque<std::string> lines;
     int line_counter = 0;
     int ticks = 0;
@@ -176,7 +187,12 @@ TEST_F(UploadEngineTest, MalformedRecordsNeverReadOrWritePastTheirBytes) {
 TEST_F(UploadEngineTest, FailedWriteEndsTheTickWithTheSendError) {
     device.script->fail_write = true;
     EXPECT_EQ(run({":0110000001EE", ":0110010002EC"}), Outcome::ErrorStop);
-    EXPECT_EQ(observer.failures, std::vector<UploadFailure>{failureOf(UploadSeverity::SendFailed)});
+    // The line's failure is kept with it, for the words that name the port.
+    UploadFailure send_failed = failureOf(UploadSeverity::SendFailed);
+    send_failed.line_failure = port->lineFailure();
+    send_failed.port_name = "ttyTEST0";
+    EXPECT_EQ(send_failed.line_failure.call, LineCall::Write);
+    EXPECT_EQ(observer.failures, std::vector<UploadFailure>{send_failed});
     EXPECT_EQ(lines.size(), 1u);
 }
 
@@ -641,8 +657,7 @@ TEST_F(UploadEngineTest, TheEraseIsAwaitedAsLongAsAskedOnly) {
         EXPECT_EQ(upload.erase(*line, wait), UploadEngine::EraseOutcome::Unconfirmed);
         EXPECT_EQ(rig.clock.nowMs() - before, ms);
     }
-    EXPECT_LE(10 + kSlowEraseWait.polls * kSlowEraseWait.pause_ms,
-              10000u);
+    EXPECT_LE(10 + kSlowEraseWait.polls * kSlowEraseWait.pause_ms, 10000u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "update/upload_check.h"
+#include "words/refusal_words.h"
 
 namespace lumo::test {
 namespace {

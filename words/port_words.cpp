@@ -1,4 +1,4 @@
-#include "device/port_advice.h"
+#include "words/port_words.h"
 
 namespace lumo {
 
@@ -80,6 +80,10 @@ std::string lineFailureText(const std::string& port_name, const LineFailure& fai
         return {};
     }
     return port_name + ": " + callName(failure.call) + " failed: " + failure.reason;
+}
+
+std::string lineFailureText(const SerialPort& port) {
+    return lineFailureText(port.portNumber().displayName(), port.lineFailure());
 }
 
 std::string withLineFailure(const std::string& message, const std::string& line_failure) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "device/serial_port.h"
 #include "platform/serial_line.h"
 
 namespace lumo {
@@ -21,6 +22,8 @@ std::string portProblem(const std::string& port_name, const LineFailure& failure
 // failed: Input/output error". Empty when the line did not fail or the
 // system gave no reason.
 std::string lineFailureText(const std::string& port_name, const LineFailure& failure);
+// The same for the port's last operation.
+std::string lineFailureText(const SerialPort& port);
 
 // A message with the line's failure told at its end; the message alone when
 // `line_failure` is empty.

@@ -1,0 +1,22 @@
+#include "words/file_words.h"
+
+namespace lumo {
+
+std::string inputProblemText(const InputProblem& problem) {
+    using Kind = InputProblem::Kind;
+    switch (problem.kind) {
+        case Kind::None:
+            break;
+        case Kind::NotFound:
+            return "not found";
+        case Kind::NotRegular:
+            return "not a regular file";
+        case Kind::TooLarge:
+            return "larger than " + std::to_string(problem.limit >> 20) + " MiB";
+        case Kind::CannotBeRead:
+            return problem.error ? "cannot be read: " + problem.error.message() : "cannot be read";
+    }
+    return {};
+}
+
+}  // namespace lumo

@@ -1,0 +1,94 @@
+#include "words/upload_words.h"
+
+#include "words/port_words.h"
+#include "words/refusal_words.h"
+
+namespace lumo {
+
+std::string refusedText(const UploadReport::Tally& packets) {
+    return "Error: the controller refused " + counted(packets.count, "packet", "packets") +
+           ", the first at " + packetAddressText(packets.first);
+}
+
+std::string mismatchText(const UploadReport::Tally& blocks) {
+    return "Error: " + counted(blocks.count, "block is", "blocks are") +
+           " not matching, the first at " + packetAddressText(blocks.first);
+}
+
+std::string incompleteText(const UploadReport::Tally& writes) {
+    std::string text = "Error: firmware incomplete: ";
+    text += counted(writes.count, "write", "writes");
+    text += " not confirmed even when written again, the first at ";
+    text += packetAddressText(writes.first);
+    return text;
+}
+
+std::string writtenAgainText(const UploadReport::Tally& writes) {
+    return counted(writes.count, "write was", "writes were") +
+           " not confirmed at first and written again, the first at " +
+           packetAddressText(writes.first) + ": the line lost data, check the cable";
+}
+
+std::vector<std::string> describeReport(const UploadReport& report) {
+    std::vector<std::string> lines;
+    if (report.refused.count > 0) {
+        lines.push_back(refusedText(report.refused));
+    }
+    if (report.mismatched.count > 0) {
+        lines.push_back(mismatchText(report.mismatched));
+    }
+    if (report.written_again.count > 0) {
+        lines.push_back(writtenAgainText(report.written_again));
+    }
+    if (report.unconfirmed.count > 0) {
+        lines.push_back(incompleteText(report.unconfirmed));
+    }
+    if (report.final_check == UploadReport::Final::NotMatching) {
+        lines.emplace_back("Error: the final checksum is not matching");
+    } else if (report.final_check == UploadReport::Final::NoReply) {
+        lines.emplace_back("Error: the final checksum did not come");
+    }
+    if (report.missing_replies > 0) {
+        lines.push_back(counted(report.missing_replies, "reply", "replies") +
+                        " of the controller did not come");
+    }
+    return lines;
+}
+
+void traceReport(const UploadReport& report, Diagnostics& diagnostics) {
+    for (const std::string& line : describeReport(report)) {
+        diagnostics.debug("Upload: " + line + "\n");
+    }
+    if (report.vectors.count > 0) {
+        diagnostics.debug("Upload: " + counted(report.vectors.count, "record", "records") +
+                          " of the reset and interrupt vectors not sent: the bootloader keeps "
+                          "its own\n");
+    }
+}
+
+std::string failureText(const UploadFailure& failure) {
+    switch (failure.severity) {
+        case UploadSeverity::UnexpectedData:
+            return "Unexpected data";
+        case UploadSeverity::NotMatching:
+            return failure.final_checksum ? "Error: Checksum is not matching!"
+                                          : mismatchText(failure.packets);
+        case UploadSeverity::Incomplete:
+            return incompleteText(failure.packets);
+        case UploadSeverity::Refused:
+            return refusedText(failure.packets);
+        case UploadSeverity::SendFailed:
+            return "Error: Failed to send data record";
+        case UploadSeverity::Silent:
+            return "Upload stopped: the controller stopped answering";
+        case UploadSeverity::None:
+            break;
+    }
+    return {};
+}
+
+std::string lineFailureText(const UploadFailure& failure) {
+    return lineFailureText(failure.port_name, failure.line_failure);
+}
+
+}  // namespace lumo

@@ -1,0 +1,40 @@
+// An upload's findings and failures in the words both lumo-cli and the
+// window give: one line a finding of the controller's replies, the whole
+// text of each failure, and the sentences both say alike.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/diagnostics.h"
+#include "update/upload_engine.h"
+#include "update/upload_report.h"
+
+namespace lumo {
+
+inline constexpr const char* kUploadFinished =
+    "Upload finished, device was restarted and reconnected";
+inline constexpr const char* kEraseNotSent = "Failed to send Erase command";
+inline constexpr const char* kNoAnswerAfterRestart =
+    "the controller did not answer after its restart";
+
+// One line for each finding of the report; none when everything was
+// written.
+std::vector<std::string> describeReport(const UploadReport& report);
+// The findings' lines, and the note on the vector records not sent, on the
+// debug output, each after "Upload: ".
+void traceReport(const UploadReport& report, Diagnostics& diagnostics);
+// The findings of refused packets, of blocks not matching, of writes never
+// confirmed and of writes sent again, worded as the report's lines are.
+std::string refusedText(const UploadReport::Tally& packets);
+std::string mismatchText(const UploadReport::Tally& blocks);
+std::string incompleteText(const UploadReport::Tally& writes);
+std::string writtenAgainText(const UploadReport::Tally& writes);
+
+// A failure of an upload, whole, in a line.
+std::string failureText(const UploadFailure& failure);
+// How the port's line failed in it: "ttyUSB0: write failed: Input/output
+// error"; empty when it did not.
+std::string lineFailureText(const UploadFailure& failure);
+
+}  // namespace lumo
