@@ -1,6 +1,7 @@
 // The port list and the Connect/Disconnect button.
 #include "app/main_window.h"
 #include "app/window_texts.h"
+#include "words/identity_words.h"
 
 namespace lumo {
 
@@ -133,8 +134,8 @@ void ROviderevidIri::connectPort() {
 void ROviderevidIri::showConnectionResult() {
     if (m_data_port) {
         surface().setText(kConnect, window_text::kDisconnectCaption);
-        showText(kConnectionStatus,
-                 connectedText(m_data_port->portNumber().displayName(), m_data_port->identity()));
+        showText(kConnectionStatus, connectedText(m_data_port->portNumber().displayName(),
+                                                  identityText(*m_data_port)));
     } else {
         surface().setText(kConnect, window_text::kConnectCaption);
         showText(kConnectionStatus, {kNoDeviceText, {}});

@@ -8,6 +8,7 @@
 #include "platform/port_list.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
+#include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/refusal_words.h"
 #include "words/upload_words.h"

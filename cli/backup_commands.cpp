@@ -11,6 +11,7 @@
 #include "settings/customer_choices.h"
 #include "settings/settings_difference.h"
 #include "update/input_file.h"
+#include "words/identity_words.h"
 #include "words/port_words.h"
 
 namespace lumo::cli {
@@ -30,8 +31,8 @@ bool readBackupText(const std::string& path, std::string& text, std::string& err
 Backup backupOf(const SerialPort& port) {
     const auto version = port.info().bootloaderVersion();
     const auto device_id = port.info().deviceId();
-    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]), port.identity(),
-            port.settings().block, port.settings().block};
+    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]),
+            identityText(port), port.settings().block, port.settings().block};
 }
 
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& result,
@@ -72,7 +73,7 @@ int backup(const Args& given, CliContext& c) {
     if (json) {
         writeJsonText(c, text);
     } else {
-        c.out << "Saved the settings of " << port->identity() << " to " << printable(args[1])
+        c.out << "Saved the settings of " << identityText(*port) << " to " << printable(args[1])
               << '\n'
               << settingsText(port->settings().block);
     }

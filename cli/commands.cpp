@@ -21,6 +21,7 @@
 #include "device/connect.h"
 #include "settings/selection.h"
 #include "settings/settings_difference.h"
+#include "words/identity_words.h"
 #include "words/port_words.h"
 
 namespace lumo::cli {
@@ -111,10 +112,10 @@ int info(const std::vector<std::string>& given, CliContext& c) {
             {"largest_packet", port->info().largestPacket()},
             {"erase_row", port->info().eraseRow()},
             {"write_block", port->info().writeBlock()},
-            {"identity", port->identity()}};
+            {"identity", identityText(*port)}};
         writeJson(c, out);
     } else {
-        c.out << port->identity() << '\n';
+        c.out << identityText(*port) << '\n';
     }
     return exit_code::kOk;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/cli_support.h"
 #include "device/connect.h"
+#include "words/identity_words.h"
 #include "words/port_words.h"
 
 namespace lumo::cli {
@@ -25,7 +26,7 @@ PortFinding probePort(const PortEntry& entry, CliContext& c) {
     }
     const auto version = port->info().bootloaderVersion();
     const auto device_id = port->info().deviceId();
-    finding.identity = port->identity();
+    finding.identity = identityText(*port);
     finding.bootloader = hexPair(version[0], version[1]);
     finding.device_id = hexPair(device_id[0], device_id[1]);
     if (port->settingsRead()) {

@@ -27,6 +27,7 @@
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
 #include "update/upload_history.h"
+#include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/refusal_words.h"
 #include "words/upload_words.h"
@@ -192,7 +193,7 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
     const bool matched = engine.finishUpload(port, c.device, progress);
     run.reconnected = port != nullptr;
     takeReconnected(run.history, port.get());
-    run.identity = port ? port->identity() : "";
+    run.identity = port ? identityText(*port) : "";
     const UploadReport::Tally& written_again = engine.report().written_again;
     run.history.written_again = written_again.count;
     if (!json) {
@@ -200,7 +201,8 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
             c.out << "Written again: " << writtenAgainText(written_again) << '\n';
         }
         c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
-              << (port ? "Reconnected: " + port->identity() : std::string(kNoDeviceText)) << '\n';
+              << (port ? "Reconnected: " + identityText(*port) : std::string(kNoDeviceText))
+              << '\n';
     }
 }
 

@@ -12,6 +12,7 @@
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
+#include "words/identity_words.h"
 #include "words/refusal_words.h"
 
 namespace lumo::cli {
@@ -28,7 +29,7 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
     const auto version = port.info().bootloaderVersion();
     const auto device_id = port.info().deviceId();
     const Json result{{"port", port_name},
-                      {"identity", port.identity()},
+                      {"identity", identityText(port)},
                       {"bootloader", hexPair(version[0], version[1])},
                       {"device_id", hexPair(device_id[0], device_id[1])},
                       {"software_version", port.settings().block.version},
@@ -49,7 +50,7 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
         writeJson(c, result);
         return status;
     }
-    c.out << port.identity() << '\n' << settingsText(port.settings().block);
+    c.out << identityText(port) << '\n' << settingsText(port.settings().block);
     if (!check.answered) {
         errorMessage(c) << "the controller stopped answering after " << check.blocks
                         << " blocks compared; nothing was written";

@@ -13,19 +13,6 @@ std::string hexPair(std::uint8_t high, std::uint8_t low) {
     return text;
 }
 
-std::string identityText(const InfoReply& info) {
-    const auto version = info.bootloaderVersion();
-    const auto device_id = info.deviceId();
-    return "Bootloader: " + hexPair(version[0], version[1]) +
-           ", Device ID: " + hexPair(device_id[0], device_id[1]);
-}
-
-std::string softwareVersionText(std::uint8_t version) {
-    char text[32];
-    std::snprintf(text, sizeof text, " Soft: %02d", version);
-    return text;
-}
-
 ProbeResult probeDevice(SerialPort& port) {
     ProbeResult result;
     port.m_device_present = false;
@@ -36,7 +23,7 @@ ProbeResult probeDevice(SerialPort& port) {
     if (!result.present) {
         return result;
     }
-    result.identity = identityText(info);
+    result.identified = true;
     result.info = info;
 
     const FixedReply settings = readSettingsBlock(port, result.settings);
@@ -46,9 +33,6 @@ ProbeResult probeDevice(SerialPort& port) {
     result.settings_read = settings == FixedReply::Answer;
     result.present = result.settings_read;
     port.m_device_present = result.present;
-    if (result.settings_read) {
-        result.identity += softwareVersionText(result.settings.block.version);
-    }
     return result;
 }
 

@@ -11,13 +11,6 @@ namespace lumo {
 
 inline constexpr std::uint32_t kProbeDecisionMs = 500;
 
-// What the window and lumo-cli say when no controller answers on a port.
-inline constexpr const char* kNoDeviceText = "Could not find COM port connection with device";
-
-// The identity a controller gives: "Bootloader: %02X%02X, Device ID:
-// %02X%02X", to which the software version of its settings adds " Soft: %02d".
-std::string identityText(const InfoReply& info);
-std::string softwareVersionText(std::uint8_t version);
 // "0A55": two identity bytes as the identity shows them.
 std::string hexPair(std::uint8_t high, std::uint8_t low);
 

@@ -21,7 +21,7 @@ class SerialPort;
 // What the probe learnt of the controller on a port.
 struct ProbeResult {
     bool present = false;        // the device-present flag as the probe left it
-    std::string identity;        // "Bootloader: ..., Device ID: ..." [" Soft: NN"]
+    bool identified = false;     // the controller named itself (ReadInfo answered)
     InfoReply info{};            // the ReadInfo reply, once the controller named itself
     SettingsFrame settings{};    // the ReadEPROM reply, or ReadEPROM and 12 zero bytes
     bool settings_read = false;  // the ReadEPROM reply filled `settings`
@@ -117,8 +117,9 @@ public:
     const PortId& portNumber() const { return m_port_number; }
 
     // What the probe learnt of the controller on the port (connectDevice
-    // keeps it once the probe has ended).
-    const std::string& identity() const { return m_identity; }
+    // keeps it once the probe has ended). Whether the controller named
+    // itself: `info()` holds its ReadInfo reply.
+    bool identified() const { return m_identified; }
     const InfoReply& info() const { return m_info; }
     const SettingsFrame& settings() const { return m_settings; }
     bool settingsRead() const { return m_settings_read; }
@@ -155,7 +156,7 @@ private:
     LineStatus m_com_status{};
     std::uint32_t m_errors = 0;
     PortId m_port_number;
-    std::string m_identity;
+    bool m_identified = false;
     InfoReply m_info{};  // the probe's ReadInfo reply, once the controller named itself
     SettingsFrame m_settings{};
     std::atomic<bool> m_device_present{false};  // written by the probe as it goes

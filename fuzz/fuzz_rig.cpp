@@ -61,7 +61,7 @@ void uploadSteps(SerialPort& port, const std::vector<UploadStep>& steps, Diagnos
 void visitController(FuzzRig& rig) {
     auto port = rig.openPort();
     ProbeResult probe = probeDevice(*port);
-    if (!probe.present && probe.identity.empty()) {
+    if (!probe.present && !probe.identified) {
         return;
     }
     port->keepProbe(std::move(probe));

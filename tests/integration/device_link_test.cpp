@@ -8,6 +8,7 @@
 #include "os/posix/posix_serial_line.h"
 #include "sim/pty_server.h"
 #include "support/device_fixture.h"
+#include "words/identity_words.h"
 
 namespace lumo::test {
 namespace {
@@ -48,7 +49,7 @@ TEST_P(ConnectOutcome, FollowsWhatTheControllerAnswered) {
     auto port = connect(controller);
     ASSERT_EQ(port != nullptr, c.connected);
     if (port) {
-        EXPECT_EQ(port->identity(), c.identity);
+        EXPECT_EQ(identityText(*port), c.identity);
     }
 }
 

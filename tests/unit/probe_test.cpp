@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/device_fixture.h"
+#include "words/identity_words.h"
 
 namespace lumo::test {
 namespace {
@@ -84,7 +85,7 @@ TEST(ConnectDevice, OutcomesByWhatTheControllerAnswered) {
         EXPECT_EQ(rig.clock.nowMs(), kProbeDecisionMs) << c.what;
         EXPECT_EQ(rig.clock.threadsStarted(), 1) << c.what;
         if (port) {
-            EXPECT_EQ(port->identity(), c.identity) << c.what;
+            EXPECT_EQ(identityText(*port), c.identity) << c.what;
             EXPECT_EQ(settingsBytes(port->settings()), c.settings) << c.what;
             EXPECT_TRUE(rig.script->isOpen()) << c.what;
         } else {
@@ -105,7 +106,8 @@ TEST(ConnectDevice, ProbeOutcomesOnTheFlagIdentityAndSettings) {
     const ProbeResult probe = probeDevice(*port);
     EXPECT_FALSE(probe.present);
     EXPECT_FALSE(port->devicePresent());
-    EXPECT_EQ(probe.identity, "Bootloader: 0102, Device ID: 0A55");
+    EXPECT_TRUE(probe.identified);
+    EXPECT_EQ(identityText(probe.info), "Bootloader: 0102, Device ID: 0A55");
     EXPECT_EQ(settingsBytes(probe.settings), wrong);
     EXPECT_FALSE(probe.settings_read);
 }
@@ -129,7 +131,7 @@ TEST(ConnectDevice, IdentityTextFormats) {
              {command_code::kReadEPROM, settingsReply(block)}});
         auto port = connectDevice(DeviceRig::port(), rig.context);
         ASSERT_NE(port, nullptr);
-        EXPECT_EQ(port->identity(), c.identity);
+        EXPECT_EQ(identityText(*port), c.identity);
     }
 }
 
@@ -151,7 +153,7 @@ TEST(ConnectDevice, FailedReadEpromWriteKeepsTheIdentifiedController) {
     };
     auto port = connectDevice(DeviceRig::port(), rig.context);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->identity(), "Bootloader: 0102, Device ID: 0304");
+    EXPECT_EQ(identityText(*port), "Bootloader: 0102, Device ID: 0304");
     EXPECT_EQ(settingsBytes(port->settings()), settingsBytes(SettingsFrame{}));
 }
 
@@ -199,7 +201,7 @@ TEST(ConnectDevice, LateReadEpromReplyStillConnectsWithTheFirstIdentityForm) {
     };
     auto port = connectDevice(DeviceRig::port(), rig.context);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->identity(), "Bootloader: 0102, Device ID: 0304");
+    EXPECT_EQ(identityText(*port), "Bootloader: 0102, Device ID: 0304");
     EXPECT_EQ(port->settings().block.fob1, 0);
     EXPECT_EQ(rig.script->queued(), SettingsFrame::kSize)
         << "the late reply waits for the next read";
@@ -222,7 +224,7 @@ TEST(ConnectDevice, WrongSettingsReplyAfterTheDecisionLeavesTheSettingsUnread) {
     EXPECT_GT(rig.clock.nowMs(), kProbeDecisionMs) << "the probe ended after the decision";
     EXPECT_FALSE(port->settingsRead());
     EXPECT_FALSE(port->devicePresent());
-    EXPECT_EQ(port->identity(), "Bootloader: 0102, Device ID: 0304");
+    EXPECT_EQ(identityText(*port), "Bootloader: 0102, Device ID: 0304");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "fakes/captured_diagnostics.h"
 #include "os/win32/registry_port_list.h"
 #include "os/win32/win32_serial_line.h"
+#include "words/identity_words.h"
 
 namespace lumo::test {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(Win32Line, FindsTheControllerAndStoresItsSettings) {
     EXPECT_EQ(port, "COM7");
     auto connected = connect();
     ASSERT_NE(connected, nullptr);
-    EXPECT_EQ(connected->identity(), "Bootloader: 0102, Device ID: 0A55 Soft: 05");
+    EXPECT_EQ(identityText(*connected), "Bootloader: 0102, Device ID: 0A55 Soft: 05");
     SettingsFrame frame = connected->settings();
     frame.block.fob1 = 4;
     // wine's comm layer on a pseudo-terminal is at times slower than the
