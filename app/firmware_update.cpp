@@ -15,7 +15,7 @@ using namespace main_ids;
 
 void ROviderevidIri::scanUpdateFiles() {
     for (const FoundFile& found : m_services.update_files.find()) {
-        std::optional<UpdateFile> file = loadUpdateFile(found.path);
+        std::optional<CatalogueEntry> file = listUpdateFile(found.path);
         if (!file) {
             continue;  // left out without a word
         }
@@ -47,7 +47,7 @@ std::intptr_t ROviderevidIri::selectedEntry() const {
     return entry;
 }
 
-const UpdateFile* ROviderevidIri::selectedUpdateFile() const {
+const CatalogueEntry* ROviderevidIri::selectedUpdateFile() const {
     const std::intptr_t entry = selectedEntry();
     return entry < 0 ? nullptr : &m_update_files[static_cast<std::size_t>(entry)];
 }
@@ -67,12 +67,12 @@ std::optional<UpdateFile> ROviderevidIri::chosenFileAsRead() {
                 updateFileUnreadableText(printable(source.name)));
         return std::nullopt;
     }
-    if (now->lines == m_update_files[entry].lines) {
+    if (m_update_files[entry].sameLinesAs(*now)) {
         return now;
     }
     // The list keeps its names; the entry takes what the file holds now.
-    m_update_files[entry] = std::move(*now);
-    resetQueue(m_update_files[entry].lines.size());
+    m_update_files[entry] = catalogueEntry(*now);
+    resetQueue(m_update_files[entry].lines);
     endLoad(HistoryOutcome::NotStarted, UploadCause::FileChanged,
             "the update file changed since it was read",
             updateFileChangedText(printable(source.name), m_update_files[entry].caption));
@@ -108,11 +108,11 @@ void ROviderevidIri::OnSelchangeUpdateFile() {
         }
         return;
     }
-    const UpdateFile* file = selectedUpdateFile();
+    const CatalogueEntry* file = selectedUpdateFile();
     if (file == nullptr) {
         return;
     }
-    resetQueue(file->lines.size());
+    resetQueue(file->lines);
     showText(kStatusLine, {file->caption, {}});
 }
 

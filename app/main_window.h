@@ -22,6 +22,7 @@
 #include "platform/port_list.h"
 #include "platform/url_opener.h"
 #include "settings/selection.h"
+#include "update/catalogue_entry.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/update_file.h"
@@ -85,7 +86,8 @@ public:
     // to pack by, one a record line otherwise; the upload takes them from
     // its front.
     std::deque<UploadStep> m_hex_lines;
-    std::vector<UpdateFile> m_update_files;
+    // The catalogue: what the list shows of each accepted file, not its text.
+    std::vector<CatalogueEntry> m_update_files;
     std::vector<FoundFile> m_update_sources;  // where each of m_update_files was read
     bool m_port_refresh_pending = false;
     TimerId m_refresh_timer = 0;
@@ -147,7 +149,7 @@ private:
     // `lines` record lines; Load fills the queue (fillQueue).
     void resetQueue(std::size_t lines);
     void fillQueue(const UploadPlan& plan);
-    const UpdateFile* selectedUpdateFile() const;
+    const CatalogueEntry* selectedUpdateFile() const;
     // The catalogue index of the chosen file, or -1 when none is chosen.
     std::intptr_t selectedEntry() const;
     // The chosen file as it is on disk now, when it is still the one the
