@@ -17,7 +17,7 @@ using namespace main_ids;
 
 void ROviderevidIri::scanUpdateFiles() {
     for (const FoundFile& found : m_services.update_files.find()) {
-        std::optional<UpdateFile> file = loadUpdateFile(found.path);
+        std::optional<CatalogueEntry> file = listUpdateFile(found.path);
         if (!file) {
             continue;  // left out without a word
         }
@@ -49,12 +49,12 @@ std::intptr_t ROviderevidIri::selectedEntry() const {
     return entry;
 }
 
-const UpdateFile* ROviderevidIri::selectedUpdateFile() const {
+const CatalogueEntry* ROviderevidIri::selectedUpdateFile() const {
     const std::intptr_t entry = selectedEntry();
     return entry < 0 ? nullptr : &m_update_files[static_cast<std::size_t>(entry)];
 }
 
-bool ROviderevidIri::chosenFileAsRead() {
+std::optional<UpdateFile> ROviderevidIri::chosenFileAsRead() {
     const auto entry = static_cast<std::size_t>(selectedEntry());
     const FoundFile& source = m_update_sources[entry];
     // Read once, as bytes: what is sent is what the history names.
@@ -67,25 +67,36 @@ bool ROviderevidIri::chosenFileAsRead() {
         endLoad(HistoryOutcome::NotStarted, UploadCause::FileUnreadable,
                 "the update file can no longer be read",
                 updateFileUnreadableText(printable(source.name)));
-        return false;
+        return std::nullopt;
     }
-    if (now->lines == m_update_files[entry].lines) {
-        return true;
+    if (m_update_files[entry].sameLinesAs(*now)) {
+        return now;
     }
     // The list keeps its names; the entry takes what the file holds now.
-    m_update_files[entry] = std::move(*now);
-    fillQueue(m_update_files[entry]);
+    m_update_files[entry] = catalogueEntry(*now);
+    resetQueue(m_update_files[entry].lines);
     endLoad(HistoryOutcome::NotStarted, UploadCause::FileChanged,
             "the update file changed since it was read",
             updateFileChangedText(printable(source.name), m_update_files[entry].caption));
-    return false;
+    return std::nullopt;
 }
 
-void ROviderevidIri::fillQueue(const UpdateFile& file) {
-    m_hex_lines.assign(file.lines.begin(), file.lines.end());
-    m_progress.SetRange32(0, static_cast<int>(m_hex_lines.size()));
+void ROviderevidIri::resetQueue(std::size_t lines) {
+    m_hex_lines.clear();
+    m_progress.SetRange32(0, static_cast<int>(lines));
     m_progress.SetPos(0);
     m_line_counter = 0;
+}
+
+// The file's records as the upload sends them: where the controller tells
+// what it takes, its program data goes out in packets of whole write blocks,
+// a third of the round trips; otherwise record by record. The progress bar
+// keeps the file's records and moves by those each step holds.
+void ROviderevidIri::fillQueue(const UploadPlan& plan) {
+    resetQueue(plan.lines);
+    std::vector<UploadStep> steps = packRecords(plan.records, writeGeometry(m_data_port->info()));
+    m_hex_lines.assign(std::make_move_iterator(steps.begin()),
+                       std::make_move_iterator(steps.end()));
 }
 
 void ROviderevidIri::OnSelchangeUpdateFile() {
@@ -99,11 +110,11 @@ void ROviderevidIri::OnSelchangeUpdateFile() {
         }
         return;
     }
-    const UpdateFile* file = selectedUpdateFile();
+    const CatalogueEntry* file = selectedUpdateFile();
     if (file == nullptr) {
         return;
     }
-    fillQueue(*file);
+    resetQueue(file->lines);
     showText(kStatusLine, {file->caption, {}});
 }
 
@@ -113,18 +124,20 @@ MessageResult ROviderevidIri::OnSelchangeUpdateFileMessage(const Message&) {
 }
 
 MessageResult ROviderevidIri::OnLoad(const Message&) {
-    const UpdateFile* file = selectedUpdateFile();
-    if (!m_data_port || file == nullptr || m_upload_timer != 0) {
+    if (!m_data_port || selectedEntry() < 0 || m_upload_timer != 0) {
         return {true, 0};
     }
     beginHistory();
     // What is sent is what the file holds now, and what its version said.
-    if (!chosenFileAsRead()) {
+    const std::optional<UpdateFile> file = chosenFileAsRead();
+    if (!file) {
         return {true, 0};
     }
     // A damaged file, or one with program data the erase does not reach, is
-    // never started: the controller keeps the firmware it has.
-    if (const auto refusals = refusalsOf(planUpload(*file)); !refusals.empty()) {
+    // never started: the controller keeps the firmware it has. Its records,
+    // decoded once for the plan, are what the upload sends.
+    const UploadPlan plan = planUpload(*file);
+    if (const auto refusals = refusalsOf(plan); !refusals.empty()) {
         endLoad(HistoryOutcome::NotStarted, UploadCause::FileRefused,
                 refusalReason(refusals.front()), refusalText(refusals.front()));
         return {true, 0};
@@ -159,8 +172,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     }
     // The queue is filled from the chosen file here, so the erased
     // controller always receives that whole file.
-    fillQueue(*file);
-    packQueue(*file);
+    fillQueue(plan);
     m_upload_entry = m_update_list.GetItemData(m_update_list.GetCurSel());
     enableControls(false);
     showStatusLine(false);
@@ -173,21 +185,6 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
         abortUpload(UploadStatus::NotStarted);
     }
     return {true, 0};
-}
-
-// Where the controller tells what it takes, its program data goes out in
-// packets of whole write blocks: a third of the round trips. The progress bar
-// keeps the file's records and moves by those each packet holds.
-void ROviderevidIri::packQueue(const UpdateFile& file) {
-    m_packed_queue.clear();
-    const WriteGeometry geometry = writeGeometry(m_data_port->info());
-    m_packed = geometry.allowsPacking();
-    if (m_packed) {
-        std::vector<UploadStep> steps = packRecords(file.lines, geometry);
-        m_packed_queue.assign(std::make_move_iterator(steps.begin()),
-                              std::make_move_iterator(steps.end()));
-        m_hex_lines.clear();  // the packets stand for them
-    }
 }
 
 void ROviderevidIri::lineConsumed(int line_counter) {
@@ -223,9 +220,7 @@ void ROviderevidIri::uploadTick() {
     if (!m_data_port) {
         return;
     }
-    const auto outcome =
-        m_packed ? m_upload.uploadTick(*m_data_port, m_packed_queue, m_line_counter, *this)
-                 : m_upload.uploadTick(*m_data_port, m_hex_lines, m_line_counter, *this);
+    const auto outcome = m_upload.uploadTick(*m_data_port, m_hex_lines, m_line_counter, *this);
     if (outcome == UploadEngine::TickOutcome::Continue) {
         return;
     }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/port_list.h"
 #include "platform/url_opener.h"
 #include "settings/selection.h"
+#include "update/catalogue_entry.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/update_file.h"
@@ -79,12 +81,13 @@ public:
     // The port names the port list's items show, by the items' data
     // ("ttyUSB0 (FT232R USB UART)" shows ttyUSB0); "None" has no port.
     std::vector<std::string> m_port_items;
-    std::deque<std::string> m_hex_lines;
-    // The upload's packets, where the controller tells a packet size to
-    // pack by (m_packed); otherwise m_hex_lines goes record by record.
-    std::deque<UploadStep> m_packed_queue;
-    bool m_packed = false;
-    std::vector<UpdateFile> m_update_files;
+    // The upload queue: the steps Load makes of the chosen file's records,
+    // packets of whole write blocks where the controller tells a packet size
+    // to pack by, one a record line otherwise; the upload takes them from
+    // its front.
+    std::deque<UploadStep> m_hex_lines;
+    // The catalogue: what the list shows of each accepted file, not its text.
+    std::vector<CatalogueEntry> m_update_files;
     std::vector<FoundFile> m_update_sources;  // where each of m_update_files was read
     bool m_port_refresh_pending = false;
     TimerId m_refresh_timer = 0;
@@ -142,16 +145,18 @@ private:
     void finishUpload();
     void stopUploadTimer();
     void abortUpload(UploadStatus reason);
-    void fillQueue(const UpdateFile& file);
-    void packQueue(const UpdateFile& file);
-    const UpdateFile* selectedUpdateFile() const;
+    // The queue emptied and the progress bar made ready for a file of
+    // `lines` record lines; Load fills the queue (fillQueue).
+    void resetQueue(std::size_t lines);
+    void fillQueue(const UploadPlan& plan);
+    const CatalogueEntry* selectedUpdateFile() const;
     // The catalogue index of the chosen file, or -1 when none is chosen.
     std::intptr_t selectedEntry() const;
-    // Whether the chosen file on disk is still the one the window read. A
-    // file that changed is read again and shown, for a Load that sends it;
-    // the status line says why this Load did not start, and the history
-    // records it.
-    bool chosenFileAsRead();
+    // The chosen file as it is on disk now, when it is still the one the
+    // window read. A file that changed is read again and shown, for a Load
+    // that sends it; the status line says why this Load did not start, and
+    // the history records it.
+    std::optional<UpdateFile> chosenFileAsRead();
     void lineConsumed(int line_counter) override;
     void failureMet(const UploadFailure& failure) override;
     void reportConcluded(const UploadReport& report) override;

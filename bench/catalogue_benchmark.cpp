@@ -1,5 +1,5 @@
 // Start-up with many and large update files: the window reads every *.hex file
-// of its folder into the catalogue. A folder of 50 files, 10 MB of text in
+// of its folder for its catalogue. A folder of 50 files, 10 MB of text in
 // all, is scanned as the window scans it; the time it takes and the memory
 // the catalogue then holds are reported next to the text's size. It
 // measures; it asserts nothing.
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "update/catalogue_entry.h"
 #include "update/hex_record.h"
 #include "update/update_catalogue.h"
 
@@ -53,10 +54,10 @@ void BM_CatalogueScan(benchmark::State& state) {
     std::size_t held = 0;
     for (auto _ : state) {
         const std::size_t before = heapInUse();
-        std::vector<UpdateFile> catalogue;
+        std::vector<CatalogueEntry> catalogue;
         for (const FoundFile& found : FolderUpdateFiles(folder).find()) {
-            if (auto file = loadUpdateFile(found.path)) {
-                catalogue.push_back(std::move(*file));
+            if (auto entry = listUpdateFile(found.path)) {
+                catalogue.push_back(std::move(*entry));
             }
         }
         held = heapInUse() - before;

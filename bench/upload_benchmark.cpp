@@ -28,6 +28,7 @@
 #include "update/hex_record.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
+#include "update/upload_check.h"
 #include "update/upload_engine.h"
 
 namespace lumo {
@@ -201,11 +202,12 @@ void uploadBenchmark(benchmark::State& state, Path path) {
             return;
         }
     }
-    const std::vector<UploadStep> one_a_record = packRecords(records, WriteGeometry{});
+    const std::vector<HexRecord> decoded = planUpload(UpdateFile{"", records}).records;
+    const std::vector<UploadStep> one_a_record = packRecords(decoded, WriteGeometry{});
     const WriteGeometry told =
         writeGeometry(port ? port->info() : window->window.m_data_port->info());
     const std::vector<UploadStep> sent =
-        path == Path::RecordByRecord ? one_a_record : packRecords(records, told);
+        path == Path::RecordByRecord ? one_a_record : packRecords(decoded, told);
     const Traffic traffic = trafficOf(sent);
     const double record_wire_s =
         static_cast<double>(trafficOf(one_a_record).wire_bytes) / kLineBytesPerSecond;

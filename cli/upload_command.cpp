@@ -65,13 +65,14 @@ std::string keptSettingsStem(const Backup& saved, const std::string& port) {
     return "lumo-settings-" + saved.device_id + "-" + portInFileName(port) + "-" + stamp;
 }
 
-// The file as it goes out: program data in packets of whole write blocks,
-// as large as the controller said it takes; record by record, as the window
-// sends it, when asked so or when the controller said nothing to pack by.
-std::vector<UploadStep> stepsToSend(const std::vector<std::string>& lines, const SerialPort& port,
+// The file's records, as its plan decoded them, as they go out: program
+// data in packets of whole write blocks, as large as the controller said it
+// takes; record by record, as the window sends it to a controller that tells
+// no packet size, when asked so or when the controller said nothing to pack by.
+std::vector<UploadStep> stepsToSend(const std::vector<HexRecord>& records, const SerialPort& port,
                                     bool record_by_record, CliContext& c) {
     if (record_by_record) {
-        return packRecords(lines, WriteGeometry{});
+        return packRecords(records, WriteGeometry{});
     }
     const WriteGeometry geometry = writeGeometry(port.info());
     if (!geometry.allowsPacking()) {
@@ -80,7 +81,7 @@ std::vector<UploadStep> stepsToSend(const std::vector<std::string>& lines, const
                         << geometry.largest_packet << " bytes, write block " << geometry.block
                         << " bytes): the upload goes record by record";
     }
-    return packRecords(lines, geometry);
+    return packRecords(records, geometry);
 }
 
 enum class TicksEnd { Finished, Stopped, Interrupted };
@@ -248,9 +249,8 @@ private:
 
 // Saves the settings when asked, erases, uploads and keeps the settings;
 // answers the exit status.
-int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
-                   const UploadPlan& plan, const UploadFlags& flags, UploadRun& run,
-                   CliContext& c) {
+int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
+                   const UploadFlags& flags, UploadRun& run, CliContext& c) {
     UploadEngine engine(c.device.diagnostics);
     run.engine = &engine;
     std::optional<Backup> saved;
@@ -289,7 +289,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UpdateFile& file,
         case UploadEngine::EraseOutcome::Done:
             break;
     }
-    runUpload(port, plan, stepsToSend(file.lines, *port, flags.record_by_record, c), flags.json,
+    runUpload(port, plan, stepsToSend(plan.records, *port, flags.record_by_record, c), flags.json,
               engine, run, c);
     keepSettings(port.get(), saved, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
@@ -334,7 +334,7 @@ int checkAndUpload(const UpdateFile* file, const FileRejection& rejection, const
         return exit_code::kNoController;
     }
     takeController(run.history, *port);
-    return eraseAndUpload(port, *file, *plan, flags, run, c);
+    return eraseAndUpload(port, *plan, flags, run, c);
 }
 
 // The file checked once for every controller, before any is touched, then

@@ -84,7 +84,9 @@ int verify(const Args& given, CliContext& c) {
     if (!file) {
         return usageError(c, path + " is " + notAnUpdateFileText(rejection));
     }
-    if (const std::string refusal = uploadRefusal(*file); !refusal.empty()) {
+    // Decoded once: the records checked are those compared.
+    const UploadPlan plan = planUpload(*file);
+    if (const std::string refusal = uploadRefusal(plan); !refusal.empty()) {
         errorMessage(c) << path << ": " << refusal;
         return exit_code::kUsage;
     }
@@ -99,7 +101,7 @@ int verify(const Args& given, CliContext& c) {
     if (!port) {
         return exit_code::kNoController;
     }
-    const std::vector<UploadStep> steps = packRecords(file->lines, writeGeometry(port->info()));
+    const std::vector<UploadStep> steps = packRecords(plan.records, writeGeometry(port->info()));
     return tellCheck(args[0], path, *file, checkFirmware(*port, steps), *port, json, c);
 }
 

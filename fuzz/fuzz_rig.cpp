@@ -4,6 +4,8 @@
 #include <deque>
 
 #include "device/connect.h"
+#include "update/record_packing.h"
+#include "update/upload_check.h"
 #include "update/upload_engine.h"
 
 namespace lumo::fuzz {
@@ -29,10 +31,8 @@ std::unique_ptr<SerialPort> FuzzRig::openPort() {
     return std::make_unique<SerialPort>(PortId::deviceName("ttyFUZZ0"), context);
 }
 
-namespace {
-
-template <typename Queue>
-void upload(SerialPort& port, Queue queue, Diagnostics& diagnostics) {
+void uploadSteps(SerialPort& port, const std::vector<UploadStep>& steps, Diagnostics& diagnostics) {
+    std::deque<UploadStep> queue(steps.begin(), steps.end());
     UploadEngine engine(diagnostics);
     if (engine.erase(port) != UploadEngine::EraseOutcome::Done) {
         return;
@@ -48,14 +48,8 @@ void upload(SerialPort& port, Queue queue, Diagnostics& diagnostics) {
     engine.sendRestart(port);
 }
 
-}  // namespace
-
 void uploadFile(SerialPort& port, const UpdateFile& file, Diagnostics& diagnostics) {
-    upload(port, std::deque<std::string>(file.lines.begin(), file.lines.end()), diagnostics);
-}
-
-void uploadSteps(SerialPort& port, const std::vector<UploadStep>& steps, Diagnostics& diagnostics) {
-    upload(port, std::deque<UploadStep>(steps.begin(), steps.end()), diagnostics);
+    uploadSteps(port, packRecords(planUpload(file).records, WriteGeometry{}), diagnostics);
 }
 
 void visitController(FuzzRig& rig) {

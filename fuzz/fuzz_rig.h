@@ -32,8 +32,9 @@ struct FuzzRig {
     std::unique_ptr<SerialPort> openPort();
 };
 
-// Erases, sends every record line as the window does (or the steps made of
-// them, as lumo-cli does), then the final check and Restart.
+// Erases, sends the steps made of the file's records (record by record, as
+// the window does with a controller that tells no packet size, or steps
+// packed beforehand, as lumo-cli does), then the final check and Restart.
 void uploadFile(SerialPort& port, const UpdateFile& file, Diagnostics& diagnostics);
 void uploadSteps(SerialPort& port, const std::vector<UploadStep>& steps, Diagnostics& diagnostics);
 

@@ -15,13 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!lumo::splitRecordLines(text, lines)) {
         return 0;
     }
-    lumo::RecordCursor cursor;
-    for (const auto& line : lines) {
-        const lumo::HexRecord record = cursor.read(line);
+    const lumo::UploadPlan plan = lumo::planUpload(lumo::UpdateFile{"", lines});
+    for (const lumo::HexRecord& record : plan.records) {
         (void)record.data();
     }
-    lumo::planUpload(lumo::UpdateFile{"", lines});
-    lumo::packRecords(lines, {64, 256});
+    lumo::packRecords(plan.records, {64, 256});
     lumo::acceptUpdateLines(std::move(lines));
     return 0;
 }

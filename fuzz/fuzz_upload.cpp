@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_rig.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
+#include "update/upload_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> lines;
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rig.script->responder = lumo::test::answerFromModel(model, *rig.script, rig.clock);
         auto port = rig.openPort();
         if (packed) {
-            lumo::fuzz::uploadSteps(*port, lumo::packRecords(file->lines, {64, 256}),
+            lumo::fuzz::uploadSteps(*port,
+                                    lumo::packRecords(lumo::planUpload(*file).records, {64, 256}),
                                     rig.diagnostics);
         } else {
             lumo::fuzz::uploadFile(*port, *file, rig.diagnostics);

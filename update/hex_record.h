@@ -64,8 +64,9 @@ private:
     std::uint32_t m_upper = 0;
 };
 
-// Reads the lines of a file in order: each extended linear address record
-// places the data records that follow it. An extended segment address is
+// Reads the lines of a file in order, for its plan (planUpload), which keeps
+// the records for the upload: each extended linear address record places
+// the data records that follow it. An extended segment address is
 // read but moves nothing, as the upload does not apply it (a file that sets
 // one other than 0 is refused before it is sent).
 class RecordCursor {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "update/hex_record.h"
 #include "update/upload_check.h"
 
 namespace lumo {
@@ -82,14 +81,13 @@ WriteGeometry writeGeometry(const InfoReply& info) {
     return {info.writeBlock(), info.largestPacket()};
 }
 
-std::vector<UploadStep> packRecords(const std::vector<std::string>& lines,
+std::vector<UploadStep> packRecords(const std::vector<HexRecord>& records,
                                     const WriteGeometry& geometry) {
     std::vector<UploadStep> steps;
-    steps.reserve(lines.size());
+    steps.reserve(records.size());
     DataRun run(geometry.block, geometry.packetLimit(), steps);
-    RecordCursor cursor;
-    for (const std::string& line : lines) {
-        UploadStep step = stepOf(cursor.read(line));
+    for (const HexRecord& record : records) {
+        UploadStep step = stepOf(record);
         const bool program = step.kind == UploadStep::Kind::Packet && step.address >> 16 == 0;
         if (program && geometry.allowsPacking()) {
             run.add(step);

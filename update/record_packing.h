@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "device/frames.h"
+#include "update/hex_record.h"
 #include "update/upload_step.h"
 
 namespace lumo {
@@ -28,15 +28,16 @@ struct WriteGeometry {
 // The write block and the largest packet of the controller's ReadInfo reply.
 WriteGeometry writeGeometry(const InfoReply& info);
 
-// The upload's steps for the record lines, each line read once: every run
-// of contiguous program data (address bits 16-31 zero) becomes packets that
-// each end at the run's end or at a write block boundary, at most
-// packetLimit() bytes long; a run is also cut at 0x1000, where the
-// bootloader's area ends. Every other line is a step of its own, in its
-// place, and ends the run before it. A packet stands for the lines whose
-// last byte it carries, so that the steps' lines add up to the file's.
-// Record by record, one step a line, when the geometry allows no packing.
-std::vector<UploadStep> packRecords(const std::vector<std::string>& lines,
+// The upload's steps for a file's records as its plan decoded them
+// (UploadPlan::records): every run of contiguous program data (address bits
+// 16-31 zero) becomes packets that each end at the run's end or at a write
+// block boundary, at most packetLimit() bytes long; a run is also cut at
+// 0x1000, where the bootloader's area ends. Every other record is a step of
+// its own, in its place, and ends the run before it. A packet stands for the
+// lines whose last byte it carries, so that the steps' lines add up to the
+// file's. Record by record, one step a line, when the geometry allows no
+// packing (WriteGeometry{}: no packet size).
+std::vector<UploadStep> packRecords(const std::vector<HexRecord>& records,
                                     const WriteGeometry& geometry);
 
 }  // namespace lumo

@@ -1,15 +1,12 @@
 #include "update/sha256.h"
 
-#include <array>
-#include <cstdint>
+#include <algorithm>
 
 namespace lumo {
 namespace {
 
 using Word = std::uint32_t;
 using State = std::array<Word, 8>;
-
-constexpr std::size_t kBlockBytes = 64;
 
 // The first 32 bits of the fractional parts of the cube roots of the first
 // 64 primes.
@@ -22,11 +19,6 @@ constexpr std::array<Word, 64> kRounds = {
     0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-// The first 32 bits of the fractional parts of the square roots of the
-// first 8 primes.
-constexpr State kInitial = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 constexpr Word rotr(Word x, int n) {
     return (x >> n) | (x << (32 - n));
@@ -61,37 +53,57 @@ void compress(State& state, const unsigned char* block) {
 
 }  // namespace
 
-std::string sha256Hex(std::string_view bytes) {
-    State state = kInitial;
+void Sha256::add(std::string_view bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t whole = bytes.size() / kBlockBytes * kBlockBytes;
-    for (std::size_t at = 0; at < whole; at += kBlockBytes) {
-        compress(state, data + at);
+    std::size_t size = bytes.size();
+    m_length += size;
+    if (m_pending > 0) {
+        const std::size_t taken = std::min(size, kBlockBytes - m_pending);
+        std::copy(data, data + taken, m_block.begin() + static_cast<long>(m_pending));
+        m_pending += taken;
+        data += taken;
+        size -= taken;
+        if (m_pending < kBlockBytes) {
+            return;
+        }
+        compress(m_state, m_block.data());
+        m_pending = 0;
     }
+    for (; size >= kBlockBytes; data += kBlockBytes, size -= kBlockBytes) {
+        compress(m_state, data);
+    }
+    std::copy(data, data + size, m_block.begin());
+    m_pending = size;
+}
+
+std::string Sha256::hex() {
     // The rest, a one bit, zeros, and the length in bits as 64 big-endian
     // bits: one block, or two when the rest leaves no room for the length.
     std::array<unsigned char, 2 * kBlockBytes> tail{};
-    const std::size_t rest = bytes.size() - whole;
-    for (std::size_t i = 0; i < rest; ++i) {
-        tail[i] = data[whole + i];
-    }
-    tail[rest] = 0x80;
-    const std::size_t tail_size = rest + 1 + 8 <= kBlockBytes ? kBlockBytes : 2 * kBlockBytes;
-    const std::uint64_t bits = std::uint64_t{bytes.size()} * 8;
+    std::copy(m_block.begin(), m_block.begin() + static_cast<long>(m_pending), tail.begin());
+    tail[m_pending] = 0x80;
+    const std::size_t tail_size = m_pending + 1 + 8 <= kBlockBytes ? kBlockBytes : 2 * kBlockBytes;
+    const std::uint64_t bits = m_length * 8;
     for (std::size_t i = 0; i < 8; ++i) {
         tail[tail_size - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
     }
     for (std::size_t at = 0; at < tail_size; at += kBlockBytes) {
-        compress(state, tail.data() + at);
+        compress(m_state, tail.data() + at);
     }
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
-    for (const Word word : state) {
+    for (const Word word : m_state) {
         for (int shift = 28; shift >= 0; shift -= 4) {
             hex += kDigits[(word >> shift) & 0xF];
         }
     }
     return hex;
+}
+
+std::string sha256Hex(std::string_view bytes) {
+    Sha256 digest;
+    digest.add(bytes);
+    return digest.hex();
 }
 
 }  // namespace lumo

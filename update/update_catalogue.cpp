@@ -167,7 +167,6 @@ std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines, File
     };
     UpdateFile file;
     file.lines = std::move(lines);
-    file.lines.shrink_to_fit();  // the catalogue holds every file for as long as the tool runs
     if (file.lines.size() < 2 || file.lines.back() != kEndOfFileRecord) {
         return reject(FileRejection::Kind::NoEndRecord, file.lines.size(),
                       file.lines.empty() ? std::string() : file.lines.back());

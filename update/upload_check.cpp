@@ -163,12 +163,13 @@ void AddressTally::add(std::uint32_t from, std::uint32_t to) {
 UploadPlan planUpload(const UpdateFile& file) {
     UploadPlan plan;
     plan.lines = file.lines.size();
+    plan.records.reserve(file.lines.size());
     RecordCursor cursor;
     WrittenBytes written;
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         const std::size_t number = i + 1;
         plan.data_bytes.push_back(0);
-        const HexRecord record = cursor.read(file.lines[i]);
+        const HexRecord& record = plan.records.emplace_back(cursor.read(file.lines[i]));
         if (!record.intact()) {
             plan.line_problems.push_back({number, LineProblem::Kind::BadChecksum});
         }

@@ -11,6 +11,7 @@
 
 #include "device/command_data.h"
 #include "settings/settings_block.h"
+#include "update/hex_record.h"
 #include "update/update_file.h"
 
 namespace lumo {
@@ -94,6 +95,10 @@ struct UploadPlan {
     WrittenTwice written_twice;    // program or EEPROM bytes given more than once
     std::vector<LineProblem> line_problems;  // in line order
     std::vector<std::size_t> data_bytes;     // data bytes each line sends, for progress
+    // Every line decoded, once, in file order, its data placed by the
+    // extended linear addresses before it: what the upload's steps are made
+    // of (packRecords), so that nothing is decoded twice on its way out.
+    std::vector<HexRecord> records;
 };
 
 UploadPlan planUpload(const UpdateFile& file);

@@ -5,7 +5,6 @@
 
 #include "device/bootloader.h"
 #include "device/line_recovery.h"
-#include "update/hex_record.h"
 #include "update/upload_check.h"
 
 namespace lumo {
@@ -49,7 +48,6 @@ UploadEngine::EraseOutcome UploadEngine::erase(SerialPort& port, const SerialPor
 }
 
 void UploadEngine::start() {
-    m_cursor.reset();
     m_checksum_frame = checksumStart();
     m_packet = FlashPacket{};
     m_failure = {};
@@ -207,37 +205,19 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
     return true;
 }
 
-namespace {
-
-// The next entry of a queue as a step: a line read through the cursor, or a
-// step made beforehand.
-UploadStep takeStep(std::deque<std::string>& lines, RecordCursor& cursor) {
-    UploadStep step = stepOf(cursor.read(lines.front()));
-    lines.pop_front();
-    return step;
-}
-
-UploadStep takeStep(std::deque<UploadStep>& steps, RecordCursor&) {
-    UploadStep step = std::move(steps.front());
-    steps.pop_front();
-    return step;
-}
-
-}  // namespace
-
-template <typename Queue>
-UploadEngine::TickOutcome UploadEngine::tick(SerialPort& port, Queue& queue, int& line_counter,
-                                             UploadObserver& observer) {
+UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<UploadStep>& steps,
+                                                   int& line_counter, UploadObserver& observer) {
     bool sent = false;
     bool error = false;
-    while (!queue.empty()) {
+    while (!steps.empty()) {
         if (sent) {
             if (!error) {
                 return TickOutcome::Continue;
             }
             break;
         }
-        const UploadStep step = takeStep(queue, m_cursor);
+        const UploadStep step = std::move(steps.front());
+        steps.pop_front();
         line_counter += step.lines;
         observer.lineConsumed(line_counter);
         if (step.kind == UploadStep::Kind::Packet) {
@@ -260,21 +240,11 @@ UploadEngine::TickOutcome UploadEngine::tick(SerialPort& port, Queue& queue, int
             unexpectedData(line_counter, observer);
         }
     }
-    if (!queue.empty()) {
+    if (!steps.empty()) {
         concludeReport(observer);  // an error stop: what was found so far
         return TickOutcome::ErrorStop;
     }
     return TickOutcome::QueueEmpty;
-}
-
-UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<std::string>& lines,
-                                                   int& line_counter, UploadObserver& observer) {
-    return tick(port, lines, line_counter, observer);
-}
-
-UploadEngine::TickOutcome UploadEngine::uploadTick(SerialPort& port, std::deque<UploadStep>& steps,
-                                                   int& line_counter, UploadObserver& observer) {
-    return tick(port, steps, line_counter, observer);
 }
 
 void UploadEngine::askChecksum(SerialPort& port, UploadWrite& write) {

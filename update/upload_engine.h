@@ -1,9 +1,9 @@
-// The upload engine: sends the record lines of an update file to the
-// controller's bootloader, one data packet at a time, and checks the last
-// program block's checksum at the end. The window drives it from its 10 ms
-// timer; it keeps the packet and the Checksum frame between ticks. What it
-// meets it reports as values, which the window and lumo-cli each put into
-// words of their own.
+// The upload engine: sends the steps made of an update file's records
+// (record_packing.h) to the controller's bootloader, one data packet at a
+// time, and checks the last program block's checksum at the end. The window
+// drives it from its 10 ms timer; it keeps the packet and the Checksum frame
+// between ticks. What it meets it reports as values, which the window and
+// lumo-cli each put into words of their own.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,6 @@
 #include "device/frames.h"
 #include "device/serial_port.h"
 #include "platform/diagnostics.h"
-#include "update/hex_record.h"
 #include "update/upload_report.h"
 #include "update/upload_step.h"
 #include "update/write_ledger.h"
@@ -90,12 +89,9 @@ public:
     // zeroed packet, no failure.
     void start();
 
-    // One step: consumes lines from the front of the queue, each read once,
-    // until a packet has been sent or the queue is empty.
-    TickOutcome uploadTick(SerialPort& port, std::deque<std::string>& lines, int& line_counter,
-                           UploadObserver& observer);
-    // The same for steps made beforehand (packRecords): each counts the
-    // lines it stands for.
+    // One step: takes steps from the front of the queue (packRecords: packed,
+    // or one a record line), each counting the lines it stands for, until a
+    // packet has been sent or the queue is empty.
     TickOutcome uploadTick(SerialPort& port, std::deque<UploadStep>& steps, int& line_counter,
                            UploadObserver& observer);
 
@@ -141,9 +137,6 @@ public:
     static CommandData checksumStart();
 
 private:
-    // One tick over either kind of queue.
-    template <typename Queue>
-    TickOutcome tick(SerialPort& port, Queue& queue, int& line_counter, UploadObserver& observer);
     void fail(const UploadFailure& failure, UploadObserver& observer);
     void unexpectedData(int line_counter, UploadObserver& observer);
     bool sendPacket(SerialPort& port, UploadObserver& observer);
@@ -166,7 +159,6 @@ private:
     std::uint16_t expectedSum(std::uint16_t count, std::uint16_t address) const;
 
     Diagnostics& m_diagnostics;
-    RecordCursor m_cursor;  // reads the queue's lines, record by record
     FlashPacket m_packet{};
     CommandData m_checksum_frame = checksumStart();
     UploadFailure m_failure;

@@ -12,6 +12,7 @@
 #include "os/posix/posix_serial_line.h"
 #include "support/line_bytes.h"
 #include "support/pseudo_terminal.h"
+#include "support/upload_queue.h"
 #include "update/upload_engine.h"
 
 namespace lumo::test {
@@ -118,9 +119,9 @@ bool eraseConfirmed(ToolRun& run) {
 struct OnePacketUpload {
     explicit OnePacketUpload(ToolRun& run) : engine(run.context.diagnostics) {
         engine.start();
-        std::deque<std::string> lines{kFlashRecord};
+        std::deque<UploadStep> queue = recordByRecord({kFlashRecord});
         int counter = 0;
-        engine.uploadTick(*run.serial, lines, counter, observer);
+        engine.uploadTick(*run.serial, queue, counter, observer);
     }
 
     NullObserver observer;

@@ -6,6 +6,7 @@
 
 #include "app/resources.h"
 #include "support/temp_folder.h"
+#include "support/upload_queue.h"
 #include "support/window_fixture.h"
 
 namespace lumo::test {
@@ -96,7 +97,8 @@ TEST_F(DialogSeam, TheCloseRefusalShowsInTheProgressBarsPlaceForAMoment) {
     EXPECT_FALSE(rig.dialog.isVisible(kProgress));
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Wait until finished uploading");
 
-    rig.window.m_hex_lines.assign(1000, ":00100000F0");  // a long queue of empty records
+    // A long queue of empty records.
+    rig.window.m_hex_lines = recordByRecord(std::vector<std::string>(1000, ":00100000F0"));
     rig.dialog.runFor(kCloseNoticeMs - 10);
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     rig.dialog.runFor(10);

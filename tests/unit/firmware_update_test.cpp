@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "support/upload_queue.h"
 #include "support/window_fixture.h"
 #include "update/hex_record.h"
 
@@ -31,15 +32,11 @@ TEST_F(FirmwareUpdate, ListSortsByNameAndItemDataLeadsToTheEntry) {
     EXPECT_EQ(rig.dialog.listItemData(kUpdateList, 1), 0);
     EXPECT_EQ(rig.dialog.text(kUpdateList), "a.hex");
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Update file Software version: 09");
-    EXPECT_EQ(rig.window.m_hex_lines.size(), 4u);
-    EXPECT_EQ(rig.window.m_hex_lines.front(), ":020000040000FA");
     EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 4);
     EXPECT_TRUE(rig.window.m_files_available);
 
     rig.dialog.choose(kUpdateList, 1);
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Update file Software version: 07");
-    EXPECT_EQ(rig.window.m_hex_lines,
-              (std::deque<std::string>{":0410000001020304E2", ":0100000007F8"}));
     EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 2);
     EXPECT_EQ(rig.window.m_line_counter, 0);
 }
@@ -165,7 +162,8 @@ TEST_F(FirmwareUpdate, AnEraseNotConfirmedSaysTheControllerMayBeErasedAndLoadRep
     WindowRig rig({}, files());
     rig.connect();
     rig.dialog.choose(kUpdateList, 1);
-    rig.window.m_hex_lines.pop_front();
+    // b.hex's last line left, as an upload that stopped on an error leaves it.
+    rig.window.m_hex_lines = recordByRecord({":0100000007F8"});
     rig.model.faults().silent = true;
     rig.dialog.click(kLoad);
     // The command went out: the controller may be erased, and the window says

@@ -13,6 +13,7 @@
 #include "support/hex_reference.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
+#include "update/upload_check.h"
 #include "update/upload_engine.h"
 #include "words/upload_words.h"
 
@@ -53,7 +54,7 @@ Upload uploadOverLossyLine(const std::string& path, bool packed,
         geometry.largest_packet = 256;
         geometry.block = 64;
     }
-    const std::vector<UploadStep> steps = packRecords(file->lines, geometry);
+    const std::vector<UploadStep> steps = packRecords(planUpload(*file).records, geometry);
     std::deque<UploadStep> queue(steps.begin(), steps.end());
     UploadEngine engine(rig.diagnostics);
     SilentObserver observer;
@@ -79,7 +80,7 @@ unsigned programPackets(const std::string& path, bool packed) {
         geometry.largest_packet = 256;
         geometry.block = 64;
     }
-    const auto steps = packRecords(loadUpdateFile(path)->lines, geometry);
+    const auto steps = packRecords(planUpload(*loadUpdateFile(path)).records, geometry);
     return static_cast<unsigned>(std::count_if(steps.begin(), steps.end(), [](const UploadStep& s) {
         return s.kind == UploadStep::Kind::Packet && s.address >= 0x1000 && s.address < 0x10000;
     }));

@@ -8,6 +8,7 @@
 #include "device/connect.h"
 #include "fakes/model_line.h"
 #include "support/device_fixture.h"
+#include "support/upload_queue.h"
 #include "update/hex_record.h"
 #include "update/record_packing.h"
 #include "update/upload_engine.h"
@@ -76,12 +77,12 @@ TEST(RecordPacking, PacketsEndAtTheRunOrAtWholeBlocks) {
          {{0x1000, 32}, {-1, 0}, {0x01001020, 16}, {0x01001030, 16}}},
     };
     for (const auto& [lines, expected] : cases) {
-        const std::vector<UploadStep> steps = packRecords(lines, kGeometry);
+        const std::vector<UploadStep> steps = packRecords(decodedRecords(lines), kGeometry);
         EXPECT_EQ(shape(steps), expected) << lines.front();
         EXPECT_EQ(linesOf(steps), static_cast<int>(lines.size())) << "the progress counts lines";
     }
     // A record cut between two packets counts with the one that ends it.
-    const std::vector<UploadStep> cut = packRecords(records(0x1030, 16), kGeometry);
+    const std::vector<UploadStep> cut = packRecords(decodedRecords(records(0x1030, 16)), kGeometry);
     ASSERT_EQ(cut.size(), 2u);
     EXPECT_EQ(cut[0].lines, 9);  // 0x1030-0x10BF: nine whole records
     EXPECT_EQ(cut[1].lines, 7);
@@ -95,12 +96,12 @@ TEST(RecordPacking, TheBytesStayTheFiles) {
         const HexRecord record(line, 0);
         before.insert(before.end(), record.data().begin(), record.data().end());
     }
-    for (const UploadStep& step : packRecords(lines, kGeometry)) {
+    for (const UploadStep& step : packRecords(decodedRecords(lines), kGeometry)) {
         after.insert(after.end(), step.data.begin(), step.data.end());
     }
     EXPECT_EQ(after, before);
     // A controller that tells nothing: one step a record.
-    const auto one_each = packRecords(lines, {64, 0});
+    const auto one_each = packRecords(decodedRecords(lines), {64, 0});
     ASSERT_EQ(one_each.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(one_each[i], stepOf(HexRecord(lines[i], 0)));
@@ -204,7 +205,7 @@ TEST(RecordPacking, PackedUploadsKeepToWhatTheSimulatedControllerTells) {
         port->keepProbe(std::move(probe));
 
         const WriteGeometry geometry = writeGeometry(port->info());
-        const auto steps = packRecords(file, geometry);
+        const auto steps = packRecords(decodedRecords(file), geometry);
         UploadEngine engine(device.diagnostics);
         QuietObserver observer;
         ASSERT_EQ(engine.erase(*port), UploadEngine::EraseOutcome::Done);

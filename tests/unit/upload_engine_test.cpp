@@ -6,6 +6,7 @@
 
 #include "device/line_recovery.h"
 #include "sim/controller_model.h"
+#include "support/upload_queue.h"
 #include "support/window_fixture.h"
 #include "update/upload_check.h"
 #include "update/upload_engine.h"
@@ -45,11 +46,11 @@ protected:
 
     // Runs ticks until the engine stops or the queue empties; answers the
     // last outcome and counts the ticks.
-    Outcome run(std::vector<std::string> file) {
-        lines.assign(file.begin(), file.end());
+    Outcome run(const std::vector<std::string>& file) {
+        steps = recordByRecord(file);
         Outcome outcome = Outcome::Continue;
         while (outcome == Outcome::Continue && ticks < 10000) {
-            outcome = engine.uploadTick(*port, lines, line_counter, observer);
+            outcome = engine.uploadTick(*port, steps, line_counter, observer);
             ++ticks;
         }
         return outcome;
@@ -62,7 +63,7 @@ protected:
     std::unique_ptr<SerialPort> port;
     UploadEngine engine{device.diagnostics};
     RecordingObserver observer{device.diagnostics};
-    std::deque<std::string> lines;
+    std::deque<UploadStep> steps;  // one a line
     int line_counter = 0;
     int ticks = 0;
 };
@@ -154,7 +155,7 @@ TEST_F(UploadEngineTest, UnexpectedRecordsAreReportedAndOneMorePacketEndsTheTick
     const auto outcome =
         run({":0110000001EE", ":0400000500001000E7", ":0110010002EC", ":0110020003EA"});
     EXPECT_EQ(outcome, Outcome::ErrorStop);
-    EXPECT_EQ(lines.size(), 1u) << "exactly one packet after the bad record";
+    EXPECT_EQ(steps.size(), 1u) << "exactly one packet after the bad record";
     EXPECT_EQ(observer.failures,
               std::vector<UploadFailure>{failureOf(UploadSeverity::UnexpectedData, 2)});
     EXPECT_EQ(device.diagnostics.debug_lines,
@@ -193,7 +194,7 @@ TEST_F(UploadEngineTest, FailedWriteEndsTheTickWithTheSendError) {
     send_failed.port_name = "ttyTEST0";
     EXPECT_EQ(send_failed.line_failure.call, LineCall::Write);
     EXPECT_EQ(observer.failures, std::vector<UploadFailure>{send_failed});
-    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(steps.size(), 1u);
 }
 
 const std::vector<std::string> kFourPackets{":0110000001EE", ":0110010002EC", ":0110020003EA",
@@ -254,7 +255,7 @@ TEST_F(UploadEngineTest, AMissingReplyBringsTheControllerBackWithReadInfoOrStops
         auto line = rig.openPort();
         UploadEngine upload(rig.diagnostics);
         upload.start();
-        std::deque<std::string> queue(kFourPackets.begin(), kFourPackets.end());
+        std::deque<UploadStep> queue = recordByRecord(kFourPackets);
         int counter = 0;
         Outcome outcome = Outcome::Continue;
         while ((outcome = upload.uploadTick(*line, queue, counter, observer)) ==
@@ -557,7 +558,7 @@ TEST_F(UploadEngineTest, TheMostSeriousFailureIsKept) {
     EXPECT_EQ(observer.failures,
               (std::vector<UploadFailure>{failureOf(UploadSeverity::UnexpectedData, 1)}));
     EXPECT_EQ(engine.report().mismatched.count, 1u);
-    lines.clear();
+    steps.clear();
     engine.start();
     run({":0110000001EE", ":0200000400F00A", ":0100100009E6"});
     engine.finalCheck(*port, observer);
@@ -577,7 +578,7 @@ TEST_F(UploadEngineTest, GarbageShortOrOversizedRepliesAreNeverTakenForAcknowled
         auto line = rig.openPort();
         UploadEngine upload(rig.diagnostics);
         upload.start();
-        std::deque<std::string> queue(kFourPackets.begin(), kFourPackets.end());
+        std::deque<UploadStep> queue = recordByRecord(kFourPackets);
         int counter = 0;
         while (upload.uploadTick(*line, queue, counter, observer) == Outcome::Continue) {
         }
@@ -587,7 +588,7 @@ TEST_F(UploadEngineTest, GarbageShortOrOversizedRepliesAreNeverTakenForAcknowled
     }
 }
 
-TEST_F(UploadEngineTest, StartResetsTheAddressAndTheChecksumFrame) {
+TEST_F(UploadEngineTest, EachUploadStartsInProgramMemoryWithTheChecksumFrameReset) {
     run({":0200000400F00A", ":0100000007F8"});
     engine.start();
     EXPECT_FALSE(engine.failure().failed());

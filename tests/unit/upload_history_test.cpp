@@ -31,6 +31,21 @@ TEST(Sha256, GivesTheStandardDigests) {
     }
 }
 
+TEST(Sha256, BytesAddedInPiecesGiveTheDigestOfTheirWhole) {
+    std::string whole;
+    for (int i = 0; i < 1000; ++i) {
+        whole += static_cast<char>(i * 7);
+    }
+    // Pieces within a block, across blocks' ends, of a block, of several.
+    for (const std::size_t piece : {1u, 7u, 63u, 64u, 65u, 200u}) {
+        Sha256 digest;
+        for (std::size_t at = 0; at < whole.size(); at += piece) {
+            digest.add(std::string_view(whole).substr(at, piece));
+        }
+        EXPECT_EQ(digest.hex(), sha256Hex(whole)) << piece << "-byte pieces";
+    }
+}
+
 HistoryEntry finishedUpload() {
     HistoryEntry entry;
     entry.time = "2024-05-02T08:30:00Z";
