@@ -25,6 +25,7 @@
 #include "os/posix/stream_diagnostics.h"
 #include "sim/pty_server.h"
 #include "support/line_window.h"
+#include "support/window_peer.h"
 #include "update/hex_record.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
@@ -146,7 +147,7 @@ Timing windowUploadOnce(test::LineWindow& w, sim::SimulatedController& controlle
     w.dialog.click(main_ids::kLoad);
     const auto first_tick = Steady::now();
     auto next_tick = first_tick;
-    while (w.window.m_upload_timer != 0) {
+    while (w.uploading()) {
         std::this_thread::sleep_until(next_tick);
         next_tick = std::max(next_tick + kTick, Steady::now());
         w.dialog.runFor(UploadEngine::kTickPeriodMs);
@@ -203,7 +204,7 @@ void uploadBenchmark(benchmark::State& state, Path path) {
     }
     const std::vector<UploadStep> one_a_record = packRecords(records, WriteGeometry{});
     const WriteGeometry told =
-        writeGeometry(port ? port->info() : window->window.m_data_port->info());
+        writeGeometry(port ? port->info() : WindowPeer::connectedPort(window->window)->info());
     const std::vector<UploadStep> sent =
         path == Path::RecordByRecord ? one_a_record : packRecords(records, told);
     const Traffic traffic = trafficOf(sent);

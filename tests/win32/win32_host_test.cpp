@@ -148,7 +148,7 @@ TEST_F(Win32Host, ClicksKeysAndChoicesReachTheLogicAndTheController) {
     EXPECT_TRUE(dialog.isChecked(1007));
     EXPECT_FALSE(dialog.isChecked(1006));
     click(1024);  // remote close: 3 clicks
-    EXPECT_EQ(rig.controllerSettings()[3], window.m_settings_frame.block.remote);
+    EXPECT_EQ(rig.controllerSettings()[3], shownRemote(dialog));
     EXPECT_TRUE(dialog.isChecked(1024));
 
     // Typing in the speed edit, then the arrow keys its up-down control takes.
