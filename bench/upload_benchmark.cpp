@@ -25,8 +25,8 @@
 #include "os/posix/stream_diagnostics.h"
 #include "sim/pty_server.h"
 #include "support/line_window.h"
+#include "support/program_text.h"
 #include "support/window_peer.h"
-#include "update/hex_record.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_engine.h"
@@ -54,7 +54,8 @@ std::vector<std::string> program(std::size_t record_size) {
         for (std::size_t i = 0; i < record_size; ++i) {
             data[i] = static_cast<std::uint8_t>((offset + i) * 7);
         }
-        lines.push_back(dataRecordLine(static_cast<std::uint16_t>(kProgramStart + offset), data));
+        lines.push_back(
+            test::dataRecordLine(static_cast<std::uint16_t>(kProgramStart + offset), data));
     }
     lines.emplace_back(":0200000400F00A");
     lines.emplace_back(":0C0010000502032119112200000000333A");
