@@ -67,6 +67,10 @@ public:
     void scanUpdateFiles();
     void OnSelchangeUpdateFile();
 
+private:
+    // The tests' one way to what no control shows.
+    friend class WindowPeer;
+
     // Members, in declaration order.
     std::unique_ptr<SerialPort> m_data_port;
     bool m_speed_in_mph = true;
@@ -95,7 +99,6 @@ public:
     // Id of the timer that ends the close refusal's notice, 0 while none runs.
     TimerId m_notice_timer = 0;
 
-private:
     using Handler = MessageResult (ROviderevidIri::*)(const Message&);
     struct MessageMapEntry {
         MessageKind kind;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/serial_line.h"
 #include "update/upload_check.h"
@@ -102,22 +101,5 @@ ShownText withHistoryNote(ShownText text, const std::string& error);
 // A text whose whole form ends with how the port's line failed ("ttyUSB0:
 // write failed: Input/output error"); the shown form stays as it is.
 ShownText withLineFailure(ShownText text, const std::string& line_failure);
-
-// One text the window can show in a control. A list item whose closed
-// list shows less than the item has its whole text beside: the opened list
-// shows it.
-struct WindowText {
-    int control;
-    std::string text;
-    std::string whole = {};
-
-    const std::string& full() const { return whole.empty() ? text : whole; }
-};
-
-// Every text the window's logic can put into the connection status, the
-// status line and the two lists, dynamic ones with their longest realistic
-// values: what the window must show whole. The hosts' tests measure each
-// against its control; the program itself does not call it.
-std::vector<WindowText> everyWindowText();
 
 }  // namespace lumo

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/program_text.h"
 #include "update/catalogue_entry.h"
-#include "update/hex_record.h"
 #include "update/update_catalogue.h"
 
 namespace lumo {
@@ -34,7 +34,8 @@ fs::path makeFolder(std::size_t& text_bytes) {
         for (std::uint32_t offset = 0; written < kFolderBytes / kFiles; offset += 16) {
             const std::vector<std::uint8_t> data(16, static_cast<std::uint8_t>(offset));
             const std::string line =
-                dataRecordLine(static_cast<std::uint16_t>(0x1000 + offset % 0x7000), data) + "\n";
+                test::dataRecordLine(static_cast<std::uint16_t>(0x1000 + offset % 0x7000), data) +
+                "\n";
             out << line;
             written += line.size();
         }

@@ -20,7 +20,7 @@
 #include "bench/quick_option.h"
 #include "sim/pty_server.h"
 #include "support/child_process.h"
-#include "update/hex_record.h"
+#include "support/program_text.h"
 
 namespace lumo {
 namespace {
@@ -37,7 +37,7 @@ std::string wholeProgramFile() {
     std::ofstream out(path);
     for (std::uint32_t offset = 0; offset < 28 * 1024; offset += 16) {
         const std::vector<std::uint8_t> data(16, static_cast<std::uint8_t>(offset / 16));
-        out << dataRecordLine(static_cast<std::uint16_t>(0x1000 + offset), data) << '\n';
+        out << test::dataRecordLine(static_cast<std::uint16_t>(0x1000 + offset), data) << '\n';
     }
     out << ":0200000400F00A\n:0100100006E9\n:00000001FF\n";
     return path.string();

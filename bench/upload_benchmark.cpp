@@ -25,7 +25,8 @@
 #include "os/posix/stream_diagnostics.h"
 #include "sim/pty_server.h"
 #include "support/line_window.h"
-#include "update/hex_record.h"
+#include "support/program_text.h"
+#include "support/window_peer.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
@@ -54,7 +55,8 @@ std::vector<std::string> program(std::size_t record_size) {
         for (std::size_t i = 0; i < record_size; ++i) {
             data[i] = static_cast<std::uint8_t>((offset + i) * 7);
         }
-        lines.push_back(dataRecordLine(static_cast<std::uint16_t>(kProgramStart + offset), data));
+        lines.push_back(
+            test::dataRecordLine(static_cast<std::uint16_t>(kProgramStart + offset), data));
     }
     lines.emplace_back(":0200000400F00A");
     lines.emplace_back(":0C0010000502032119112200000000333A");
@@ -147,7 +149,7 @@ Timing windowUploadOnce(test::LineWindow& w, sim::SimulatedController& controlle
     w.dialog.click(main_ids::kLoad);
     const auto first_tick = Steady::now();
     auto next_tick = first_tick;
-    while (w.window.m_upload_timer != 0) {
+    while (w.uploading()) {
         std::this_thread::sleep_until(next_tick);
         next_tick = std::max(next_tick + kTick, Steady::now());
         w.dialog.runFor(UploadEngine::kTickPeriodMs);
@@ -205,7 +207,7 @@ void uploadBenchmark(benchmark::State& state, Path path) {
     const std::vector<HexRecord> decoded = planUpload(UpdateFile{"", records}).records;
     const std::vector<UploadStep> one_a_record = packRecords(decoded, WriteGeometry{});
     const WriteGeometry told =
-        writeGeometry(port ? port->info() : window->window.m_data_port->info());
+        writeGeometry(port ? port->info() : WindowPeer::connectedPort(window->window)->info());
     const std::vector<UploadStep> sent =
         path == Path::RecordByRecord ? one_a_record : packRecords(decoded, told);
     const Traffic traffic = trafficOf(sent);

@@ -74,23 +74,4 @@ HexRecord RecordCursor::read(std::string_view line) {
     return record;
 }
 
-std::string dataRecordLine(std::uint16_t address, const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes = {
-        static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
-        static_cast<std::uint8_t>(address & 0xFF), record_type::kData};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    unsigned sum = 0;
-    for (const std::uint8_t byte : bytes) {
-        sum += byte;
-    }
-    bytes.push_back(static_cast<std::uint8_t>(0x100 - sum % 0x100));
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string line = ":";
-    for (const std::uint8_t byte : bytes) {
-        line += kDigits[byte >> 4];
-        line += kDigits[byte & 0x0F];
-    }
-    return line;
-}
-
 }  // namespace lumo

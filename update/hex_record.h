@@ -79,7 +79,4 @@ private:
     std::uint32_t m_upper = 0;
 };
 
-// The record line of a data record: ':' and upper-case hex with its checksum.
-std::string dataRecordLine(std::uint16_t address, const std::vector<std::uint8_t>& data);
-
 }  // namespace lumo

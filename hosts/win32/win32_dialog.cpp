@@ -297,17 +297,6 @@ void Win32Dialog::setToolTip(int id, std::string_view text) {
     SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-std::string Win32Dialog::toolTip(int id) const {
-    if (m_tooltip == nullptr) {
-        return {};
-    }
-    wchar_t text[1024] = {};
-    TOOLINFOW tool = toolFor(id);
-    tool.lpszText = text;
-    SendMessageW(m_tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
-    return fromWide(text);
-}
-
 int Win32Dialog::focusedControl() const {
     HWND focus = GetFocus();
     if (m_parked_focus != 0 && (focus == nullptr || focus == m_hwnd)) {

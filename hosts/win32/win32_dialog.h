@@ -44,9 +44,6 @@ public:
     void setVisible(int id, bool visible) override;
     bool isVisible(int id) const override;
     void setToolTip(int id, std::string_view text) override;
-    // The tooltip text of a control, as its tooltip control holds it (for
-    // tests).
-    std::string toolTip(int id) const;
     int focusedControl() const override;
     void setChecked(int id, bool checked) override;
     bool isChecked(int id) const override;

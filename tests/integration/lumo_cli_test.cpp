@@ -10,8 +10,8 @@
 #include "sim/pty_server.h"
 #include "support/cli_fixture.h"
 #include "support/hex_reference.h"
+#include "support/program_text.h"
 #include "support/temp_folder.h"
-#include "update/hex_record.h"
 
 namespace lumo::test {
 namespace {
@@ -222,12 +222,8 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
 
 TEST_F(LumoCli, PackedUploadsWriteTheSameInFewerPackets) {
     // 48 contiguous 16-byte records at 0x1000 and the settings block.
-    std::string text;
-    for (int r = 0; r < 48; ++r) {
-        std::vector<std::uint8_t> data(16, static_cast<std::uint8_t>(r));
-        text += dataRecordLine(static_cast<std::uint16_t>(0x1000 + r * 16), data) + "\n";
-    }
-    text += ":0200000400F00A\n:0C0010000502032119112200000000333A\n:00000001FF\n";
+    const std::string text =
+        programText(48) + ":0200000400F00A\n:0C0010000502032119112200000000333A\n:00000001FF\n";
     TempFolder folder;
     const std::string file = folder.write("packed.hex", text).string();
     const auto record_by_record_note = [](int largest_packet) {

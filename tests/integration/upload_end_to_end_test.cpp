@@ -36,7 +36,7 @@ protected:
 
     void upload() {
         line_window->load();
-        ASSERT_EQ(window->m_upload_timer, 0u);
+        ASSERT_FALSE(line_window->uploading()) << "the upload has ended";
     }
 
     std::unique_ptr<sim::SimulatedController> controller;
@@ -120,14 +120,14 @@ TEST_F(UploadEndToEnd, AnEraseLongerThanTheWaitSaysTheControllerMayBeErased) {
     EXPECT_EQ(dialog->message_boxes, std::vector<std::string>{unconfirmed});
     EXPECT_EQ(dialog->toolTip(kStatusLine), unconfirmed);
     EXPECT_EQ(controller->withModel([](auto& m) { return m.erases(); }), 1u);
-    EXPECT_EQ(window->m_upload_timer, 0u);
+    EXPECT_FALSE(line_window->uploading());
     EXPECT_TRUE(dialog->isEnabled(kLoad));
 
     // The late acknowledgement of that erase is no acknowledgement of the next.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     dialog->click(kLoad);
     EXPECT_EQ(dialog->message_boxes.size(), 2u);
-    EXPECT_EQ(window->m_upload_timer, 0u);
+    EXPECT_FALSE(line_window->uploading());
     EXPECT_EQ(controller->withModel([](auto& m) { return m.packetsReceived(); }), 0u);
 }
 

@@ -126,7 +126,7 @@ TEST_F(QtFlow, ASessionFromConnectToDisconnect) {
     // Every remote option: the panel shows what the controller holds.
     for (int i = 0; i < kRemoteOptions; ++i) {
         click(kRemoteFirst + i);
-        EXPECT_EQ(controllerSettings()[3], window.m_settings_frame.block.remote) << i;
+        EXPECT_EQ(controllerSettings()[3], shownRemote(dialog)) << i;
         EXPECT_TRUE(dialog.isChecked(kRemoteFirst + i)) << i;
     }
 
@@ -158,7 +158,7 @@ TEST_F(QtFlow, ASessionFromConnectToDisconnect) {
     EXPECT_TRUE(dialog.isVisible(kProgress));
     EXPECT_FALSE(dialog.isEnabled(kClose));
     screenshot(dialog, "main-uploading");
-    EXPECT_TRUE(waitFor([&] { return window.m_upload_timer == 0; }));
+    EXPECT_TRUE(waitFor([&] { return dialog.isEnabled(kClose); }));
     EXPECT_EQ(dialog.text(kStatusLine), "Upload finished, device was restarted and reconnected");
     EXPECT_EQ(widget<QProgressBar>(dialog, kProgress)->value(), 4);
     EXPECT_EQ(dialog.text(kConnectionStatus), "Connected: " + controller.slaveName() +
@@ -183,12 +183,13 @@ TEST_F(QtFlow, AControllerThatVanishesDuringAnUploadLeavesAWindowThatCloses) {
     dialog.close();
     EXPECT_TRUE(dialog.QDialog::isVisible()) << "no closing while the upload runs";
     click(kConnect);  // nor a Disconnect that would cut it in half
-    EXPECT_NE(window.m_upload_timer, 0u);
+    EXPECT_FALSE(dialog.isEnabled(kClose)) << "the upload goes on";
+    EXPECT_EQ(dialog.text(kConnect), "Disconnect");
     EXPECT_EQ(dialog.text(kStatusLine), "Wait until finished uploading");
     controller.stop();  // the adapter is pulled out
     // A reply missed, and ReadInfo unanswered after it, end the upload and
     // say what is left.
-    ASSERT_TRUE(waitFor([&] { return window.m_upload_timer == 0; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return dialog.isEnabled(kClose); }, 15000));
     EXPECT_EQ(widget<QLabel>(dialog, kStatusLine)->toolTip().toStdString(),
               "Upload stopped: the controller stopped answering; the firmware is incomplete: "
               "Disconnect, Connect and Load again");
@@ -271,11 +272,11 @@ TEST_F(QtFlow, TheKeyboardDrivesTheWindowAsAWindowsDialog) {
     // meanwhile, and neither Space nor Enter reaches Close.
     dialog.control(kLoad)->setFocus();
     press(Qt::Key_Space);
-    ASSERT_NE(window.m_upload_timer, 0u);
+    ASSERT_FALSE(dialog.isEnabled(kClose)) << "the upload runs";
     EXPECT_EQ(dialog.focusedControl(), kLoad);
     press(Qt::Key_Escape);
     EXPECT_TRUE(dialog.QDialog::isVisible());
-    EXPECT_TRUE(waitFor([&] { return window.m_upload_timer == 0; }));
+    EXPECT_TRUE(waitFor([&] { return dialog.isEnabled(kClose); }));
     EXPECT_EQ(dialog.focusedControl(), kLoad);
     press(Qt::Key_Space);
     press(Qt::Key_Return);

@@ -17,6 +17,7 @@
 #include "hosts/qt/drop_down_list.h"
 #include "hosts/qt/qt_graphics.h"
 #include "qt_fixture.h"
+#include "support/every_window_text.h"
 
 namespace lumo::test {
 namespace {

@@ -19,9 +19,13 @@ bool LineWindow::connect() {
 
 void LineWindow::load() {
     dialog.click(main_ids::kLoad);
-    for (int i = 0; i < 5000 && window.m_upload_timer != 0; ++i) {
+    for (int i = 0; i < 5000 && uploading(); ++i) {
         dialog.runFor(10);
     }
+}
+
+bool LineWindow::uploading() const {
+    return dialog.timerRunning(UPLOAD_TIMER_ID);
 }
 
 }  // namespace lumo::test

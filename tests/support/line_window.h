@@ -23,6 +23,8 @@ struct LineWindow {
     bool connect();
     // Clicks Load and lets the timer tick until the upload has ended.
     void load();
+    // An upload runs while its timer ticks.
+    bool uploading() const;
 
     PosixSerialLineFactory lines;
     SteadyClock clock;

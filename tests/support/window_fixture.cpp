@@ -25,9 +25,17 @@ void WindowRig::connect(const std::string& port) {
 }
 
 void WindowRig::runUpload() {
-    for (int i = 0; i < 1000 && window.m_upload_timer != 0; ++i) {
+    for (int i = 0; i < 1000 && uploading(); ++i) {
         dialog.runFor(10);
     }
+}
+
+std::uint8_t shownRemote(const DialogSurface& dialog) {
+    unsigned remote = 0;
+    for (int bit = 0; bit < kRemoteOptions; ++bit) {
+        remote |= dialog.isChecked(main_ids::kRemoteFirst + bit) ? 1u << bit : 0u;
+    }
+    return static_cast<std::uint8_t>(remote);
 }
 
 std::vector<std::array<std::uint8_t, 12>> WindowRig::settingsWrites() const {
@@ -40,6 +48,10 @@ std::vector<std::array<std::uint8_t, 12>> WindowRig::settingsWrites() const {
         }
     }
     return blocks;
+}
+
+bool WindowRig::uploading() const {
+    return dialog.timerRunning(UPLOAD_TIMER_ID);
 }
 
 }  // namespace lumo::test

@@ -46,6 +46,8 @@ struct WindowRig {
     void connect(const std::string& port = "ttyUSB0");
     // Lets the upload timer tick until the upload has ended.
     void runUpload();
+    // An upload runs while its timer ticks.
+    bool uploading() const;
     // The settings blocks the controller was sent, in order.
     std::vector<std::array<std::uint8_t, 12>> settingsWrites() const;
     std::array<std::uint8_t, 12> controllerSettings() { return model.settings(); }
@@ -61,5 +63,9 @@ struct WindowRig {
     ROviderevidIri window{services};
     HeadlessDialog dialog{mainDialogTemplate(), window, device.clock};
 };
+
+// The remote clicks the dialog's remote options show checked, as the
+// settings block holds them (one bit an option).
+std::uint8_t shownRemote(const DialogSurface& dialog);
 
 }  // namespace lumo::test

@@ -3,6 +3,7 @@
 
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
+#include "support/window_peer.h"
 
 namespace lumo::test {
 namespace {
@@ -60,9 +61,10 @@ TEST(Connection, DisconnectKeepsTheLastValuesShown) {
     EXPECT_FALSE(d.isEnabled(1006));
     EXPECT_TRUE(d.isChecked(1006));
     EXPECT_EQ(d.text(kSpeedEdit), "25");
-    EXPECT_EQ(rig.window.m_data_port, nullptr);
+    EXPECT_EQ(WindowPeer::connectedPort(rig.window), nullptr);
     EXPECT_FALSE(rig.device.script->isOpen());
-    EXPECT_EQ(rig.window.m_settings_frame.block.speed_limit, 25) << "the copy is not cleared";
+    EXPECT_EQ(WindowPeer::settingsFrame(rig.window).block.speed_limit, 25)
+        << "the copy is not cleared";
 }
 
 TEST(Connection, FailedAttemptsLeaveTheWindowNotConnected) {
@@ -130,7 +132,7 @@ TEST(Connection, SettingsThatDidNotArriveAreNeverEdited) {
     WindowRig rig({}, {{"a.hex", folder.write("a.hex", ":0100100009E6\n:00000001FF\n")}});
     rig.model.faults().no_eeprom_reply = true;
     rig.connect();
-    ASSERT_NE(rig.window.m_data_port, nullptr) << "identified: still connected";
+    ASSERT_NE(WindowPeer::connectedPort(rig.window), nullptr) << "identified: still connected";
     EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect");
     EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
               "The controller's settings could not be read: Disconnect and Connect again to retry");
@@ -170,7 +172,8 @@ TEST(Connection, PortListSortsAndKeepsTheSelection) {
     rig.window.refreshPortList();
     EXPECT_EQ(rig.dialog.listTexts(kPortList),
               (std::vector<std::string>{"COM10", "COM3", "ttyACM0"}));
-    EXPECT_EQ(rig.window.m_ports.at("COM3"), "\\Device\\Serial9") << "the value read last";
+    EXPECT_EQ(WindowPeer::portDevices(rig.window).at("COM3"), "\\Device\\Serial9")
+        << "the value read last";
     EXPECT_EQ(rig.dialog.text(kPortList), "COM10") << "no remembered text: item 0";
 
     rig.dialog.choose(kPortList, 2);
@@ -276,7 +279,7 @@ TEST(Connection, ABurstOfDeviceChangesGivesOneRefresh500MsAfterTheLast) {
     EXPECT_EQ(rig.device.clock.nowMs(), 900u);
     rig.dialog.runFor(5000);
     EXPECT_EQ(rig.ports.reads, reads + 1) << "the timer stops after its refresh";
-    EXPECT_EQ(rig.window.m_refresh_timer, 0u);
+    EXPECT_FALSE(rig.dialog.timerRunning(PORT_REFRESH_TIMER_ID));
 }
 
 TEST(Connection, DeviceChangeWhileConnectedWaitsForTheDisconnect) {
@@ -287,10 +290,11 @@ TEST(Connection, DeviceChangeWhileConnectedWaitsForTheDisconnect) {
     rig.dialog.deviceChange();
     rig.dialog.runFor(2000);
     EXPECT_EQ(rig.ports.reads, reads);
-    EXPECT_TRUE(rig.window.m_port_refresh_pending);
     rig.dialog.click(kConnect);
-    EXPECT_EQ(rig.ports.reads, reads + 1);
-    EXPECT_FALSE(rig.window.m_port_refresh_pending);
+    EXPECT_EQ(rig.ports.reads, reads + 1) << "the refresh waited for the disconnect";
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    EXPECT_EQ(rig.ports.reads, reads + 1) << "and ran once";
 }
 
 TEST(Connection, ControllerThatVanishesBetweenClicksLeavesTheWindowUsable) {

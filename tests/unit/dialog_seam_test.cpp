@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/resources.h"
+#include "support/program_text.h"
 #include "support/temp_folder.h"
 #include "support/upload_queue.h"
 #include "support/window_fixture.h"
@@ -29,8 +30,9 @@ TEST_F(DialogSeam, WithTimerIdsOfTheToolkitsOwnNoTimerOutlivesItsUpload) {
     rig.dialog.own_timer_ids = true;
     rig.connect();
     rig.dialog.click(kLoad);
-    ASSERT_NE(rig.window.m_upload_timer, 0u);
-    EXPECT_NE(rig.window.m_upload_timer, UPLOAD_TIMER_ID) << "the toolkit chose the id";
+    ASSERT_TRUE(rig.uploading());
+    EXPECT_EQ(rig.dialog.runningWindowTimers().count(UPLOAD_TIMER_ID), 0u)
+        << "the toolkit chose the id";
     rig.runUpload();
     EXPECT_EQ(rig.dialog.text(kStatusLine),
               "Upload finished, device was restarted and reconnected");
@@ -44,7 +46,7 @@ TEST_F(DialogSeam, WithTimerIdsOfTheToolkitsOwnNoTimerOutlivesItsUpload) {
     rig.dialog.runFor(10);
     rig.model.faults().silent = true;
     rig.runUpload();
-    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_FALSE(rig.uploading());
     EXPECT_TRUE(rig.dialog.runningWindowTimers().empty());
 }
 
@@ -72,24 +74,31 @@ TEST_F(DialogSeam, ATimerThatCannotStartLeavesTheWindowUsable) {
     rig.connect();
     rig.dialog.refuse_timers = true;
     rig.dialog.click(kLoad);
-    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_FALSE(rig.uploading());
     EXPECT_TRUE(rig.dialog.isEnabled(kClose));
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
               "Error: the upload could not start after the erase; the firmware is incomplete: "
               "Disconnect, Connect and Load "
               "again");
+    const int reads = rig.ports.reads;
     rig.dialog.deviceChange();
-    EXPECT_EQ(rig.window.m_refresh_timer, 0u);
+    EXPECT_FALSE(rig.dialog.timerRunning(PORT_REFRESH_TIMER_ID));
+    // Once timers start again, a device change refreshes the list as ever.
+    rig.dialog.refuse_timers = false;
+    rig.dialog.deviceChange();
+    rig.dialog.runFor(kPortRefreshDelayMs);
+    EXPECT_EQ(rig.ports.reads, reads + 1);
     rig.dialog.click(kClose);
     EXPECT_EQ(rig.dialog.result(), kIdOk);
 }
 
 TEST_F(DialogSeam, TheCloseRefusalShowsInTheProgressBarsPlaceForAMoment) {
-    WindowRig rig(tellingNoPacketSize(), files());
+    // Record by record, a long file keeps the upload going past the notice.
+    const std::string text = programText(400) + ":0100100009E6\n:00000001FF\n";
+    WindowRig rig(tellingNoPacketSize(), {{"long.hex", folder.write("long.hex", text)}});
     rig.dialog.own_timer_ids = true;
     rig.connect();
-    // Slow packets keep the upload going past the notice.
     rig.dialog.click(kLoad);
     rig.dialog.requestClose();
     EXPECT_FALSE(rig.dialog.ended());
@@ -97,15 +106,13 @@ TEST_F(DialogSeam, TheCloseRefusalShowsInTheProgressBarsPlaceForAMoment) {
     EXPECT_FALSE(rig.dialog.isVisible(kProgress));
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Wait until finished uploading");
 
-    // A long queue of empty records.
-    rig.window.m_hex_lines = recordByRecord(std::vector<std::string>(1000, ":00100000F0"));
     rig.dialog.runFor(kCloseNoticeMs - 10);
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     rig.dialog.runFor(10);
     EXPECT_FALSE(rig.dialog.isVisible(kStatusLine));
     EXPECT_TRUE(rig.dialog.isVisible(kProgress));
-    EXPECT_NE(rig.window.m_upload_timer, 0u);
-    EXPECT_EQ(rig.window.m_notice_timer, 0u);
+    EXPECT_TRUE(rig.uploading());
+    EXPECT_FALSE(rig.dialog.timerRunning(CLOSE_NOTICE_TIMER_ID));
 }
 
 TEST_F(DialogSeam, TheCloseRefusalEndsWithTheUpload) {
@@ -134,13 +141,12 @@ TEST_F(DialogSeam, UploadTicksAndDeviceChangesArriveWhileTheAboutBoxIsOpen) {
     };
     rig.dialog.click(kAbout);
     EXPECT_EQ(rig.host.shown, std::vector<int>{IDD_ABOUTBOX});
-    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_FALSE(rig.uploading());
     EXPECT_EQ(rig.dialog.text(kStatusLine),
               "Upload finished, device was restarted and reconnected");
     EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect");
     EXPECT_TRUE(rig.dialog.isEnabled(kClose));
     EXPECT_FALSE(rig.dialog.isEnabled(kLoad));
-    EXPECT_TRUE(rig.window.m_port_refresh_pending);
     EXPECT_EQ(rig.ports.reads, reads);
     EXPECT_TRUE(rig.dialog.runningWindowTimers().empty());
 
@@ -160,7 +166,7 @@ TEST_F(DialogSeam, ADeviceChangeDuringAnUploadRefreshesTheListInsideTheAboutBox)
     rig.dialog.click(kAbout);
     EXPECT_EQ(rig.dialog.listTexts(kPortList), (std::vector<std::string>{"ttyACM0", "ttyUSB0"}));
     EXPECT_EQ(rig.dialog.text(kPortList), "ttyUSB0") << "the chosen port stays chosen";
-    EXPECT_EQ(rig.window.m_upload_timer, 0u) << "the upload went on meanwhile";
+    EXPECT_FALSE(rig.uploading()) << "the upload went on meanwhile";
     EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect");
 }
 
@@ -170,6 +176,7 @@ TEST_F(DialogSeam, APortListRefreshInsideTheEraseFailureMessageBoxKeepsTheSelect
     rig.dialog.deviceChange();
     rig.dialog.runFor(500);
     rig.connect("ttyUSB0");
+    const int reads = rig.ports.reads;
     rig.model.faults().silent = true;
     rig.dialog.while_message_box = [&](HeadlessDialog& owner) {
         owner.deviceChange();
@@ -177,14 +184,17 @@ TEST_F(DialogSeam, APortListRefreshInsideTheEraseFailureMessageBoxKeepsTheSelect
     };
     rig.dialog.click(kLoad);
     EXPECT_EQ(rig.dialog.message_boxes.size(), 1u);
-    EXPECT_TRUE(rig.window.m_port_refresh_pending);
-    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_EQ(rig.ports.reads, reads) << "the refresh waits for a disconnect";
+    EXPECT_FALSE(rig.uploading());
     EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
 
     rig.model.faults().silent = false;
     rig.dialog.click(kConnect);
+    EXPECT_EQ(rig.ports.reads, reads + 1) << "the pending refresh runs at the disconnect";
     EXPECT_EQ(rig.dialog.text(kPortList), "ttyUSB0");
-    EXPECT_FALSE(rig.window.m_port_refresh_pending);
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    EXPECT_EQ(rig.ports.reads, reads + 1) << "and once";
 }
 
 TEST_F(DialogSeam, AnAboutBoxThatCannotOpenLeavesTheWindowUsable) {

@@ -1,10 +1,11 @@
 // The update file list and the upload, driven through the main window.
 #include <gtest/gtest.h>
 
+#include "support/program_text.h"
 #include "support/temp_folder.h"
 #include "support/upload_queue.h"
 #include "support/window_fixture.h"
-#include "update/hex_record.h"
+#include "support/window_peer.h"
 
 namespace lumo::test {
 namespace {
@@ -17,6 +18,10 @@ constexpr const char* kV9 =
 
 class FirmwareUpdate : public ::testing::Test {
 protected:
+    static std::deque<UploadStep>& queue(WindowRig& rig) {
+        return WindowPeer::queuedRecords(rig.window);
+    }
+
     // b.hex (version 7) is found before a.hex (version 9).
     std::vector<FoundFile> files() {
         return {{"b.hex", folder.write("b.hex", kV7)}, {"a.hex", folder.write("a.hex", kV9)}};
@@ -33,12 +38,13 @@ TEST_F(FirmwareUpdate, ListSortsByNameAndItemDataLeadsToTheEntry) {
     EXPECT_EQ(rig.dialog.text(kUpdateList), "a.hex");
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Update file Software version: 09");
     EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 4);
-    EXPECT_TRUE(rig.window.m_files_available);
+    rig.connect();
+    EXPECT_TRUE(rig.dialog.isEnabled(kLoad)) << "files to load";
 
     rig.dialog.choose(kUpdateList, 1);
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Update file Software version: 07");
     EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 2);
-    EXPECT_EQ(rig.window.m_line_counter, 0);
+    EXPECT_EQ(rig.dialog.state(kProgress).progress_pos, 0);
 }
 
 TEST_F(FirmwareUpdate, NamesWithControlCharactersAreListedEscapedOnOneLine) {
@@ -55,7 +61,7 @@ TEST_F(FirmwareUpdate, WithoutFilesLoadStaysDisabledEvenConnected) {
     EXPECT_EQ(rig.dialog.listSelection(kUpdateList), 0);
     // Where to put one, instead of the template's placeholder.
     EXPECT_EQ(rig.dialog.text(kStatusLine), "No update file (*.hex) in the working folder");
-    EXPECT_TRUE(rig.window.m_hex_lines.empty());
+    EXPECT_TRUE(queue(rig).empty());
     EXPECT_EQ(rig.dialog.state(kProgress).progress_high, 100) << "range not set";
     rig.connect();
     EXPECT_TRUE(rig.dialog.isEnabled(kSpeedEdit));
@@ -69,7 +75,7 @@ TEST_F(FirmwareUpdate, UploadWritesTheFileRestartsAndReconnects) {
     rig.dialog.click(kLoad);
 
     HeadlessDialog& d = rig.dialog;
-    EXPECT_NE(rig.window.m_upload_timer, 0u);
+    EXPECT_TRUE(rig.uploading());
     EXPECT_TRUE(d.isVisible(kProgress));
     EXPECT_FALSE(d.isVisible(kStatusLine));
     EXPECT_FALSE(d.isEnabled(kLoad));
@@ -93,8 +99,9 @@ TEST_F(FirmwareUpdate, UploadWritesTheFileRestartsAndReconnects) {
     EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
     EXPECT_EQ(rig.model.flash()[0x1003], 0x14);
     EXPECT_EQ(rig.model.eeprom()[0x10], 0x09);
-    EXPECT_EQ(rig.window.m_settings_frame.block.version, 9) << "taken from the reconnected port";
-    EXPECT_TRUE(rig.window.m_hex_lines.empty());
+    EXPECT_EQ(WindowPeer::settingsFrame(rig.window).block.version, 9)
+        << "taken from the reconnected port";
+    EXPECT_TRUE(queue(rig).empty());
 
     // The next connect enables Load again, and Load sends the whole file again.
     d.click(kConnect);
@@ -109,6 +116,7 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         const char* status;
         const char* shown;  // the status line's short form
         const char* connection;
+        bool connected;  // at the end
     };
     // A failure found by the end says that the restarted controller's
     // firmware may be damaged, and what to do.
@@ -119,13 +127,13 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
          "at 0x001000; the controller was restarted with its firmware incomplete: Load the file "
          "again to repair it",
          "Error: firmware incomplete; Load again",
-         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09"},
+         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09", true},
         {"settings block refused",
          [](WindowRig& r) { r.model.faults().refuse_eeprom_writes = true; },
          "Error: the controller refused 1 packet, the first at 0xF00010; the firmware may be "
          "damaged: Load again",
          "Error: a packet was refused; firmware may be damaged",
-         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
+         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05", true},
         // Its block's checksum never comes, nor ReadInfo: the upload stops
         // there, the controller not restarted.
         {"silent after the first packet",
@@ -133,12 +141,12 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
          "Upload stopped: the controller stopped answering; the firmware is incomplete: "
          "Disconnect, Connect and Load again",
          "Error: no answer from the controller; firmware incomplete",
-         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05"},
+         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05", true},
         {"no controller after the restart",
          [](WindowRig& r) { r.device.script->present_paths = {"/dev/ttyUSB0-gone"}; },
          "Upload finished, device was restarted but could not be reconnected",
          "Upload finished, device restarted, not reconnected",
-         "Could not find COM port connection with device"},
+         "Could not find COM port connection with device", false},
     };
     for (const auto& c : cases) {
         WindowRig rig({}, files());
@@ -151,8 +159,8 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         EXPECT_EQ(rig.dialog.text(kConnectionStatus), c.connection) << c.what;
         EXPECT_TRUE(rig.dialog.isEnabled(kClose)) << c.what;
         EXPECT_FALSE(rig.dialog.isEnabled(kLoad)) << c.what;
-        if (rig.window.m_data_port == nullptr) {
-            EXPECT_EQ(rig.dialog.text(kConnect), "Connect") << c.what;
+        EXPECT_EQ(rig.dialog.text(kConnect), c.connected ? "Disconnect" : "Connect") << c.what;
+        if (!c.connected) {
             EXPECT_FALSE(rig.dialog.isEnabled(kSpeedEdit)) << c.what;
         }
     }
@@ -163,7 +171,7 @@ TEST_F(FirmwareUpdate, AnEraseNotConfirmedSaysTheControllerMayBeErasedAndLoadRep
     rig.connect();
     rig.dialog.choose(kUpdateList, 1);
     // b.hex's last line left, as an upload that stopped on an error leaves it.
-    rig.window.m_hex_lines = recordByRecord({":0100000007F8"});
+    queue(rig) = recordByRecord({":0100000007F8"});
     rig.model.faults().silent = true;
     rig.dialog.click(kLoad);
     // The command went out: the controller may be erased, and the window says
@@ -171,10 +179,10 @@ TEST_F(FirmwareUpdate, AnEraseNotConfirmedSaysTheControllerMayBeErasedAndLoadRep
     EXPECT_EQ(rig.dialog.message_boxes,
               std::vector<std::string>{"The erase was not confirmed: the controller may be "
                                        "erased; Load the file again"});
-    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_FALSE(rig.uploading());
     EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
-    EXPECT_EQ(rig.window.m_hex_lines.size(), 1u);
+    EXPECT_EQ(queue(rig).size(), 1u);
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Erase not confirmed: the controller may be erased");
     EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
               "The erase was not confirmed: the controller may be erased; Load the file again");
@@ -235,30 +243,29 @@ TEST_F(FirmwareUpdate, LoadSendsTheFileAsItIsOnDiskNowAndNeverAnOlderRead) {
 TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
     WindowRig rig(tellingNoPacketSize(), files());
     rig.connect();
-    rig.window.m_hex_lines.clear();  // as an earlier upload leaves it
     rig.dialog.click(kLoad);
-    EXPECT_EQ(rig.window.m_hex_lines.size(), 4u);
     rig.runUpload();
-    EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
+    ASSERT_TRUE(queue(rig).empty()) << "the earlier upload sent every record";
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kLoad);
+    EXPECT_EQ(queue(rig).size(), 4u);
+    rig.runUpload();
+    EXPECT_EQ(rig.model.restarts(), 2u);
+    EXPECT_EQ(rig.model.flash()[0x1000], 0x11) << "written again after the erase";
 }
 
 TEST_F(FirmwareUpdate, WhereTheControllerTellsAPacketSizeTheWindowPacksItsUpload) {
     // 32 records of 16 bytes from 0x1000: 512 bytes, three packets of whole
     // 64-byte blocks (192, 192, 128) instead of 32 packets.
-    std::string text;
-    for (int r = 0; r < 32; ++r) {
-        text += dataRecordLine(static_cast<std::uint16_t>(0x1000 + 16 * r),
-                               std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(r))) +
-                "\n";
-    }
-    text += ":0200000400F00A\n:0100100009E6\n:00000001FF\n";
+    const std::string text = programText(32) + ":0200000400F00A\n:0100100009E6\n:00000001FF\n";
     for (const bool tells : {true, false}) {
         WindowRig rig(tells ? sim::ControllerOptions{} : tellingNoPacketSize(),
                       {{"f.hex", folder.write("f.hex", text)}});
         rig.connect();
         rig.dialog.click(kLoad);
         std::vector<int> positions;
-        while (rig.window.m_upload_timer != 0) {
+        while (rig.uploading()) {
             rig.dialog.runFor(10);
             positions.push_back(rig.dialog.state(kProgress).progress_pos);
         }
@@ -291,8 +298,8 @@ TEST_F(FirmwareUpdate, ErrorStopLeavesTheRemainingLinesAndThePort) {
     EXPECT_EQ(d.toolTip(kStatusLine),
               "Error: Failed to send data record; the firmware is incomplete: Disconnect, "
               "Connect and Load again");
-    EXPECT_EQ(rig.window.m_hex_lines.size(), 3u);
-    EXPECT_NE(rig.window.m_data_port, nullptr);
+    EXPECT_EQ(queue(rig).size(), 3u);
+    EXPECT_EQ(d.text(kConnect), "Disconnect") << "the port stays open";
     EXPECT_EQ(rig.model.restarts(), 0u);
     EXPECT_TRUE(d.isVisible(kStatusLine));
     EXPECT_FALSE(d.isVisible(kProgress));
@@ -347,7 +354,7 @@ TEST_F(FirmwareUpdate, FilesThatCannotBeWrittenWholeAreNeverStartedAndTheStatusL
         EXPECT_EQ(rig.dialog.text(kStatusLine), c.shown);
         EXPECT_EQ(rig.dialog.toolTip(kStatusLine), c.whole);
         EXPECT_EQ(rig.device.script->written().size(), frames) << "nothing erased: " << c.whole;
-        EXPECT_EQ(rig.window.m_upload_timer, 0u);
+        EXPECT_FALSE(rig.uploading());
         EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
     }
 }
@@ -371,8 +378,8 @@ TEST_F(FirmwareUpdate, AControllerThatStopsAnsweringEndsTheUploadWithThePortOpen
         EXPECT_EQ(d.toolTip(kStatusLine),
                   "Upload stopped: the controller stopped answering; the firmware is incomplete: "
                   "Disconnect, Connect and Load again");
-        EXPECT_NE(rig.window.m_data_port, nullptr);
-        EXPECT_EQ(rig.window.m_hex_lines.size(), 4u);
+        EXPECT_EQ(d.text(kConnect), "Disconnect") << "the port stays open";
+        EXPECT_EQ(queue(rig).size(), 4u);
         EXPECT_EQ(rig.model.restarts(), 0u);
         EXPECT_TRUE(d.isEnabled(kClose));
         d.requestClose();
@@ -393,7 +400,7 @@ TEST_F(FirmwareUpdate, VectorsAreTheBootloadersAndASoundUploadEndsWithoutAWarnin
               std::vector<std::string>{"Upload: 1 record of the reset and interrupt vectors not "
                                        "sent: the bootloader keeps its own\n"});
     EXPECT_EQ(rig.model.flash()[0x1000], 0x01);
-    EXPECT_NE(rig.window.m_data_port, nullptr) << "restarted and reconnected";
+    EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect") << "restarted and reconnected";
 }
 
 TEST_F(FirmwareUpdate, DuringAnUploadTheFileChoiceCannotChangeTheQueue) {
@@ -401,9 +408,9 @@ TEST_F(FirmwareUpdate, DuringAnUploadTheFileChoiceCannotChangeTheQueue) {
     rig.connect();
     rig.dialog.click(kLoad);
     rig.dialog.runFor(10);
-    const auto queue = rig.window.m_hex_lines;
+    const auto queued = queue(rig);
     rig.dialog.choose(kUpdateList, 1);
-    EXPECT_EQ(rig.window.m_hex_lines, queue);
+    EXPECT_EQ(queue(rig), queued);
     EXPECT_EQ(rig.dialog.text(kUpdateList), "a.hex");
     rig.runUpload();
     EXPECT_EQ(rig.model.flash()[0x1000], 0x11) << "a.hex alone was written";
@@ -416,8 +423,8 @@ TEST_F(FirmwareUpdate, DisconnectDuringAnUploadIsRefusedAsACloseIs) {
     rig.dialog.click(kConnect);
     // The upload goes on with its port; the refusal shows where the progress
     // bar stands, for a moment.
-    EXPECT_NE(rig.window.m_upload_timer, 0u);
-    EXPECT_TRUE(rig.dialog.timerRunning(UPLOAD_TIMER_ID));
+    EXPECT_TRUE(rig.uploading());
+    EXPECT_FALSE(rig.dialog.isEnabled(kClose));
     EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect");
     EXPECT_TRUE(rig.dialog.isVisible(kStatusLine));
     EXPECT_EQ(rig.dialog.text(kStatusLine), "Wait until finished uploading");
@@ -434,7 +441,7 @@ TEST_F(FirmwareUpdate, LoadWithoutAPortDoesNothing) {
     WindowRig rig({}, files());
     rig.dialog.setEnabled(kLoad, true);
     rig.dialog.click(kLoad);
-    EXPECT_EQ(rig.window.m_upload_timer, 0u);
+    EXPECT_FALSE(rig.uploading());
     EXPECT_TRUE(rig.device.script->written().empty());
 }
 

@@ -5,12 +5,17 @@
 #include "app/application.h"
 #include "app/dialog_templates.h"
 #include "app/resources.h"
+#include "support/temp_folder.h"
 #include "support/window_fixture.h"
+#include "support/window_peer.h"
 
 namespace lumo::test {
 namespace {
 
 using namespace main_ids;
+
+constexpr const char* kV9 =
+    ":020000040000FA\n:0410000011121314A2\n:0200000400F00A\n:0100100009E6\n:00000001FF\n";
 
 constexpr int kSettingsControls[] = {1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010,
                                      1011, 1012, 1019, 1020, 1021, 1022, 1023, 1024};
@@ -51,9 +56,9 @@ TEST(MainWindow, OpensNotConnected) {
                                  {0, ""}, {IDM_ABOUTBOX, "&About Lumo_config..."}}));
     EXPECT_EQ(d.icons.at(IconSize::Big), IDR_MAINFRAME);
     EXPECT_EQ(d.icons.at(IconSize::Small), IDR_MAINFRAME);
-    EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::ReadEPROM);
-    EXPECT_EQ(rig.window.m_settings_frame.block.speed_limit, 0);
-    EXPECT_EQ(rig.window.m_data_port, nullptr);
+    EXPECT_EQ(WindowPeer::settingsFrame(rig.window).header, CommandData::ReadEPROM);
+    EXPECT_EQ(WindowPeer::settingsFrame(rig.window).block.speed_limit, 0);
+    EXPECT_EQ(WindowPeer::connectedPort(rig.window), nullptr);
 }
 
 TEST(MainWindow, WithoutASystemMenuAddsNoAboutEntry) {
@@ -124,13 +129,17 @@ TEST(MainWindow, CloseRequestsAreRefusedWhileAnUploadRuns) {
          },
          kIdCancel},
     };
+    TempFolder folder;
     for (const auto& c : cases) {
-        WindowRig rig;
-        rig.window.m_upload_timer = UPLOAD_TIMER_ID;
+        WindowRig rig({}, {{"a.hex", folder.write("a.hex", kV9)}});
+        rig.connect();
+        rig.dialog.click(kLoad);
+        ASSERT_TRUE(rig.uploading()) << c.what;
+        rig.dialog.focus(kConnect);  // Load, disabled while it works, keeps Enter to itself
         c.request(rig.dialog);
         EXPECT_FALSE(rig.dialog.ended()) << c.what;
         EXPECT_EQ(rig.dialog.text(kStatusLine), "Wait until finished uploading") << c.what;
-        rig.window.m_upload_timer = 0;
+        rig.runUpload();
         c.request(rig.dialog);
         EXPECT_EQ(rig.dialog.result(), c.result) << c.what;
     }
@@ -181,7 +190,7 @@ TEST(MainWindow, DestructionStopsThePortRefreshTimer) {
     EXPECT_TRUE(rig.dialog.timerRunning(PORT_REFRESH_TIMER_ID));
     rig.dialog.destroy();
     EXPECT_FALSE(rig.dialog.timerRunning(PORT_REFRESH_TIMER_ID));
-    EXPECT_EQ(rig.window.m_refresh_timer, 0u);
+    EXPECT_TRUE(rig.dialog.timers_left_at_destroy.empty()) << "stopped by the window itself";
     const int reads = rig.ports.reads;
     rig.dialog.runFor(2000);
     EXPECT_EQ(rig.ports.reads, reads);
@@ -189,24 +198,29 @@ TEST(MainWindow, DestructionStopsThePortRefreshTimer) {
 
 TEST(MainWindow, EnablingFollowsTheConnectionAndRunsAPendingRefreshWhenDisconnected) {
     WindowRig rig;
-    rig.window.m_port_refresh_pending = true;
     const int reads = rig.ports.reads;
     rig.window.enableControls(true);
-    EXPECT_TRUE(rig.window.m_port_refresh_pending);
-    EXPECT_EQ(rig.ports.reads, reads);
     for (int id : kSettingsControls) {
         EXPECT_TRUE(rig.dialog.isEnabled(id)) << id;
     }
     EXPECT_FALSE(rig.dialog.isEnabled(kPortList));
     EXPECT_FALSE(rig.dialog.isEnabled(kLoad)) << "no update files";
+    // A device change while the port list is disabled leaves its refresh
+    // pending, through further enabling too.
+    rig.dialog.deviceChange();
+    rig.dialog.runFor(2000);
+    rig.window.enableControls(true);
+    EXPECT_EQ(rig.ports.reads, reads);
 
     rig.window.enableControls(false);
-    EXPECT_FALSE(rig.window.m_port_refresh_pending);
     EXPECT_EQ(rig.ports.reads, reads + 1);
     EXPECT_TRUE(rig.dialog.isEnabled(kPortList));
-    rig.window.m_files_available = true;
-    rig.window.enableControls(true);
-    EXPECT_TRUE(rig.dialog.isEnabled(kLoad));
+    rig.window.enableControls(false);
+    EXPECT_EQ(rig.ports.reads, reads + 1) << "the pending refresh ran once";
+    TempFolder folder;
+    WindowRig with_file({}, {{"a.hex", folder.write("a.hex", kV9)}});
+    with_file.window.enableControls(true);
+    EXPECT_TRUE(with_file.dialog.isEnabled(kLoad));
     // Connect, Close, About, the unit button and the update list are left alone.
     for (int id : {kConnect, kClose, kAbout, kUnit, kUpdateList}) {
         rig.dialog.setEnabled(id, false);

@@ -8,6 +8,7 @@
 #include "device/connect.h"
 #include "fakes/model_line.h"
 #include "support/device_fixture.h"
+#include "support/program_text.h"
 #include "support/upload_queue.h"
 #include "update/hex_record.h"
 #include "update/record_packing.h"

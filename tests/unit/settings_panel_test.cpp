@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/window_fixture.h"
+#include "support/window_peer.h"
 
 namespace lumo::test {
 namespace {
@@ -145,8 +146,7 @@ TEST_F(SettingsPanel, ArrowsWithoutTheFocusOnlyChangeTheText) {
 TEST_F(SettingsPanel, UnitButtonTogglesTheShownUnitWithoutWriting) {
     toKmh();
     EXPECT_EQ(rig.dialog.text(kUnit), "Kmh");
-    EXPECT_EQ(rig.dialog.text(kSpeedEdit), "40");
-    EXPECT_FALSE(rig.window.m_speed_in_mph);
+    EXPECT_EQ(rig.dialog.text(kSpeedEdit), "40") << "25 mph, shown in km/h";
     rig.dialog.click(kUnit);
     EXPECT_EQ(rig.dialog.text(kUnit), "Mph");
     EXPECT_EQ(rig.dialog.text(kSpeedEdit), "25");
@@ -176,12 +176,12 @@ TEST_F(SettingsPanel, RefusedWriteKeepsTheEditInTheCopyAndSendsItWithTheNextChan
     EXPECT_TRUE(rig.dialog.isChecked(1007)) << "the panel is not refreshed";
     EXPECT_EQ(rig.dialog.text(kStatusLine), "No update file (*.hex) in the working folder")
         << "a refusal shows no message";
-    EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::WriteEPROM);
-    EXPECT_EQ(rig.window.m_settings_frame.block.fob1, 3);
+    EXPECT_EQ(WindowPeer::settingsFrame(rig.window).header, CommandData::WriteEPROM);
+    EXPECT_EQ(WindowPeer::settingsFrame(rig.window).block.fob1, 3);
     rig.model.faults().refuse_eeprom_writes = false;
     rig.dialog.click(1010);
     EXPECT_EQ(rig.controllerSettings(), block(3, 2, 0x21, 25));
-    EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::ReadEPROM);
+    EXPECT_EQ(WindowPeer::settingsFrame(rig.window).header, CommandData::ReadEPROM);
 }
 
 TEST_F(SettingsPanel, TheReadBackJudgesWhatTheControllerHolds) {
@@ -204,7 +204,7 @@ TEST_F(SettingsPanel, TheReadBackJudgesWhatTheControllerHolds) {
     rig.dialog.click(1010);
     EXPECT_EQ(rig.controllerSettings(), block(3, 2, 0x21, 26));
     EXPECT_TRUE(rig.dialog.isChecked(1010));
-    EXPECT_EQ(rig.window.m_settings_frame.header, CommandData::ReadEPROM)
+    EXPECT_EQ(WindowPeer::settingsFrame(rig.window).header, CommandData::ReadEPROM)
         << "the read-back is shown";
 }
 

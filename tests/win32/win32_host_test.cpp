@@ -18,6 +18,7 @@
 #include "hosts/win32/win32_dialog_host.h"
 #include "hosts/win32/win32_graphics.h"
 #include "os/win32/wide_text.h"
+#include "support/win32_tooltip.h"
 #include "support/window_fixture.h"
 #include "win32/message_pump.h"
 
@@ -148,7 +149,7 @@ TEST_F(Win32Host, ClicksKeysAndChoicesReachTheLogicAndTheController) {
     EXPECT_TRUE(dialog.isChecked(1007));
     EXPECT_FALSE(dialog.isChecked(1006));
     click(1024);  // remote close: 3 clicks
-    EXPECT_EQ(rig.controllerSettings()[3], window.m_settings_frame.block.remote);
+    EXPECT_EQ(rig.controllerSettings()[3], shownRemote(dialog));
     EXPECT_TRUE(dialog.isChecked(1024));
 
     // Typing in the speed edit, then the arrow keys its up-down control takes.
@@ -293,10 +294,10 @@ TEST_F(Win32Host, TheClosedListShowsTheFieldTextOfTheChosenItem) {
 }
 
 TEST_F(Win32Host, ThePortListsTooltipIsTheChosenItem) {
-    EXPECT_EQ(dialog.toolTip(kPortList), "COM10");
+    EXPECT_EQ(toolTipText(dialog.hwnd(), kPortList), "COM10");
     key(kPortList, VK_DOWN);
     EXPECT_EQ(text(kPortList), "COM3");
-    EXPECT_EQ(dialog.toolTip(kPortList), "COM3");
+    EXPECT_EQ(toolTipText(dialog.hwnd(), kPortList), "COM3");
 }
 
 TEST_F(Win32Host, TheStatusTextsCarryTheirWholeTextAsATooltip) {
@@ -304,9 +305,10 @@ TEST_F(Win32Host, TheStatusTextsCarryTheirWholeTextAsATooltip) {
     rig.device.script->fail_open_reason = OpenFailure::Busy;
     click(kConnect);
     EXPECT_EQ(text(kStatusLine), "COM10: held by another program");
-    EXPECT_EQ(dialog.toolTip(kStatusLine),
+    EXPECT_EQ(toolTipText(dialog.hwnd(), kStatusLine),
               "COM10: held by another program. Close that program, then Connect again.");
-    EXPECT_EQ(dialog.toolTip(kConnectionStatus), "Could not find COM port connection with device");
+    EXPECT_EQ(toolTipText(dialog.hwnd(), kConnectionStatus),
+              "Could not find COM port connection with device");
     for (int id : {kStatusLine, kConnectionStatus}) {
         EXPECT_NE(GetWindowLongW(item(id), GWL_STYLE) & SS_ENDELLIPSIS, 0)
             << id << ": a text cut at the line's end shows where";

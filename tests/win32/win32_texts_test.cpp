@@ -21,6 +21,7 @@
 #include "hosts/win32/win32_dialog_host.h"
 #include "hosts/win32/win32_graphics.h"
 #include "os/win32/wide_text.h"
+#include "support/every_window_text.h"
 #include "win32/message_pump.h"
 
 namespace lumo::test {
