@@ -125,9 +125,6 @@ public:
     // write was confirmed and the final checksum matched.
     bool finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
                       UploadObserver& observer);
-
-    // The packet as the last tick left it; only tests look at it.
-    const FlashPacket& packet() const { return m_packet; }
     // The most serious failure met since start() (the first of equal ones).
     const UploadFailure& failure() const { return m_failure; }
     UploadSeverity severity() const { return m_failure.severity; }

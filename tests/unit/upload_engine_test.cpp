@@ -58,6 +58,23 @@ protected:
 
     std::vector<Bytes> sent() const { return device.script->written(); }
 
+    // The final check with the controller answering `sum` for the block:
+    // true when that is the sum the engine expects, and only that.
+    bool expectsSum(std::uint16_t sum) {
+        const auto check = [this](std::uint16_t answer) {
+            device.script->responder = [this, answer](const Bytes& frame) {
+                Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+                if (frame[1] == 0x08 && reply.size() == kChecksumReplySize) {
+                    reply[CommandData::kSize] = static_cast<std::uint8_t>(answer & 0xFF);
+                    reply[CommandData::kSize + 1] = static_cast<std::uint8_t>(answer >> 8);
+                }
+                return reply;
+            };
+            return engine.finalCheck(*port, observer);
+        };
+        return check(sum) && !check(static_cast<std::uint16_t>(sum + 1));
+    }
+
     DeviceRig device;
     sim::ControllerModel model{{}};
     std::unique_ptr<SerialPort> port;
@@ -86,23 +103,23 @@ TEST_F(UploadEngineTest, DataRecordBecomesAWriteFlashPacketAndAChecksumQuery) {
               (std::vector<Bytes>{
                   header({0x55, 0x02, 0x04, 0x00, 0x55, 0xAA, 0x00, 0x10, 0x00, 0x00, 1, 2, 3, 4}),
                   header({0x55, 0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00})}));
-    EXPECT_EQ(engine.packet().length, 14);
-    EXPECT_EQ(engine.packet().sum, 0x0604);
-    EXPECT_EQ(engine.packet().count, 4);
     EXPECT_EQ(observer.positions, std::vector<int>{1});
     EXPECT_TRUE(engine.finalCheck(*port, observer)) << "the controller computes the same sum";
+    EXPECT_TRUE(expectsSum(0x0604));
 }
 
 TEST_F(UploadEngineTest, SumsAreLittleEndianWordsAndWrap) {
+    // An odd last byte is a word's low byte; the controller adds the erased
+    // byte after the block (0xFF) as its high byte: 0x0201 + 0xFF03.
     const std::pair<const char*, std::uint16_t> cases[] = {
-        {":03100000010203E7", 0x0204},
+        {":03100000010203E7", 0x0104},
         {":04100000FFFFFFFFF0", 0xFFFE},
         {":00100000F0", 0x0000},
     };
     for (const auto& [line, sum] : cases) {
         engine.start();
         run({line});
-        EXPECT_EQ(engine.packet().sum, sum) << line;
+        EXPECT_TRUE(expectsSum(sum)) << line;
     }
 }
 
@@ -129,13 +146,13 @@ TEST_F(UploadEngineTest, EepromRecordsGoOutAsWriteEepromWithoutAChecksumQuery) {
     EXPECT_EQ(frames[2].size(), 22u);
     // Confirmed by its bytes read back.
     EXPECT_EQ(frames[3], header({0x55, 0x04, 0x0C, 0x00, 0x00, 0x00, 0x10, 0x00, 0xF0, 0x00}));
-    EXPECT_EQ(engine.packet().sum, 0x0604) << "sum and count stay those of the program packet";
-    EXPECT_EQ(engine.packet().count, 4);
     EXPECT_EQ(model.settings()[3], 0x21);
 
-    // The final query asks again for the last program packet's block.
+    // The final query asks again for the last program packet's block, and
+    // expects its sum.
     EXPECT_TRUE(engine.finalCheck(*port, observer));
     EXPECT_EQ(sent().back(), header({0x55, 0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00}));
+    EXPECT_TRUE(expectsSum(0x0604)) << "sum and count stay those of the program packet";
 }
 
 TEST_F(UploadEngineTest, EepromOnlyFileEndsWithTheStartQuery) {
