@@ -7,6 +7,7 @@
 #include "app/window_texts.h"
 #include "platform/utf8_text.h"
 #include "update/input_file.h"
+#include "words/file_words.h"
 #include "words/port_words.h"
 #include "words/refusal_words.h"
 #include "words/upload_words.h"
@@ -21,7 +22,7 @@ void ROviderevidIri::scanUpdateFiles() {
         if (!file) {
             continue;  // left out without a word
         }
-        showText(kStatusLine, {file->caption, {}});
+        showText(kStatusLine, {updateFileCaption(file->version), {}});
         // A name is bytes: a line break or an escape in it is shown as \xHH, on one line.
         const int index = m_update_list.AddString(printable(found.name));
         m_update_list.SetItemData(index, static_cast<std::intptr_t>(m_update_files.size()));
@@ -77,7 +78,8 @@ std::optional<UpdateFile> ROviderevidIri::chosenFileAsRead() {
     resetQueue(m_update_files[entry].lines);
     endLoad(HistoryOutcome::NotStarted, UploadCause::FileChanged,
             "the update file changed since it was read",
-            updateFileChangedText(printable(source.name), m_update_files[entry].caption));
+            updateFileChangedText(printable(source.name),
+                                  updateFileCaption(m_update_files[entry].version)));
     return std::nullopt;
 }
 
@@ -115,7 +117,7 @@ void ROviderevidIri::OnSelchangeUpdateFile() {
         return;
     }
     resetQueue(file->lines);
-    showText(kStatusLine, {file->caption, {}});
+    showText(kStatusLine, {updateFileCaption(file->version), {}});
 }
 
 MessageResult ROviderevidIri::OnSelchangeUpdateFileMessage(const Message&) {

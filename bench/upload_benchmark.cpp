@@ -204,7 +204,7 @@ void uploadBenchmark(benchmark::State& state, Path path) {
             return;
         }
     }
-    const std::vector<HexRecord> decoded = planUpload(UpdateFile{"", records}).records;
+    const std::vector<HexRecord> decoded = planUpload(UpdateFile{0, records}).records;
     const std::vector<UploadStep> one_a_record = packRecords(decoded, WriteGeometry{});
     const WriteGeometry told =
         writeGeometry(port ? port->info() : WindowPeer::connectedPort(window->window)->info());

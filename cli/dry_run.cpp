@@ -4,6 +4,7 @@
 
 #include "cli/printable_text.h"
 #include "update/upload_check.h"
+#include "words/file_words.h"
 #include "words/refusal_words.h"
 
 namespace lumo::cli {
@@ -26,7 +27,7 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
     const bool would_start = refusals.empty();
     if (json) {
         Json out{{"file", path},
-                 {"caption", file.caption},
+                 {"caption", updateFileCaption(file.version)},
                  {"lines", plan.lines},
                  {"flash_packets", plan.flash_packets},
                  {"flash_bytes", plan.flash_bytes},
@@ -39,7 +40,7 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
                  {"refusals", refusals}};
         writeJson(c, out);
     } else {
-        c.out << file.caption << '\n'
+        c.out << updateFileCaption(file.version) << '\n'
               << "Lines: " << plan.lines << '\n'
               << "Flash packets: " << plan.flash_packets << " (" << plan.flash_bytes << " bytes)\n"
               << "EEPROM packets: " << plan.eeprom_packets << " (" << plan.eeprom_bytes << " bytes)"

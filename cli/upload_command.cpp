@@ -27,6 +27,7 @@
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
 #include "update/upload_history.h"
+#include "words/file_words.h"
 #include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/refusal_words.h"
@@ -179,7 +180,7 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
                                            : UploadProgress::Style::PlainLines;
     UploadProgress progress(c.out, style, plan.data_bytes, c.device.diagnostics);
     if (!json) {
-        c.out << run.file->caption << '\n';
+        c.out << updateFileCaption(run.file->version) << '\n';
     }
     std::deque<UploadStep> queue(std::make_move_iterator(steps.begin()),
                                  std::make_move_iterator(steps.end()));

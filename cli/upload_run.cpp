@@ -3,6 +3,7 @@
 #include "cli/printable_text.h"
 #include "cli/upload_texts.h"
 #include "update/upload_check.h"
+#include "words/file_words.h"
 #include "words/port_words.h"
 #include "words/upload_words.h"
 
@@ -47,7 +48,7 @@ Json runJson(const UploadRun& run) {
         {"software_after", software(run.history.settings_after)},
         {"outcome", outcomeText(run.history.outcome)},
         {"file", run.path},
-        {"caption", run.file->caption},
+        {"caption", updateFileCaption(run.file->version)},
         {"lines", run.file->lines.size()},
         {"stopped_at_record", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
         {"signal", run.signal != 0 ? Json(run.signal) : Json()},

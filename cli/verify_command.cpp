@@ -12,6 +12,7 @@
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
+#include "words/file_words.h"
 #include "words/identity_words.h"
 #include "words/refusal_words.h"
 
@@ -34,7 +35,7 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
                       {"device_id", hexPair(device_id[0], device_id[1])},
                       {"software_version", port.settings().block.version},
                       {"file", path},
-                      {"caption", file.caption},
+                      {"caption", updateFileCaption(file.version)},
                       {"answered", check.answered},
                       {"blocks", check.blocks},
                       {"differing", check.differing},
@@ -55,8 +56,8 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
         errorMessage(c) << "the controller stopped answering after " << check.blocks
                         << " blocks compared; nothing was written";
     } else if (check.holdsFile()) {
-        c.out << "The controller holds " << printable(path) << " (" << file.caption << "): all "
-              << check.blocks << " blocks match\n";
+        c.out << "The controller holds " << printable(path) << " ("
+              << updateFileCaption(file.version) << "): all " << check.blocks << " blocks match\n";
     } else {
         errorMessage(c) << "the controller does not hold " << path << ": " << check.differing
                         << " of " << check.blocks << " blocks differ, the first at "

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!lumo::splitRecordLines(text, lines)) {
         return 0;
     }
-    const lumo::UploadPlan plan = lumo::planUpload(lumo::UpdateFile{"", lines});
+    const lumo::UploadPlan plan = lumo::planUpload(lumo::UpdateFile{0, lines});
     for (const lumo::HexRecord& record : plan.records) {
         (void)record.data();
     }

@@ -35,7 +35,7 @@ bool CatalogueEntry::sameLinesAs(const UpdateFile& file) const {
 }
 
 CatalogueEntry catalogueEntry(const UpdateFile& file) {
-    return {file.caption, file.lines.size(), digestOf(file.lines)};
+    return {file.version, file.lines.size(), digestOf(file.lines)};
 }
 
 std::optional<CatalogueEntry> listUpdateFile(const std::filesystem::path& path) {

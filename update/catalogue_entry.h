@@ -14,7 +14,7 @@
 namespace lumo {
 
 struct CatalogueEntry {
-    std::string caption;       // "Update file Software version: %02d"
+    unsigned version = 0;      // the software version the file carries
     std::size_t lines = 0;     // record lines, the end record not counted: the progress range
     std::string lines_digest;  // SHA-256 of the record lines, each ended by a line feed
 

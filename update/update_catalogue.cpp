@@ -1,6 +1,5 @@
 #include "update/update_catalogue.h"
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -133,12 +132,6 @@ bool splitRecordLines(std::string_view text, std::vector<std::string>& lines) {
     return collector.take(text.data(), text.size(), ended) && collector.finish();
 }
 
-std::string updateFileCaption(unsigned version) {
-    char caption[64];
-    std::snprintf(caption, sizeof caption, "Update file Software version: %02u", version);
-    return caption;
-}
-
 std::optional<UpdateFile> loadUpdateFile(const fs::path& path) {
     std::vector<std::string> lines;
     if (!readRecordLines(path, lines)) {
@@ -176,7 +169,7 @@ std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines, File
     if (last.bytes().size() <= kVersionIndex) {
         return reject(FileRejection::Kind::NoVersion, file.lines.size(), {});
     }
-    file.caption = updateFileCaption(last.bytes()[kVersionIndex]);
+    file.version = last.bytes()[kVersionIndex];
     return file;
 }
 

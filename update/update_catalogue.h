@@ -79,6 +79,4 @@ std::optional<UpdateFile> acceptUpdateText(std::string_view bytes, FileRejection
 std::optional<UpdateFile> acceptUpdateLines(std::vector<std::string> lines,
                                             FileRejection* why = nullptr);
 
-std::string updateFileCaption(unsigned version);
-
 }  // namespace lumo

@@ -1,5 +1,7 @@
 #include "words/file_words.h"
 
+#include <cstdio>
+
 namespace lumo {
 
 std::string inputProblemText(const InputProblem& problem) {
@@ -17,6 +19,12 @@ std::string inputProblemText(const InputProblem& problem) {
             return problem.error ? "cannot be read: " + problem.error.message() : "cannot be read";
     }
     return {};
+}
+
+std::string updateFileCaption(unsigned version) {
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Update file Software version: %02u", version);
+    return caption;
 }
 
 }  // namespace lumo

@@ -11,4 +11,7 @@ namespace lumo {
 // than 16 MiB", "cannot be read: Permission denied"; empty for none.
 std::string inputProblemText(const InputProblem& problem);
 
+// An update file as the list shows it: "Update file Software version: 07".
+std::string updateFileCaption(unsigned version);
+
 }  // namespace lumo

@@ -4,6 +4,7 @@
 #include "app/window_texts.h"
 #include "device/connect.h"
 #include "update/update_catalogue.h"
+#include "words/file_words.h"
 #include "words/identity_words.h"
 
 namespace lumo::test {

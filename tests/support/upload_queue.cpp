@@ -6,7 +6,7 @@
 namespace lumo::test {
 
 std::vector<HexRecord> decodedRecords(const std::vector<std::string>& lines) {
-    return planUpload(UpdateFile{"", lines}).records;
+    return planUpload(UpdateFile{0, lines}).records;
 }
 
 std::deque<UploadStep> recordByRecord(const std::vector<std::string>& lines) {

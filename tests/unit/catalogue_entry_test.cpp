@@ -4,6 +4,7 @@
 
 #include "update/catalogue_entry.h"
 #include "update/update_catalogue.h"
+#include "words/file_words.h"
 
 namespace lumo::test {
 namespace {
@@ -18,7 +19,7 @@ UpdateFile accepted(const std::string& text) {
 
 TEST(CatalogueEntry, KeepsWhatTheListShows) {
     const CatalogueEntry entry = catalogueEntry(accepted(kListed));
-    EXPECT_EQ(entry.caption, "Update file Software version: 07");
+    EXPECT_EQ(updateFileCaption(entry.version), "Update file Software version: 07");
     EXPECT_EQ(entry.lines, 2u);
 }
 

@@ -3,6 +3,7 @@
 
 #include "support/temp_folder.h"
 #include "update/update_catalogue.h"
+#include "words/file_words.h"
 
 namespace lumo::test {
 namespace {
@@ -57,7 +58,7 @@ TEST(UpdateCatalogue, AcceptanceAndVersion) {
         const auto file = loadUpdateFile(folder.write("f.hex", c.content));
         EXPECT_EQ(file.has_value(), c.caption != nullptr) << c.what;
         if (file && c.caption) {
-            EXPECT_EQ(file->caption, c.caption) << c.what;
+            EXPECT_EQ(updateFileCaption(file->version), c.caption) << c.what;
         }
         // Text in memory follows the same rules as a file.
         std::vector<std::string> lines;
@@ -86,8 +87,8 @@ TEST(UpdateCatalogue, SampleFirmwareFromTheToolchain) {
     const auto v5 = loadUpdateFile(LUMO_TEST_DATA "/sample_v5.hex");
     const auto v6 = loadUpdateFile(LUMO_TEST_DATA "/sample_v6_table.hex");
     ASSERT_TRUE(v5 && v6);
-    EXPECT_EQ(v5->caption, "Update file Software version: 05");
-    EXPECT_EQ(v6->caption, "Update file Software version: 06");
+    EXPECT_EQ(updateFileCaption(v5->version), "Update file Software version: 05");
+    EXPECT_EQ(updateFileCaption(v6->version), "Update file Software version: 06");
     EXPECT_EQ(v5->lines.size(), 16u);
     EXPECT_EQ(v6->lines.size(), 528u);
 }

@@ -482,7 +482,7 @@ TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(observer.positions, (std::vector<int>{1, 2, 3, 4}));
     const UploadPlan plan = planUpload(UpdateFile{
-        "", {":020000040100F9", ":0410000001020304E2", ":0200000401F009", ":0100100009E6"}});
+        0, {":020000040100F9", ":0410000001020304E2", ":0200000401F009", ":0100100009E6"}});
     EXPECT_EQ(plan.flash_packets, 0u);
     EXPECT_EQ(plan.eeprom_packets, 0u);
     EXPECT_EQ(plan.skipped_records, 2u);
@@ -490,7 +490,7 @@ TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
 
 TEST_F(UploadEngineTest, ARecordOfTheLargestPacketGoesOutAsOnePacket) {
     const std::string record = ":F5100000" + std::string(245 * 2, 'A') + "49";
-    EXPECT_TRUE(uploadRefusal(UpdateFile{"", {record}}).empty());
+    EXPECT_TRUE(uploadRefusal(UpdateFile{0, {record}}).empty());
     run({record});
     ASSERT_EQ(sent().size(), 2u);
     EXPECT_EQ(sent()[0].size(), 255u) << "10 header bytes and 245 data bytes";

@@ -14,7 +14,7 @@ constexpr const char* kEepromAddress = ":0200000400F00A";
 constexpr const char* kSettings = ":0C0010000502032119112200000000333A";
 
 UploadPlan plan(std::vector<std::string> lines) {
-    return planUpload(UpdateFile{"", std::move(lines)});
+    return planUpload(UpdateFile{0, std::move(lines)});
 }
 
 TEST(UploadPlan, EveryFileThatCannotBeWrittenWholeIsRefusedWithItsLineOrAddresses) {
