@@ -20,7 +20,7 @@ public:
 // Program records (the last of odd length), then the software version in
 // the EEPROM's settings block.
 const UpdateFile kSmallFile{
-    "Update file Software version: 06",
+    6,
     {":020000040000FA", ":10100000000102030405060708090A0B0C0D0E0F68", ":03101000101112AA",
      ":0200000400F00A", ":0100100006E9"},
 };
