@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,16 +24,11 @@ std::string settingsHex(const SettingsBlock& block) {
     return hexBytes(reinterpret_cast<const std::uint8_t*>(&block), sizeof block);
 }
 
-// One "key": value member of the line; a value that is not known is null.
-struct Member {
-    const char* key;
-    std::string json;
-};
+using Json = nlohmann::ordered_json;
 
-// Text as a JSON string. Bytes that are not UTF-8 text go first as \xHH;
-// the library escapes the rest, and DEL and the C1 controls, which it leaves
-// as they are, are escaped after it.
-std::string jsonText(std::string_view text) {
+// Text as the line takes it: bytes that are not UTF-8 text as the four
+// characters \xHH, as lumo-cli shows such names; the library escapes the rest.
+Json jsonText(std::string_view text) {
     std::string utf8;
     while (!text.empty()) {
         char32_t code = 0;
@@ -42,34 +36,57 @@ std::string jsonText(std::string_view text) {
         utf8 += length == 0 ? hexEscape(text.front()) : std::string(text.substr(0, length));
         text.remove_prefix(length == 0 ? 1 : length);
     }
-    const std::string dumped = nlohmann::json(utf8).dump();
-    std::string json;
-    for (std::size_t i = 0; i < dumped.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(dumped[i]);
-        const unsigned char next =
-            i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
-        if (byte == 0x7F) {
-            json += "\\u007f";
-        } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
-            json += byteEscape("\\u%04x", next);  // U+0080 to U+009F
-            ++i;
-        } else {
-            json += dumped[i];
+    return utf8;
+}
+
+Json textOrNull(const std::string& text) {
+    return text.empty() ? Json() : jsonText(text);
+}
+
+Json settingsOrNull(const std::optional<SettingsBlock>& block) {
+    return block ? Json(settingsHex(*block)) : Json();
+}
+
+Json versionOrNull(const std::optional<SettingsBlock>& block) {
+    return block ? Json(block->version) : Json();
+}
+
+// The object on one line, spaced as history files have always been
+// ("key": value, "key": value), which people search them by. The library's
+// layout puts each member on a line of its own; a line break never stands
+// inside a string, which it escapes, so the breaks are its own.
+std::string oneLine(const Json& object) {
+    const std::string laid_out = object.dump(0);
+    std::string line;
+    for (std::size_t i = 0; i < laid_out.size(); ++i) {
+        if (laid_out[i] != '\n') {
+            line += laid_out[i];
+        } else if (line.back() != '{' && i + 1 < laid_out.size() && laid_out[i + 1] != '}') {
+            line += ' ';
         }
     }
-    return json;
+    return line;
 }
 
-std::string textOrNull(const std::string& text) {
-    return text.empty() ? "null" : jsonText(text);
-}
-
-std::string settingsOrNull(const std::optional<SettingsBlock>& block) {
-    return block ? jsonText(settingsHex(*block)) : "null";
-}
-
-std::string versionOrNull(const std::optional<SettingsBlock>& block) {
-    return block ? std::to_string(block->version) : "null";
+// DEL and the C1 controls, which the library leaves as they are and a
+// terminal that shows the file may act on, escaped too. Outside strings the
+// line is ASCII, so every one stands in a string.
+std::string withControlsEscaped(const std::string& json) {
+    std::string escaped;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(json[i]);
+        const unsigned char next =
+            i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
+        if (byte == 0x7F) {
+            escaped += "\\u007f";
+        } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+            escaped += byteEscape("\\u%04x", next);  // U+0080 to U+009F
+            ++i;
+        } else {
+            escaped += json[i];
+        }
+    }
+    return escaped;
 }
 
 }  // namespace
@@ -183,7 +200,8 @@ void takeReconnected(HistoryEntry& entry, const SerialPort* port) {
 }
 
 std::string historyLine(const HistoryEntry& entry) {
-    const std::vector<Member> members = {
+    const char* cause = causeCode(entry.cause);
+    const Json line = {
         {"time", jsonText(entry.time)},
         {"tool", jsonText(entry.tool)},
         {"tool_version", jsonText(entry.tool_version)},
@@ -193,21 +211,17 @@ std::string historyLine(const HistoryEntry& entry) {
         {"software_before", versionOrNull(entry.settings_before)},
         {"software_after", versionOrNull(entry.settings_after)},
         {"file", jsonText(entry.file.name)},
-        {"file_size", entry.file.size ? std::to_string(*entry.file.size) : "null"},
+        {"file_size", entry.file.size ? Json(*entry.file.size) : Json()},
         {"file_sha256", textOrNull(entry.file.sha256)},
-        {"outcome", jsonText(outcomeText(entry.outcome))},
-        {"cause", causeCode(entry.cause) != nullptr ? jsonText(causeCode(entry.cause)) : "null"},
+        {"outcome", outcomeText(entry.outcome)},
+        {"cause", cause != nullptr ? Json(cause) : Json()},
         {"reason", textOrNull(entry.reason)},
         {"state", textOrNull(entry.state)},
-        {"written_again", std::to_string(entry.written_again)},
+        {"written_again", entry.written_again},
         {"settings_before", settingsOrNull(entry.settings_before)},
         {"settings_after", settingsOrNull(entry.settings_after)},
     };
-    std::string line = "{";
-    for (const Member& member : members) {
-        line += (line.size() > 1 ? ", " : "") + jsonText(member.key) + ": " + member.json;
-    }
-    return line + "}\n";
+    return withControlsEscaped(oneLine(line)) + "\n";
 }
 
 std::string utcTimeText(std::chrono::system_clock::time_point moment) {
