@@ -158,7 +158,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
             recordLoad(HistoryOutcome::NotStarted, UploadCause::EraseNotSent,
                        withLineFailure(kEraseNotSent, line_failure), "nothing was changed");
         if (!note.empty()) {
-            showText(kStatusLine, withHistoryNote({surface().text(kStatusLine), {}}, note));
+            showStatus(ShownText(m_status_text), note);  // a copy: showing replaces it
         }
         return {true, 0};
     }
@@ -296,7 +296,13 @@ std::string ROviderevidIri::recordLoad(HistoryOutcome outcome, UploadCause cause
 void ROviderevidIri::endLoad(HistoryOutcome outcome, UploadCause cause, std::string reason,
                              const ShownText& status) {
     const std::string note = recordLoad(outcome, cause, std::move(reason), status.full());
-    showText(kStatusLine, withHistoryNote(status, note));
+    showStatus(status, note);
+}
+
+void ROviderevidIri::showStatus(const ShownText& status, const std::string& history_note) {
+    showText(kStatusLine, withHistoryNote(status, history_note));
+    // Kept without the note: the next Load's note takes its place.
+    m_status_text = status;
 }
 
 }  // namespace lumo

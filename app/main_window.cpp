@@ -106,6 +106,9 @@ void ROviderevidIri::showStatusLine(bool status_line) {
 // A text too long for its one line shows its short form; the whole text is
 // the control's tooltip, and goes to the debug output where it is longer.
 void ROviderevidIri::showText(int control, const ShownText& text) {
+    if (control == kStatusLine) {
+        m_status_text = text;
+    }
     surface().setText(control, text.shown);
     surface().setToolTip(control, text.full());
     if (!text.whole.empty()) {

@@ -58,15 +58,6 @@ public:
     bool OnInitDialog() override;
     MessageResult dispatch(const Message& message) override;
 
-    void enableControls(bool connected);
-    // The key fob, remote and speed controls.
-    void enableSettingsControls(bool enabled);
-    void refreshPortList();
-    void applySettings();
-    void showSettings();
-    void scanUpdateFiles();
-    void OnSelchangeUpdateFile();
-
 private:
     // The tests' one way to what no control shows.
     friend class WindowPeer;
@@ -110,6 +101,11 @@ private:
     static const MessageMapEntry kMessageMap[];
     MessageResult runHandler(Handler handler, const Message& message);
 
+    // The controls a connection enables, and those it disables.
+    void enableControls(bool connected);
+    // The key fob, remote and speed controls.
+    void enableSettingsControls(bool enabled);
+
     // Window (start, painting, closing).
     MessageResult OnSysCommand(const Message& message);
     MessageResult OnPaint(const Message& message);
@@ -131,6 +127,7 @@ private:
     MessageResult OnConnect(const Message& message);
     MessageResult OnDeviceChange(const Message& message);
     MessageResult OnSelchangePort(const Message& message);
+    void refreshPortList();
     void onRefreshTimer();
     // The name of the port an item of the port list shows; a text that is
     // no port's item stands for itself.
@@ -144,6 +141,8 @@ private:
     // Firmware update.
     MessageResult OnLoad(const Message& message);
     MessageResult OnSelchangeUpdateFileMessage(const Message& message);
+    void scanUpdateFiles();
+    void OnSelchangeUpdateFile();
     void uploadTick();
     void finishUpload();
     void stopUploadTimer();
@@ -171,6 +170,9 @@ private:
     // text ends by saying so where the history could not be written.
     void endLoad(HistoryOutcome outcome, UploadCause cause, std::string reason,
                  const ShownText& status);
+    // The status of a Load's end; its whole text ends with `history_note`,
+    // why the history could not be written, where there is one.
+    void showStatus(const ShownText& status, const std::string& history_note);
     // The record appended; answers why it was not, or empty.
     std::string recordLoad(HistoryOutcome outcome, UploadCause cause, std::string reason,
                            std::string state);
@@ -181,6 +183,10 @@ private:
     MessageResult OnFobMode(const Message& message);
     MessageResult OnRemoteOption(const Message& message);
     MessageResult OnUnitToggle(const Message& message);
+    // The window's copy of the settings written to the controller and read
+    // back, then shown: what the controller holds.
+    void applySettings();
+    void showSettings();
     void showSpeed();
     void takeSettingsFromPort();
 
@@ -195,6 +201,7 @@ private:
     UploadEngine m_upload;
     std::intptr_t m_upload_entry = -1;  // catalogue index of the file being uploaded
     HistoryEntry m_history;             // the record of the Load under way
+    ShownText m_status_text;            // what the status line shows, and its whole text
 };
 
 // The position of the icon drawn centred in a minimised window's client area.

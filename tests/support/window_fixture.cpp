@@ -10,8 +10,8 @@ sim::ControllerOptions tellingNoPacketSize() {
 
 WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files,
                      PortNaming naming)
-    : model(options), services{device.context,    ports,    host,  update_files,
-                               std::move(naming), graphics, opener} {
+    : model(options), services{device.context,    ports,    host,   update_files,
+                               std::move(naming), graphics, opener, &history} {
     update_files.files = std::move(files);
     device.script->present_paths = {"/dev/ttyUSB0"};
     device.script->responder = answerFromModel(model, *device.script, device.clock);
@@ -22,6 +22,11 @@ void WindowRig::connect(const std::string& port) {
     const int index = dialog.listFindExact(main_ids::kPortList, -1, port);
     dialog.choose(main_ids::kPortList, index);
     dialog.click(main_ids::kConnect);
+}
+
+void WindowRig::portsChanged() {
+    dialog.deviceChange();
+    dialog.runFor(kPortRefreshDelayMs);
 }
 
 void WindowRig::runUpload() {

@@ -8,6 +8,7 @@
 #include "fakes/headless_dialog.h"
 #include "fakes/model_line.h"
 #include "fakes/recording_graphics.h"
+#include "fakes/recording_history.h"
 #include "sim/controller_model.h"
 #include "support/device_fixture.h"
 
@@ -44,6 +45,9 @@ struct WindowRig {
 
     // Picks a port by its text and clicks Connect.
     void connect(const std::string& port = "ttyUSB0");
+    // The system tells of a change in its serial ports, and the window's
+    // refresh of the port list falls due.
+    void portsChanged();
     // Lets the upload timer tick until the upload has ended.
     void runUpload();
     // An upload runs while its timer ticks.
@@ -59,6 +63,7 @@ struct WindowRig {
     ListedUpdateFiles update_files;
     RecordingGraphics graphics;
     RecordingOpener opener;
+    RecordingHistory history;  // every Load's record
     WindowServices services;
     ROviderevidIri window{services};
     HeadlessDialog dialog{mainDialogTemplate(), window, device.clock};

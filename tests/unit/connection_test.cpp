@@ -80,9 +80,9 @@ TEST(Connection, FailedAttemptsLeaveTheWindowNotConnected) {
         {"no ports at all",
          [](WindowRig& r) {
              r.ports.entries.clear();
-             r.window.refreshPortList();
+             r.portsChanged();
          },
-         0},
+         kPortRefreshDelayMs},  // the refresh's delay alone: Connect waits for nothing
     };
     for (const auto& c : cases) {
         WindowRig rig;
@@ -169,7 +169,7 @@ TEST(Connection, PortListSortsAndKeepsTheSelection) {
                          {"", "\\Device\\Empty"},
                          {"ttyACM0", "cdc_acm"},
                          {"COM3", "\\Device\\Serial9"}};
-    rig.window.refreshPortList();
+    rig.portsChanged();
     EXPECT_EQ(rig.dialog.listTexts(kPortList),
               (std::vector<std::string>{"COM10", "COM3", "ttyACM0"}));
     EXPECT_EQ(WindowPeer::portDevices(rig.window).at("COM3"), "\\Device\\Serial9")
@@ -178,20 +178,20 @@ TEST(Connection, PortListSortsAndKeepsTheSelection) {
 
     rig.dialog.choose(kPortList, 2);
     rig.ports.entries = {{"ttyACM0", "cdc_acm"}, {"ttyUSB1", "ftdi_sio"}, {"COM3", "x"}};
-    rig.window.refreshPortList();
+    rig.portsChanged();
     EXPECT_EQ(rig.dialog.text(kPortList), "ttyACM0");
 
     rig.ports.entries = {{"ttyUSB1", "ftdi_sio"}, {"COM3", "x"}};
-    rig.window.refreshPortList();
+    rig.portsChanged();
     EXPECT_EQ(rig.dialog.text(kPortList), "COM3") << "vanished: item 0";
 
     rig.ports.entries = {{"ttyS0", "serial8250"}};
     rig.ports.readable = false;  // what was read before the failure still shows
-    rig.window.refreshPortList();
+    rig.portsChanged();
     EXPECT_EQ(rig.dialog.listTexts(kPortList), std::vector<std::string>{"ttyS0"});
 
     rig.ports.entries.clear();
-    rig.window.refreshPortList();
+    rig.portsChanged();
     EXPECT_EQ(rig.dialog.listTexts(kPortList), std::vector<std::string>{"None"});
     EXPECT_EQ(rig.dialog.listSelection(kPortList), 0);
 }
@@ -201,7 +201,7 @@ TEST(Connection, AUsbAdapterIsListedWithItsProductAndTheClosedListShowsItsName) 
     rig.ports.entries = {{"ttyUSB0", "ftdi_sio", "FT232R USB UART"},
                          {"ttyS0", "serial8250"},
                          {"ttyACM0", "cdc_acm", "Lumo USB Serial"}};
-    rig.window.refreshPortList();
+    rig.portsChanged();
     EXPECT_EQ(rig.dialog.listTexts(kPortList),
               (std::vector<std::string>{"ttyACM0 (Lumo USB Serial)", "ttyS0",
                                         "ttyUSB0 (FT232R USB UART)"}));
@@ -229,7 +229,7 @@ TEST(Connection, TheDemoControllerBesideAdaptersOpensByItsOwnName) {
     rig.ports.entries = {{"ttyUSB0", "ftdi_sio", "FT232R USB UART"},
                          {"Demo", "Simulated Lumo Controller"}};
     rig.device.script->present_paths = {"/dev/pts/9"};
-    rig.window.refreshPortList();
+    rig.portsChanged();
     EXPECT_EQ(rig.dialog.listTexts(kPortList),
               (std::vector<std::string>{"Demo", "ttyUSB0 (FT232R USB UART)"}));
     rig.connect("Demo");
@@ -241,7 +241,7 @@ TEST(Connection, TheDemoControllerBesideAdaptersOpensByItsOwnName) {
 TEST(Connection, TheChosenPortStaysChosenWhenItsAdapterNamesItselfOtherwise) {
     WindowRig rig;
     rig.ports.entries = {{"ttyUSB0", "ftdi_sio", "FT232R USB UART"}, {"ttyUSB1", "ch341"}};
-    rig.window.refreshPortList();
+    rig.portsChanged();
     rig.dialog.choose(kPortList, 1);
     ASSERT_EQ(rig.dialog.text(kPortList), "ttyUSB1");
 
@@ -258,7 +258,7 @@ TEST(Connection, TheChosenPortStaysChosenWhenItsAdapterNamesItselfOtherwise) {
     };
     for (const auto& refresh : refreshes) {
         rig.ports.entries = refresh.ports;
-        rig.window.refreshPortList();
+        rig.portsChanged();
         EXPECT_EQ(rig.dialog.text(kPortList), refresh.chosen);
         EXPECT_EQ(rig.dialog.toolTip(kPortList), refresh.chosen);
     }

@@ -246,7 +246,7 @@ TEST(PortNamingRules, TheWindowConnectsWithComNumbersAndWithDeviceNames) {
         WindowRig rig({}, {}, c.naming);
         rig.ports.entries = c.ports;
         rig.device.script->present_paths = {c.device};
-        rig.window.refreshPortList();
+        rig.portsChanged();
         EXPECT_EQ(rig.dialog.listTexts(kPortList), c.listed);
         rig.connect(c.chosen);
         EXPECT_EQ(rig.dialog.text(kConnectionStatus), c.status) << c.chosen;

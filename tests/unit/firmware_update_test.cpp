@@ -202,6 +202,26 @@ TEST_F(FirmwareUpdate, AnEraseNotConfirmedSaysTheControllerMayBeErasedAndLoadRep
     EXPECT_EQ(unsent.dialog.message_boxes,
               std::vector<std::string>{"Failed to send Erase command"});
     EXPECT_EQ(unsent.dialog.text(kStatusLine), "Update file Software version: 09");
+
+    // One whose history could not be written either: the status line keeps
+    // what it said, its whole text too, and ends that by saying so.
+    WindowRig unkept({}, files());
+    unkept.history.error = "cannot write history.jsonl: Read-only file system";
+    unkept.connect();
+    unkept.model.faults().silent = true;
+    unkept.dialog.click(kLoad);
+    ASSERT_EQ(unkept.dialog.text(kStatusLine), "Erase not confirmed: the controller may be erased");
+    unkept.device.script->fail_write = true;
+    for (int load = 0; load < 2; ++load) {
+        unkept.dialog.click(kLoad);
+        EXPECT_EQ(unkept.dialog.text(kStatusLine),
+                  "Erase not confirmed: the controller may be erased");
+        EXPECT_EQ(unkept.dialog.toolTip(kStatusLine),
+                  "The erase was not confirmed: the controller may be erased; Load the file "
+                  "again. The history was not kept: cannot write history.jsonl: Read-only file "
+                  "system")
+            << "once, however often it was not";
+    }
 }
 
 TEST_F(FirmwareUpdate, LoadSendsTheFileAsItIsOnDiskNowAndNeverAnOlderRead) {

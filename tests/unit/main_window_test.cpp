@@ -198,37 +198,41 @@ TEST(MainWindow, DestructionStopsThePortRefreshTimer) {
 
 TEST(MainWindow, EnablingFollowsTheConnectionAndRunsAPendingRefreshWhenDisconnected) {
     WindowRig rig;
-    const int reads = rig.ports.reads;
-    rig.window.enableControls(true);
+    rig.connect();
     for (int id : kSettingsControls) {
         EXPECT_TRUE(rig.dialog.isEnabled(id)) << id;
     }
     EXPECT_FALSE(rig.dialog.isEnabled(kPortList));
     EXPECT_FALSE(rig.dialog.isEnabled(kLoad)) << "no update files";
     // A device change while the port list is disabled leaves its refresh
-    // pending, through further enabling too.
+    // pending until the port is given up.
+    const int reads = rig.ports.reads;
     rig.dialog.deviceChange();
     rig.dialog.runFor(2000);
-    rig.window.enableControls(true);
     EXPECT_EQ(rig.ports.reads, reads);
-
-    rig.window.enableControls(false);
-    EXPECT_EQ(rig.ports.reads, reads + 1);
-    EXPECT_TRUE(rig.dialog.isEnabled(kPortList));
-    rig.window.enableControls(false);
-    EXPECT_EQ(rig.ports.reads, reads + 1) << "the pending refresh ran once";
-    TempFolder folder;
-    WindowRig with_file({}, {{"a.hex", folder.write("a.hex", kV9)}});
-    with_file.window.enableControls(true);
-    EXPECT_TRUE(with_file.dialog.isEnabled(kLoad));
-    // Connect, Close, About, the unit button and the update list are left alone.
-    for (int id : {kConnect, kClose, kAbout, kUnit, kUpdateList}) {
+    // Close, About, the unit button and the update list are the connection's
+    // to leave alone.
+    for (int id : {kClose, kAbout, kUnit, kUpdateList}) {
         rig.dialog.setEnabled(id, false);
     }
-    rig.window.enableControls(false);
-    for (int id : {kConnect, kClose, kAbout, kUnit, kUpdateList}) {
+
+    rig.dialog.click(kConnect);  // Disconnect
+    EXPECT_EQ(rig.ports.reads, reads + 1);
+    EXPECT_TRUE(rig.dialog.isEnabled(kPortList));
+    for (int id : kSettingsControls) {
         EXPECT_FALSE(rig.dialog.isEnabled(id)) << id;
     }
+    for (int id : {kClose, kAbout, kUnit, kUpdateList}) {
+        EXPECT_FALSE(rig.dialog.isEnabled(id)) << id;
+    }
+    rig.connect();
+    rig.dialog.click(kConnect);
+    EXPECT_EQ(rig.ports.reads, reads + 1) << "the pending refresh ran once";
+
+    TempFolder folder;
+    WindowRig with_file({}, {{"a.hex", folder.write("a.hex", kV9)}});
+    with_file.connect();
+    EXPECT_TRUE(with_file.dialog.isEnabled(kLoad));
 }
 
 }  // namespace

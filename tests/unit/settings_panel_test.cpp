@@ -213,8 +213,9 @@ TEST(SettingsPanelNotConnected, ShowsZeroAndReportsTheMissingPort) {
     rig.dialog.click(kUnit);
     EXPECT_EQ(rig.dialog.text(kSpeedEdit), "0");
     EXPECT_FALSE(rig.dialog.isEnabled(kSpeedEdit));
+    // A choice clicked as the port went away reaches the window after it.
     rig.device.diagnostics.debug_lines.clear();
-    rig.window.applySettings();
+    rig.dialog.send(Message::controlCommand(kFob1First, notification::kClicked));
     EXPECT_EQ(rig.device.diagnostics.debug_lines,
               std::vector<std::string>{"Error 1: m_data_port is null\n"});
 }
