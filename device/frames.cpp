@@ -30,6 +30,11 @@ CommandData checksumQuery(std::uint16_t count, std::uint16_t address) {
     return CommandData::make(command_code::kChecksum, count, false, address);
 }
 
+CommandData writeDataCommand(std::uint32_t address, std::uint16_t count, bool eeprom) {
+    return CommandData::make(eeprom ? command_code::kWriteEPROM : command_code::kWriteFlash, count,
+                             true, address);
+}
+
 CommandData eraseRowsCommand(std::uint32_t address, std::uint16_t rows) {
     return CommandData::make(command_code::kEraseFlash, rows, true, address);
 }

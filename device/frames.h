@@ -98,6 +98,10 @@ struct FlashPacket {
 // The Checksum query of the `count` bytes of program memory from the 16-bit
 // `address`: count and the low address bytes set, the rest zero.
 CommandData checksumQuery(std::uint16_t count, std::uint16_t address);
+// WriteFlash of `count` data bytes to program memory from `address`, or
+// (`eeprom`) WriteEPROM of them to the data EEPROM (0xF000xx): the header a
+// packet's data follows (FlashPacket::setFrame).
+CommandData writeDataCommand(std::uint32_t address, std::uint16_t count, bool eeprom);
 // EraseFlash of `rows` rows of 64 bytes from `address`, a row's start.
 CommandData eraseRowsCommand(std::uint32_t address, std::uint16_t rows);
 // ReadEPROM of `count` bytes of the data EEPROM from `address` (0xF000xx).

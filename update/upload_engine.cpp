@@ -86,10 +86,8 @@ bool UploadEngine::fillPacket(const UploadStep& step) {
         return false;
     }
     const bool program = target == WriteTarget::Flash;
-    const std::uint8_t code = program ? command_code::kWriteFlash : command_code::kWriteEPROM;
-    m_packet.setFrame(
-        CommandData::make(code, static_cast<std::uint16_t>(count), true, step.address),
-        step.data.data(), count);
+    m_packet.setFrame(writeDataCommand(step.address, static_cast<std::uint16_t>(count), !program),
+                      step.data.data(), count);
     if (program) {
         // Little-endian 16-bit words; a last odd byte counts as a low byte.
         std::uint16_t sum = 0;
@@ -261,11 +259,10 @@ void UploadEngine::askChecksum(SerialPort& port, UploadWrite& write) {
 }
 
 void UploadEngine::sendAgain(SerialPort& port, UploadWrite& write) {
-    const std::uint8_t code = write.eeprom ? command_code::kWriteEPROM : command_code::kWriteFlash;
-    const CommandData header =
-        CommandData::make(code, static_cast<std::uint16_t>(write.data.size()), true, write.address);
     FlashPacket packet{};
-    packet.setFrame(header, write.data.data(), write.data.size());
+    packet.setFrame(writeDataCommand(write.address, static_cast<std::uint16_t>(write.data.size()),
+                                     write.eeprom),
+                    write.data.data(), write.data.size());
     write.confirmed = false;
     if (m_silent) {
         return;

@@ -95,11 +95,6 @@ public:
     TickOutcome uploadTick(SerialPort& port, std::deque<UploadStep>& steps, int& line_counter,
                            UploadObserver& observer);
 
-    // Fills the packet from a step's data; false when its address lies
-    // outside program memory and the EEPROM, or on the bootloader's vectors,
-    // and nothing is sent.
-    bool fillPacket(const UploadStep& step);
-
     // Makes sure that the controller holds every write of the upload: asks
     // again for each write not confirmed on the way (its block's checksum, or
     // its EEPROM bytes read back), then writes again what it does not hold:
@@ -113,11 +108,6 @@ public:
     bool finalCheck(SerialPort& port, UploadObserver& observer);
     void sendRestart(SerialPort& port);
 
-    // Tells each finding of the report (the most serious stays the failure)
-    // and hands the report over; runs once the upload has stopped or its
-    // final check has run. `failed_line`: the port whose line failure tells
-    // why the final checksum did not come.
-    void concludeReport(UploadObserver& observer, const SerialPort* failed_line = nullptr);
 
     // The whole end of an upload: every write confirmed, the final check, Restart, then after 50 ms
     // the port is released and, 500 ms later, the same port connected again.
@@ -129,11 +119,18 @@ public:
     const UploadFailure& failure() const { return m_failure; }
     UploadSeverity severity() const { return m_failure.severity; }
     const UploadReport& report() const { return m_report; }
-    const WriteLedger& ledger() const { return m_ledger; }
-
-    static CommandData checksumStart();
 
 private:
+    static CommandData checksumStart();
+    // Fills the packet from a step's data; false when its address lies
+    // outside program memory and the EEPROM, or on the bootloader's vectors,
+    // and nothing is sent.
+    bool fillPacket(const UploadStep& step);
+    // Tells each finding of the report (the most serious stays the failure)
+    // and hands the report over; runs once the upload has stopped or its
+    // final check has run. `failed_line`: the port whose line failure tells
+    // why the final checksum did not come.
+    void concludeReport(UploadObserver& observer, const SerialPort* failed_line = nullptr);
     void fail(const UploadFailure& failure, UploadObserver& observer);
     void unexpectedData(int line_counter, UploadObserver& observer);
     bool sendPacket(SerialPort& port, UploadObserver& observer);

@@ -95,10 +95,6 @@ std::string uploadRefusal(const UploadPlan& plan) {
     return refusals.empty() ? std::string() : refusalReason(refusals.front());
 }
 
-std::string uploadRefusal(const UpdateFile& file) {
-    return uploadRefusal(planUpload(file));
-}
-
 std::string vectorsNote(const AddressTally& vectors) {
     if (vectors.count == 0) {
         return {};

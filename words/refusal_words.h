@@ -18,7 +18,6 @@ std::string refusalReason(const UploadRefusal& refusal);
 std::vector<std::string> uploadRefusals(const UploadPlan& plan);
 // The first reason, or empty.
 std::string uploadRefusal(const UploadPlan& plan);
-std::string uploadRefusal(const UpdateFile& file);
 
 // The plain note on the vector records, or empty when the file has none.
 std::string vectorsNote(const AddressTally& vectors);

@@ -292,9 +292,8 @@ TEST_F(UploadEngineTest, AMissingReplyBringsTheControllerBackWithReadInfoOrStops
             EXPECT_FALSE(upload.failure().failed()) << c.what;
             upload.confirmWrites(*line);  // a block whose checksum did not come is asked again
             EXPECT_EQ(upload.report().written_again.count, 0u) << c.what;
-            const auto& writes = upload.ledger().writes();
-            EXPECT_TRUE(std::all_of(writes.begin(), writes.end(),
-                                    [](const UploadWrite& w) { return w.confirmed; }))
+            EXPECT_EQ(upload.report().refused.count, 0u) << c.what;
+            EXPECT_EQ(upload.report().unconfirmed.count, 0u)
                 << c.what << ": the blocks' checksums confirm the writes";
         }
     }
@@ -490,7 +489,7 @@ TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
 
 TEST_F(UploadEngineTest, ARecordOfTheLargestPacketGoesOutAsOnePacket) {
     const std::string record = ":F5100000" + std::string(245 * 2, 'A') + "49";
-    EXPECT_TRUE(uploadRefusal(UpdateFile{0, {record}}).empty());
+    EXPECT_TRUE(uploadRefusal(planUpload(UpdateFile{0, {record}})).empty());
     run({record});
     ASSERT_EQ(sent().size(), 2u);
     EXPECT_EQ(sent()[0].size(), 255u) << "10 header bytes and 245 data bytes";
