@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +27,8 @@ namespace lumo::cli {
 namespace {
 
 struct Command {
-    std::string usage;  // after "lumo-cli "
+    std::string usage;                 // after "lumo-cli "
+    std::vector<std::string> options;  // those the usage names, which the command takes
     std::string help;
     std::function<int(const std::vector<std::string>&, CliContext&)> run;
     // Changes the controller: stops on a signal where the controller is left
@@ -184,49 +184,61 @@ const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> kCommands = {
         {"ports",
          {"ports [--json]\n       lumo-cli ports --probe [PORT...] [--json]",
+          {"--json", "--probe"},
           "Lists the serial ports with the name of the device behind each; --json\n"
           "prints them as one JSON object. --probe asks each listed port, and each\n"
           "one named after it, whether a controller answers (with the queries of\n"
           "Connect, which change nothing) and adds its identity, or why none\n"
           "answered. A port held by another program is never opened.",
-          ports, false, false}},
+          ports,
+          false,
+          false}},
         {"info",
          {"info PORT [--json]",
+          {"--json"},
           "Shows the controller's bootloader, device id and software version; --json\n"
           "adds what its bootloader takes: the largest packet (its 10-byte header\n"
           "counted), the erase row and the write block, in bytes.",
           info}},
         {"get",
          {"get PORT [--json]",
-          "Shows the controller's settings; --json prints them as one JSON object.", get}},
+          {"--json"},
+          "Shows the controller's settings; --json prints them as one JSON object.",
+          get}},
         {"set",
          {"set PORT [--json] fob1=1.." + std::to_string(kFobModes) + " fob2=1.." +
               std::to_string(kFobModes) + " open=disable|2|3 close=disable|2|3 speed=N[mph|kmh]",
+          {"--json"},
           "Writes the given settings to the controller, reads them back and shows them.\n"
           "Fob modes: 1 One Touch - Normal, 2 Disable One Touch (OEM limits),\n"
           "3 One Touch - Reverse, 4 Valet Mode - disable roof operation.\n"
           "Speed: " +
               speedRange() + " (km/h with the kmh suffix).",
-          set, true}},
+          set,
+          true}},
         {"backup",
          {"backup PORT FILE.json [--json]",
+          {"--json"},
           "Saves the controller's identity and settings to a new JSON file: the\n"
           "fields by name, the speed limit in mph and km/h, and the raw 12 bytes.",
           backup}},
         {"restore",
          {"restore PORT FILE.json [--force] [--json]",
+          {"--force", "--json"},
           "Writes the fobs, remote clicks and speed limit of a backup back and reads\n"
           "the settings back; the software version and the reserved bytes stay the\n"
           "controller's. Values as the controller held them go back whatever they\n"
           "are; a value changed in the file keeps the rules of 'set'. A backup of a\n"
           "controller with another device id is refused unless --force is given.\n"
           "--json prints the settings read back as one JSON object.",
-          restore, true}},
+          restore,
+          true}},
         {"upload",
          {"upload PORT FILE.hex [--keep-settings[=FILE.json]] [--record-by-record] [--json]\n"
           "       lumo-cli upload PORT,PORT...|all FILE.hex [--keep-settings] [--record-by-record] "
           "[--json]\n"
           "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
+          {"--keep-settings", "--record-by-record", "--dry-run", "--json"},
           "Checks the whole file before the erase (every record's checksum, every\n"
           "record type, program data only in 0x1000-0x7FFF and the vectors at\n"
           "0x0000-0x001F, EEPROM data within its 256 bytes), erases the controller,\n"
@@ -252,10 +264,12 @@ const std::map<std::string, Command>& commands() {
           "the others, and a table ends it (port, device, software before and after,\n"
           "outcome, the next step for each that failed); --json gives one object a\n"
           "port. Exit status 0 only when every one succeeded, 5 otherwise.",
-          upload, true}},
+          upload,
+          true}},
         {"verify",
          {"verify PORT FILE.hex [--json]\n       lumo-cli verify PORT,PORT...|all FILE.hex "
           "[--json]",
+          {"--json"},
           "Tells whether the controller holds the update file, without erasing or\n"
           "writing anything: the checksum of every program block the upload would\n"
           "write, and the file's EEPROM bytes read back. The settings block is the\n"
@@ -266,6 +280,7 @@ const std::map<std::string, Command>& commands() {
           verify}},
         {"history",
          {"history [--json] [--device ID]",
+          {"--json", "--device"},
           "Shows the uploads recorded in the history, oldest first: when (UTC), the\n"
           "tool, the port, the controller's device id, its software version before\n"
           "and after, the file and how the upload ended. --json prints every field as\n"
@@ -274,7 +289,9 @@ const std::map<std::string, Command>& commands() {
           "history is $XDG_STATE_HOME/lumo-config/history.jsonl\n"
           "(~/.local/state/lumo-config/history.jsonl without it), one JSON object a\n"
           "line. It holds the customers' settings: it is readable by its owner alone.",
-          history, false, false}},
+          history,
+          false,
+          false}},
     };
     return kCommands;
 }
@@ -310,25 +327,11 @@ void printHelp(std::ostream& out) {
            "SIGTERM.\n";
 }
 
-// The options a command takes: the words of its usage that begin with "--".
-std::vector<std::string> optionsOf(const Command& command) {
-    std::vector<std::string> options;
-    std::istringstream words(command.usage);
-    for (std::string word; words >> word;) {
-        word.erase(0, word.find_first_not_of('['));
-        word.erase(std::min(word.size(), word.find_first_of("[]=")));
-        if (word.starts_with("--")) {
-            options.push_back(word);
-        }
-    }
-    return options;
-}
-
 // The first word that stands as an option the command does not take, and
 // after it the option it most likely meant; empty when every word is known.
 // An option's value (--device ID) is no option.
 std::string unknownOption(const std::vector<std::string>& args, const Command& command) {
-    const std::vector<std::string> options = optionsOf(command);
+    const std::vector<std::string>& options = command.options;
     const auto takes = [&options](const std::string& word) {
         return std::find(options.begin(), options.end(), word) != options.end();
     };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -467,6 +468,40 @@ TEST_F(LumoCli, AnUnknownOptionIsNamedWithTheOneMeantAndNothingIsSent) {
     EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
     // An option's value is no option, whatever it looks like.
     EXPECT_EQ(cli({"history", "--device", "-x"}).status, 0);
+}
+
+TEST_F(LumoCli, EveryOptionACommandsUsageNamesIsOneItTakes) {
+    for (const char* command :
+         {"ports", "info", "get", "set", "backup", "restore", "upload", "verify", "history"}) {
+        // The usage: its first line, and those after it that begin as a
+        // usage does; the words that begin with "--" in them.
+        std::istringstream help(cli({command, "--help"}).out);
+        std::vector<std::vector<std::string>> named;  // each option, and a value it takes
+        for (std::string line;
+             std::getline(help, line) &&
+             (line.starts_with("Usage: ") || line.starts_with("       lumo-cli "));) {
+            for (std::size_t at = line.find("--"); at != std::string::npos;
+                 at = line.find("--", at + 2)) {
+                const std::size_t end = std::min(line.size(), line.find_first_of(" []=", at));
+                named.push_back({line.substr(at, end - at)});
+                if (line.compare(end, 2, " I") == 0) {  // --device ID
+                    named.back().push_back("0A55");
+                }
+            }
+        }
+        EXPECT_FALSE(named.empty()) << command;
+        // An option taken lets the next, unknown one be the one named: the
+        // line is refused before anything runs.
+        for (std::vector<std::string> args : named) {
+            const std::string option = args.front();
+            args.insert(args.begin(), command);
+            args.push_back("--unknown");
+            const RunResult r = cli(args);
+            EXPECT_EQ(r.err, std::string("lumo-cli: ") + command +
+                                 " takes no option '--unknown' (see 'lumo-cli --help')\n")
+                << option;
+        }
+    }
 }
 
 }  // namespace
