@@ -8,6 +8,7 @@
 #include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/refusal_words.h"
+#include "words/settings_words.h"
 #include "words/upload_words.h"
 
 namespace lumo {
@@ -40,27 +41,6 @@ constexpr StatusText kStatusTexts[] = {
      "The erase was not confirmed: the controller may be erased; Load the file again",
      "Erase not confirmed: the controller may be erased"},
 };
-
-// The failures of an upload, by kind: the name the status line shows.
-const char* failureName(UploadSeverity severity) {
-    switch (severity) {
-        case UploadSeverity::UnexpectedData:
-            return "Unexpected data";
-        case UploadSeverity::NotMatching:
-            return "Error: Checksum is not matching!";
-        case UploadSeverity::Incomplete:
-            return "Error: firmware incomplete";
-        case UploadSeverity::Refused:
-            return "Error: a packet was refused";
-        case UploadSeverity::SendFailed:
-            return "Error: Failed to send data record";
-        case UploadSeverity::Silent:
-            return "Error: no answer from the controller";
-        case UploadSeverity::None:
-            break;
-    }
-    return "";
-}
 
 ShownText shortened(std::string shown, std::string whole) {
     if (shown == whole) {
@@ -114,9 +94,10 @@ ShownText settingsNotWrittenText(const std::string& line_failure) {
 }
 
 ShownText settingsHeldOtherwiseText(const std::string& differences) {
+    std::string whole = kHoldsOtherSettings;
+    whole.front() = 'T';  // the start of the window's sentence
     return shortened("The controller kept other settings",
-                     "The controller holds other settings than were written (" + differences +
-                         "): the window shows what it holds");
+                     whole + " (" + differences + "): the window shows what it holds");
 }
 
 ShownText updateFileChangedText(const std::string& file_name, const std::string& caption) {

@@ -13,6 +13,7 @@
 #include "update/input_file.h"
 #include "words/identity_words.h"
 #include "words/port_words.h"
+#include "words/settings_words.h"
 
 namespace lumo::cli {
 namespace {

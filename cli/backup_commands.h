@@ -15,10 +15,6 @@ int restore(const Args& args, CliContext& c);
 // The backup of the controller on the port (its settings must have been read).
 Backup backupOf(const SerialPort& port);
 
-// A settings block read back otherwise than it was written, before its fields.
-inline constexpr const char* kHoldsOtherSettings =
-    "the controller holds other settings than were written";
-
 // Writes the customer's choices of `wanted` (fobs, remote clicks, speed
 // limit) into the controller's settings block, whose software version and
 // reserved bytes stay the controller's, and confirms every byte in the

@@ -22,6 +22,7 @@
 #include "settings/settings_difference.h"
 #include "words/identity_words.h"
 #include "words/port_words.h"
+#include "words/settings_words.h"
 
 namespace lumo::cli {
 namespace {

@@ -66,25 +66,43 @@ void traceReport(const UploadReport& report, Diagnostics& diagnostics) {
     }
 }
 
-std::string failureText(const UploadFailure& failure) {
-    switch (failure.severity) {
+const char* failureName(UploadSeverity severity) {
+    switch (severity) {
         case UploadSeverity::UnexpectedData:
             return "Unexpected data";
         case UploadSeverity::NotMatching:
-            return failure.final_checksum ? "Error: Checksum is not matching!"
+            return "Error: Checksum is not matching!";
+        case UploadSeverity::Incomplete:
+            return "Error: firmware incomplete";
+        case UploadSeverity::Refused:
+            return "Error: a packet was refused";
+        case UploadSeverity::SendFailed:
+            return "Error: Failed to send data record";
+        case UploadSeverity::Silent:
+            return "Error: no answer from the controller";
+        case UploadSeverity::None:
+            break;
+    }
+    return "";
+}
+
+std::string failureText(const UploadFailure& failure) {
+    switch (failure.severity) {
+        case UploadSeverity::NotMatching:
+            return failure.final_checksum ? failureName(failure.severity)
                                           : mismatchText(failure.packets);
         case UploadSeverity::Incomplete:
             return incompleteText(failure.packets);
         case UploadSeverity::Refused:
             return refusedText(failure.packets);
-        case UploadSeverity::SendFailed:
-            return "Error: Failed to send data record";
         case UploadSeverity::Silent:
             return "Upload stopped: the controller stopped answering";
+        case UploadSeverity::UnexpectedData:
+        case UploadSeverity::SendFailed:
         case UploadSeverity::None:
             break;
     }
-    return {};
+    return failureName(failure.severity);  // the name says it whole
 }
 
 std::string lineFailureText(const UploadFailure& failure) {

@@ -31,6 +31,8 @@ std::string mismatchText(const UploadReport::Tally& blocks);
 std::string incompleteText(const UploadReport::Tally& writes);
 std::string writtenAgainText(const UploadReport::Tally& writes);
 
+// The name of a kind of failure, as the window's status line shows it.
+const char* failureName(UploadSeverity severity);
 // A failure of an upload, whole, in a line.
 std::string failureText(const UploadFailure& failure);
 // How the port's line failed in it: "ttyUSB0: write failed: Input/output
