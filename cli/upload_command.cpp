@@ -192,19 +192,13 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
         run.signal = end == TicksEnd::Interrupted ? c.stopSignal() : 0;
         return;
     }
-    const bool matched = engine.finishUpload(port, c.device, progress);
+    engine.finishUpload(port, c.device, progress);
     run.reconnected = port != nullptr;
     takeReconnected(run.history, port.get());
     run.identity = port ? identityText(*port) : "";
-    const UploadReport::Tally& written_again = engine.report().written_again;
-    run.history.written_again = written_again.count;
+    run.history.written_again = engine.report().written_again.count;
     if (!json) {
-        if (written_again.count > 0) {
-            c.out << "Written again: " << writtenAgainText(written_again) << '\n';
-        }
-        c.out << (matched ? "Checksum: matching" : "Checksum: not matching") << '\n'
-              << (port ? "Reconnected: " + identityText(*port) : std::string(kNoDeviceText))
-              << '\n';
+        tellEnd(run, c);
     }
 }
 

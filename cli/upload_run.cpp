@@ -4,6 +4,7 @@
 #include "cli/upload_texts.h"
 #include "update/upload_check.h"
 #include "words/file_words.h"
+#include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/upload_words.h"
 
@@ -145,6 +146,16 @@ void tellState(UploadRun& run, const std::string& line_failure, CliContext& c) {
     for (const NextCommand& next : run.next) {
         errorMessage(c) << next.when << ": " << next.command;
     }
+}
+
+void tellEnd(const UploadRun& run, CliContext& c) {
+    const UploadReport& report = run.engine->report();
+    if (report.written_again.count > 0) {
+        c.out << "Written again: " << writtenAgainText(report.written_again) << '\n';
+    }
+    c.out << "Checksum: " << checksumText(report.final_check) << '\n'
+          << (run.reconnected ? "Reconnected: " + run.identity : std::string(kNoDeviceText))
+          << '\n';
 }
 
 // The line that tells the run: what happened, the state the controller is

@@ -70,6 +70,11 @@ void pointToSettings(UploadRun& run, const std::string& when);
 // its own.
 void tellState(UploadRun& run, const std::string& line_failure, CliContext& c);
 
+// The end of an upload that ran to it, a line each: the writes sent again,
+// the final checksum and the controller reconnected, as its JSON object
+// gives them.
+void tellEnd(const UploadRun& run, CliContext& c);
+
 // The line that tells the run: what happened, the state the controller is
 // left in and what to do; answers the exit status that goes with it.
 int closingStatus(UploadRun& run, CliContext& c);

@@ -168,6 +168,14 @@ TEST_F(LumoCli, AnUploadOverALineThatLosesFramesWritesAgainWhatWasLost) {
     EXPECT_EQ(r.status, 5);
     EXPECT_NE(r.out.find("\"unconfirmed\":{\"count\":1"), std::string::npos) << r.out;
     EXPECT_NE(readText(historyFile()).find("\"outcome\": \"incomplete\""), std::string::npos);
+    // The lines say what the JSON says: the last block's checksum matched,
+    // the write lost twice is what failed.
+    EXPECT_NE(r.out.find("\"checksum\":\"matching\""), std::string::npos) << r.out;
+    start(options);
+    const RunResult told = cli({"upload", "PORT", file});
+    EXPECT_EQ(told.status, 5);
+    EXPECT_NE(told.out.find("\nChecksum: matching\n"), std::string::npos) << told.out;
+    EXPECT_NE(told.err.find("firmware incomplete"), std::string::npos) << told.err;
 }
 
 TEST_F(LumoCli, BadSettingsAreRefusedBeforeAnythingIsWritten) {
