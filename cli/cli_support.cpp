@@ -16,11 +16,22 @@ std::string messageLine(std::string_view text) {
 
 ErrorMessage::~ErrorMessage() {
     m_c.messages.push_back(m_text.str());
-    m_c.err << messageLine(m_c.messages.back());  // one write: one line
+    if (m_c.result != nullptr) {
+        // The lumo-cli that started this one tells it, with the port's name.
+        *m_c.result << jsonText({{"message", m_c.messages.back()}}) << '\n' << std::flush;
+    } else {
+        m_c.err << messageLine(m_c.messages.back());  // one write: one line
+    }
 }
 
 void writeJson(CliContext& c, const nlohmann::ordered_json& value) {
     writeJsonText(c, jsonText(value) + '\n');
+}
+
+void writeResult(CliContext& c, const nlohmann::ordered_json& result) {
+    if (c.result != nullptr) {
+        *c.result << jsonText({{"result", result}}) << '\n' << std::flush;
+    }
 }
 
 void writeJsonText(CliContext& c, const std::string& json_text) {

@@ -61,6 +61,10 @@ int usageError(CliContext& c, const std::string& message);
 void writeJson(CliContext& c, const nlohmann::ordered_json& value);
 void writeJsonText(CliContext& c, const std::string& json_text);
 
+// A command's result for the lumo-cli that started this one for a port of
+// several (CliContext::result), where one did.
+void writeResult(CliContext& c, const nlohmann::ordered_json& result);
+
 // A file given on the command line and refused as input (see
 // readInputFile), in words: "cannot read fw.hex: Permission denied" where it
 // could not be read, else "fw.hex is not found, not an update file" with

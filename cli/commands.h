@@ -58,8 +58,10 @@ struct CliContext {
     // the lumo-cli that works on it; nothing where nothing can take ports.
     std::string program_path = {};
     std::function<void()> release_port = nullptr;
-    // Where an upload also writes its result as one JSON line, for the
-    // lumo-cli that started it; null where nobody reads it.
+    // Where a lumo-cli started for one of several ports tells the one that
+    // started it what it has to say, a JSON line each: every message of the
+    // error stream, which then goes there alone ({"message": ...}), and the
+    // command's result ({"result": ...}); null where nobody reads it.
     std::ostream* result = nullptr;
     // What this run has told: each message of the error stream, without the
     // program's name, and whether its JSON object went out. A command line

@@ -25,17 +25,12 @@ struct PortRun {
     ChildProgram child;
     std::string pending_out;  // an output line not ended yet
     std::string pending_err;
-    std::string result_text;            // the child's result, JSON
+    std::string pending_told;
+    Json result;                        // the command's result; null where it gave none
     std::string shown;                  // its line on a terminal
-    std::vector<std::string> messages;  // its error lines, without the program's name
+    std::vector<std::string> messages;  // what it told on its result stream
     int status = -1;
 };
-
-std::string withoutPrefix(const std::string& line) {
-    return line.starts_with(kMessagePrefix)
-               ? line.substr(std::char_traits<char>::length(kMessagePrefix))
-               : line;
-}
 
 // A port's line on a terminal fits one line of 80 columns, so that drawing
 // the lines again never meets one the terminal wrapped: a longer text ends
@@ -119,36 +114,53 @@ private:
             fd = -1;
             return;
         }
-        const std::string text(buffer, static_cast<std::size_t>(got));
-        if (fd == run.child.result) {
-            run.result_text += text;
-            return;
-        }
-        const bool is_err = fd == run.child.err;
-        std::string& pending = is_err ? run.pending_err : run.pending_out;
-        pending += text;
+        const Stream stream = fd == run.child.result ? Stream::Told
+                              : fd == run.child.err  ? Stream::Error
+                                                     : Stream::Output;
+        std::string& pending = stream == Stream::Told    ? run.pending_told
+                               : stream == Stream::Error ? run.pending_err
+                                                         : run.pending_out;
+        pending.append(buffer, static_cast<std::size_t>(got));
         for (std::size_t end = pending.find('\n'); end != std::string::npos;
              end = pending.find('\n')) {
-            line(run, pending.substr(0, end), is_err);
+            const std::string text = pending.substr(0, end);
             pending.erase(0, end + 1);
+            if (stream == Stream::Told) {
+                told(run, Json::parse(text, nullptr, false));
+            } else {
+                line(run, text, stream == Stream::Error);
+            }
         }
     }
 
-    void line(PortRun& run, const std::string& text, bool is_err) {
-        const std::string said = is_err ? withoutPrefix(text) : text;
-        if (is_err) {
-            run.messages.push_back(said);
+    enum class Stream { Output, Error, Told };
+
+    // A line of the child's result stream: a message, or its result.
+    void told(PortRun& run, const Json& line) {
+        if (!line.is_object()) {
+            return;
         }
+        if (line.contains("result")) {
+            run.result = line["result"];
+        } else if (line.contains("message") && line["message"].is_string()) {
+            run.messages.push_back(line["message"].get<std::string>());
+            this->line(run, run.messages.back(), true);
+        }
+    }
+
+    // A line the child wrote or told: its output, or a message; on its
+    // error stream comes only what is no message (a crash's report).
+    void line(PortRun& run, const std::string& text, bool is_err) {
         if (m_json) {
             return;
         }
         if (m_c.out_is_terminal) {
-            run.shown = said;
+            run.shown = text;
             m_changed = true;
         } else if (is_err) {
-            errorMessage(m_c) << run.port << ": " << said;
+            errorMessage(m_c) << run.port << ": " << text;
         } else {
-            m_c.out << printable(run.port) << ": " << printable(said) << '\n' << std::flush;
+            m_c.out << printable(run.port) << ": " << printable(text) << '\n' << std::flush;
         }
     }
 
@@ -180,8 +192,7 @@ private:
 };
 
 Json resultOf(const PortRun& run) {
-    Json result = Json::parse(run.result_text, nullptr, false);
-    return result.is_object() ? result : Json();
+    return run.result.is_object() ? run.result : Json();
 }
 
 std::string field(const Json& result, const char* key) {

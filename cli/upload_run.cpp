@@ -210,9 +210,7 @@ int closingStatus(UploadRun& run, CliContext& c) {
 // that finished (a failure was told on the error stream); answers its exit
 // status.
 int tellResult(const UploadRun& run, bool json, CliContext& c) {
-    if (c.result != nullptr) {
-        *c.result << jsonText(runJson(run)) << '\n' << std::flush;
-    }
+    writeResult(c, runJson(run));
     if (json) {
         writeJson(c, runJson(run));
     } else if (run.status == exit_code::kOk) {

@@ -44,9 +44,7 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
                       {"holds_file", check.holdsFile()},
                       {"settings", settingsJson(port.settings().block)},
                       {"exit_status", status}};
-    if (c.result != nullptr) {
-        *c.result << jsonText(result) << '\n' << std::flush;
-    }
+    writeResult(c, result);
     if (json) {
         writeJson(c, result);
         return status;
