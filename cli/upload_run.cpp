@@ -1,5 +1,9 @@
 #include "cli/upload_run.h"
 
+#include <chrono>
+#include <filesystem>
+
+#include "cli/history_command.h"
 #include "cli/printable_text.h"
 #include "cli/upload_texts.h"
 #include "update/upload_check.h"
@@ -82,6 +86,26 @@ void record(UploadRun& run, HistoryOutcome outcome, UploadCause cause, std::stri
     run.history.reason = std::move(reason);
     run.history.state = std::move(state);
     run.recorded = true;
+}
+
+HistoryEntry historyEntry(const std::string& port, const std::string& path, std::string_view bytes,
+                          const CliContext& c) {
+    HistoryEntry entry;
+    entry.time = utcTimeText(std::chrono::system_clock::now());
+    entry.tool = kProgramName;
+    entry.tool_version = c.version;
+    entry.port = port;
+    entry.file = uploadedFile(std::filesystem::path(path).filename().string(), bytes);
+    return entry;
+}
+
+void recordUnreadFile(const std::string& port, const std::string& path, const std::string& refusal,
+                      CliContext& c) {
+    UploadRun run;
+    run.history = historyEntry(port, path, {}, c);
+    run.history.file = {std::filesystem::path(path).filename().string(), std::nullopt, ""};
+    record(run, HistoryOutcome::NotStarted, UploadCause::FileUnreadable, refusal, kNothingSent);
+    keepHistory(run.history, c);
 }
 
 // What went wrong in an upload that ran to its end or stopped on the way,

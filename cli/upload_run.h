@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,19 @@ struct UploadRun {
 };
 
 inline constexpr const char* kAfterSuccess = "once the upload has succeeded, write them back with";
+// The state a file refused before any connection leaves.
+inline constexpr const char* kNothingSent = "nothing was sent to the controller";
+
+// The run's record as far as the command line tells it: the file's name
+// with its size and SHA-256, the port as given, the tool.
+HistoryEntry historyEntry(const std::string& port, const std::string& path, std::string_view bytes,
+                          const CliContext& c);
+
+// An update file refused before it was read whole (no regular file, too
+// large, unreadable) has its history line as a damaged one has: the file
+// by name alone, for its bytes were never read.
+void recordUnreadFile(const std::string& port, const std::string& path, const std::string& refusal,
+                      CliContext& c);
 
 // How the run ended, for the history.
 void record(UploadRun& run, HistoryOutcome outcome, UploadCause cause, std::string reason,

@@ -1,0 +1,36 @@
+#include "cli/end_at_once.h"
+
+#include "cli/last_words.h"
+#include "update/upload_history.h"
+
+namespace lumo::cli {
+
+EndAtOnceWords::EndAtOnceWords(const UploadRun& run, CliContext& c)
+    : m_history(c.keep_history ? c.history : nullptr) {
+    const std::string state = "the controller may be erased and its firmware incomplete";
+    std::string words =
+        "upload ended at once by a second signal: " + state + '\n' +
+        "to repair it, run the same upload again: " + commandOnPort(run, "upload", run.path) + '\n';
+    if (!run.settings_file.empty()) {
+        words += std::string(kAfterSuccess) + ": " +
+                 commandOnPort(run, "restore", run.settings_file) + '\n';
+    }
+    prepareLastWords(words);
+    if (m_history != nullptr) {
+        HistoryEntry entry = run.history;
+        entry.outcome = HistoryOutcome::Stopped;
+        entry.cause = UploadCause::EndedAtOnce;
+        entry.reason = "ended at once by a second signal";
+        entry.state = state + ": run the same upload again to repair it";
+        m_history->prepareLine(historyLine(entry));
+    }
+}
+
+EndAtOnceWords::~EndAtOnceWords() {
+    dropLastWords();
+    if (m_history != nullptr) {
+        m_history->dropPreparedLine();
+    }
+}
+
+}  // namespace lumo::cli

@@ -1,0 +1,50 @@
+#include "cli/upload_sending.h"
+
+#include <chrono>
+
+#include "update/record_packing.h"
+
+namespace lumo::cli {
+namespace {
+
+constexpr std::chrono::milliseconds kTick{UploadEngine::kTickPeriodMs};  // as the window's timer
+
+}  // namespace
+
+std::vector<UploadStep> stepsToSend(const std::vector<HexRecord>& records, const SerialPort& port,
+                                    bool record_by_record, CliContext& c) {
+    if (record_by_record) {
+        return packRecords(records, WriteGeometry{});
+    }
+    const WriteGeometry geometry = writeGeometry(port.info());
+    if (!geometry.allowsPacking()) {
+        errorMessage(c) << "the controller tells no packet size that holds whole write blocks "
+                           "(largest packet "
+                        << geometry.largest_packet << " bytes, write block " << geometry.block
+                        << " bytes): the upload goes record by record";
+    }
+    return packRecords(records, geometry);
+}
+
+TicksEnd runTicks(UploadEngine& engine, SerialPort& port, std::deque<UploadStep>& queue,
+                  int& line_counter, UploadProgress& progress, CliContext& c) {
+    for (;;) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto outcome = engine.uploadTick(port, queue, line_counter, progress);
+        if (outcome != UploadEngine::TickOutcome::Continue || c.stopSignal() != 0) {
+            progress.endLine();
+            // A signal that came while the tick waited on a silent line is
+            // what ended the upload.
+            return outcome == UploadEngine::TickOutcome::QueueEmpty ? TicksEnd::Finished
+                   : c.stopSignal() != 0                            ? TicksEnd::Interrupted
+                                                                    : TicksEnd::Stopped;
+        }
+        const auto spent = std::chrono::steady_clock::now() - started;
+        if (spent < kTick) {
+            c.device.clock.sleepMs(static_cast<std::uint32_t>(
+                std::chrono::ceil<std::chrono::milliseconds>(kTick - spent).count()));
+        }
+    }
+}
+
+}  // namespace lumo::cli
