@@ -167,7 +167,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
         // only a whole upload gives it its firmware back.
         const ShownText unconfirmed = uploadStatusText(UploadStatus::EraseUnconfirmed);
         endLoad(HistoryOutcome::Stopped, UploadCause::EraseUnconfirmed,
-                withLineFailure("the erase was not confirmed", line_failure),
+                withLineFailure(kEraseUnconfirmed, line_failure),
                 withLineFailure(unconfirmed, line_failure));
         surface().messageBox(unconfirmed.full());
         return {true, 0};
@@ -232,8 +232,7 @@ void ROviderevidIri::uploadTick() {
         // restarted.
         showStatusLine(true);
         endLoad(HistoryOutcome::Stopped, causeOf(m_upload.failure()),
-                uploadFailureText(m_upload.failure()).full(),
-                uploadStoppedText(m_upload.failure()));
+                failureReason(m_upload.failure()), uploadStoppedText(m_upload.failure()));
         return;
     }
     finishUpload();
@@ -255,8 +254,7 @@ void ROviderevidIri::finishUpload() {
     // reads as success.
     const UploadFailure& failure = m_upload.failure();
     if (failure.failed()) {
-        endLoad(outcome, causeOf(failure), uploadFailureText(failure).full(),
-                uploadDamagedText(failure));
+        endLoad(outcome, causeOf(failure), failureReason(failure), uploadDamagedText(failure));
     } else if (m_data_port) {
         endLoad(outcome, UploadCause::None, {},
                 withWrittenAgain(uploadStatusText(UploadStatus::Finished), report.written_again));

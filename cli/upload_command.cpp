@@ -96,13 +96,11 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
                    "nothing was changed");
             return exit_code::kUploadFailed;
         case UploadEngine::EraseOutcome::Unconfirmed:
-            run.state =
-                "the controller did not confirm the erase: it may be erased, run the upload again";
+            run.state = std::string(kEraseUnconfirmed) + ": it may be erased, run the upload again";
             pointToSettings(run, kAfterSuccess);
             tellState(run, lineFailureText(engine.failure()), c);
             record(run, HistoryOutcome::Stopped, UploadCause::EraseUnconfirmed,
-                   withLineFailure("the controller did not confirm the erase",
-                                   lineFailureText(engine.failure())),
+                   withLineFailure(kEraseUnconfirmed, lineFailureText(engine.failure())),
                    run.state);
             run.status = exit_code::kUploadFailed;
             return tellResult(run, flags.json, c);

@@ -134,7 +134,7 @@ std::string endReason(const UploadRun& run) {
         return "interrupted by signal " + std::to_string(run.signal);
     }
     if (engine.failure().failed()) {
-        return withLineFailure(failureText(engine.failure()), lineFailureText(engine.failure()));
+        return failureReason(engine.failure());
     }
     if (!run.reconnected) {
         return kNoAnswerAfterRestart;

@@ -109,4 +109,8 @@ std::string lineFailureText(const UploadFailure& failure) {
     return lineFailureText(failure.port_name, failure.line_failure);
 }
 
+std::string failureReason(const UploadFailure& failure) {
+    return withLineFailure(failureText(failure), lineFailureText(failure));
+}
+
 }  // namespace lumo

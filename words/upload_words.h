@@ -17,6 +17,7 @@ inline constexpr const char* kUploadFinished =
 inline constexpr const char* kEraseNotSent = "Failed to send Erase command";
 inline constexpr const char* kNoAnswerAfterRestart =
     "the controller did not answer after its restart";
+inline constexpr const char* kEraseUnconfirmed = "the controller did not confirm the erase";
 
 // One line for each finding of the report; none when everything was
 // written.
@@ -38,5 +39,8 @@ std::string failureText(const UploadFailure& failure);
 // How the port's line failed in it: "ttyUSB0: write failed: Input/output
 // error"; empty when it did not.
 std::string lineFailureText(const UploadFailure& failure);
+// The failure, whole, and how the line failed in it: the reason the history
+// gives, whichever tool met it.
+std::string failureReason(const UploadFailure& failure);
 
 }  // namespace lumo

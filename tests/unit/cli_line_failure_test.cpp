@@ -6,35 +6,14 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "support/cli_rig.h"
 #include "support/temp_folder.h"
-#include "support/window_fixture.h"
 
 namespace lumo::test {
 namespace {
 
 constexpr const char* kFile =
     ":0110000001EE\n:0110010002EC\n:0110020003EA\n:0100000007F8\n:00000001FF\n";
-
-struct CliRig {
-    CliRig() { device.script->responder = answerFromModel(model, *device.script, device.clock); }
-
-    // Every write fails from the first after the command with this code.
-    void failWritesAfter(std::uint8_t code) {
-        LineScript& line = *device.script;
-        line.responder = afterCommand(
-            code, [&line] { line.fail_write = true; }, line.responder);
-    }
-
-    int run(const std::vector<std::string>& args) { return cli::runCli(args, context); }
-
-    DeviceRig device;
-    sim::ControllerModel model{{}};
-    FixedPortList ports;
-    std::ostringstream out;
-    std::ostringstream err;
-    cli::CliContext context{device.context, ports, PortNaming::deviceNames(), out, err, false,
-                            nullptr,        {}};
-};
 
 TEST(CliLineFailure, TheErrorMessageEndsWithTheSystemsReason) {
     TempFolder folder;
