@@ -102,9 +102,7 @@ bool SerialPort::WriteSerialPort(const std::uint8_t* bytes, std::size_t count) {
         return false;
     }
     if (written != count) {
-        m_line_failure = {
-            LineCall::Write, OpenFailure::None,
-            "only " + std::to_string(written) + " of " + std::to_string(count) + " bytes went out"};
+        m_line_failure = {LineCall::Write, OpenFailure::None, {}, written, count};
         return false;
     }
     return true;

@@ -37,11 +37,13 @@ enum class LineCall : std::uint8_t {
 
 // How a call of a line failed: which call, for an open the kind of refusal,
 // and the system's own reason, so that the message shown at the end can
-// name it.
+// name it; for a write the line took only in part, how much of it.
 struct LineFailure {
     LineCall call = LineCall::None;
     OpenFailure open = OpenFailure::None;  // set when the port could not be opened
     std::string reason;                    // the system's text; empty when it gave none
+    std::size_t written = 0;               // a write taken in part: the bytes that went out,
+    std::size_t asked = 0;                 // of those it was given
 
     bool failed() const { return call != LineCall::None; }
     bool operator==(const LineFailure&) const = default;

@@ -52,6 +52,15 @@ const char* callName(LineCall call) {
     return "";
 }
 
+// The system's reason, or what the line took of a write taken in part.
+std::string lineReason(const LineFailure& failure) {
+    if (failure.asked > 0) {
+        return "only " + std::to_string(failure.written) + " of " + std::to_string(failure.asked) +
+               " bytes went out";
+    }
+    return failure.reason;
+}
+
 }  // namespace
 
 std::string portAdvice(const std::string& port_name, const LineFailure& failure) {
@@ -76,10 +85,11 @@ std::string portProblem(const std::string& port_name, const LineFailure& failure
 }
 
 std::string lineFailureText(const std::string& port_name, const LineFailure& failure) {
-    if (!failure.failed() || failure.reason.empty()) {
+    const std::string reason = lineReason(failure);
+    if (!failure.failed() || reason.empty()) {
         return {};
     }
-    return port_name + ": " + callName(failure.call) + " failed: " + failure.reason;
+    return port_name + ": " + callName(failure.call) + " failed: " + reason;
 }
 
 std::string lineFailureText(const SerialPort& port) {
