@@ -201,7 +201,9 @@ private:
     UploadEngine m_upload;
     std::intptr_t m_upload_entry = -1;  // catalogue index of the file being uploaded
     HistoryEntry m_history;             // the record of the Load under way
-    ShownText m_status_text;            // what the status line shows, and its whole text
+    // What the status line shows, and its whole text; without the note of a
+    // history not kept, which each Load's end says anew.
+    ShownText m_status_text;
 };
 
 // The position of the icon drawn centred in a minimised window's client area.

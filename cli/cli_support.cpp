@@ -17,8 +17,9 @@ std::string messageLine(std::string_view text) {
 ErrorMessage::~ErrorMessage() {
     m_c.messages.push_back(m_text.str());
     if (m_c.result != nullptr) {
-        // The lumo-cli that started this one tells it, with the port's name.
-        *m_c.result << jsonText({{"message", m_c.messages.back()}}) << '\n' << std::flush;
+        // The lumo-cli that started this one tells it, with the port's
+        // name; one write, one line.
+        *m_c.result << jsonText({{"message", m_c.messages.back()}}) + '\n' << std::flush;
     } else {
         m_c.err << messageLine(m_c.messages.back());  // one write: one line
     }
@@ -30,7 +31,7 @@ void writeJson(CliContext& c, const nlohmann::ordered_json& value) {
 
 void writeResult(CliContext& c, const nlohmann::ordered_json& result) {
     if (c.result != nullptr) {
-        *c.result << jsonText({{"result", result}}) << '\n' << std::flush;
+        *c.result << jsonText({{"result", result}}) + '\n' << std::flush;  // one write
     }
 }
 

@@ -30,7 +30,8 @@ std::string messageLine(std::string_view text);
 // One message on the error stream, written whole when it ends: the
 // program's name, the text on one line, and its line end. Names in the text
 // may be any bytes: what a terminal would not show as it is goes out as
-// \xHH (see printable()).
+// \xHH (see printable()). A lumo-cli run for one of several ports tells it
+// to the one that started it instead (CliContext::result), which says it.
 class ErrorMessage {
 public:
     explicit ErrorMessage(CliContext& c) : m_c(c) {}

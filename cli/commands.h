@@ -27,7 +27,8 @@ inline constexpr int kSignalBase = 128;  // stopped by a signal: 128 + its numbe
 }  // namespace exit_code
 
 // The environment variable, set to 3, with which a lumo-cli started for one
-// of several ports is asked to write its result to that descriptor too.
+// of several ports is asked to tell its messages and its result on that
+// descriptor (see CliContext::result).
 inline constexpr const char* kResultVariable = "LUMO_CLI_RESULT_FD";
 
 struct CliContext {

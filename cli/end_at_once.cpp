@@ -1,6 +1,7 @@
 #include "cli/end_at_once.h"
 
 #include "cli/last_words.h"
+#include "os/posix/child_program.h"
 #include "update/upload_history.h"
 
 namespace lumo::cli {
@@ -15,7 +16,7 @@ EndAtOnceWords::EndAtOnceWords(const UploadRun& run, CliContext& c)
         words += std::string(kAfterSuccess) + ": " +
                  commandOnPort(run, "restore", run.settings_file) + '\n';
     }
-    prepareLastWords(words);
+    prepareLastWords(words, c.result != nullptr ? kChildResultFd : -1);
     if (m_history != nullptr) {
         HistoryEntry entry = run.history;
         entry.outcome = HistoryOutcome::Stopped;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/cli_support.h"
+#include "cli/printable_text.h"
 
 namespace lumo::cli {
 namespace {
@@ -18,21 +19,23 @@ constexpr std::size_t kRoom = 4096;
 // the other.
 std::array<std::array<char, kRoom>, 2> g_rooms{};
 std::array<std::size_t, 2> g_lengths{};
+std::array<int, 2> g_descriptors{};
 std::atomic<int> g_published{-1};
 
 }  // namespace
 
-void prepareLastWords(const std::string& lines) {
+void prepareLastWords(const std::string& lines, int told_to) {
     std::string text;
     std::istringstream each(lines);
     for (std::string line; std::getline(each, line);) {
-        text += messageLine(line);
+        text += told_to >= 0 ? jsonText({{"message", line}}) + '\n' : messageLine(line);
     }
-    const int room = g_published.load() == 0 ? 1 : 0;
-    g_lengths[static_cast<std::size_t>(room)] = std::min(text.size(), kRoom);
-    std::copy_n(text.begin(), g_lengths[static_cast<std::size_t>(room)],
-                g_rooms[static_cast<std::size_t>(room)].begin());
-    g_published.store(room);
+    const auto room = static_cast<std::size_t>(g_published.load() == 0 ? 1 : 0);
+    const std::size_t length = std::min(text.size(), kRoom);
+    g_lengths[room] = length;
+    g_descriptors[room] = told_to >= 0 ? told_to : STDERR_FILENO;
+    std::copy_n(text.begin(), length, g_rooms[room].begin());
+    g_published.store(static_cast<int>(room));
 }
 
 void dropLastWords() {
@@ -47,7 +50,7 @@ void writeLastWords() noexcept {
     const char* text = g_rooms[static_cast<std::size_t>(room)].data();
     std::size_t left = g_lengths[static_cast<std::size_t>(room)];
     while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, text, left);
+        const ssize_t written = ::write(g_descriptors[static_cast<std::size_t>(room)], text, left);
         if (written <= 0) {
             return;
         }

@@ -9,15 +9,17 @@
 namespace lumo::cli {
 
 // Makes `lines` the words to write; each line goes out as every message
-// does ("lumo-cli: " first, names shown printable). Lines too long for the
-// room kept for them are cut.
-void prepareLastWords(const std::string& lines);
+// does: on the error stream, "lumo-cli: " first and names shown printable,
+// or (`told_to`, a descriptor) as a {"message": ...} line to the lumo-cli
+// that started this one (CliContext::result). Lines too long for the room
+// kept for them are cut.
+void prepareLastWords(const std::string& lines, int told_to = -1);
 
 // Nothing to say any more: the work ended otherwise.
 void dropLastWords();
 
-// Writes the words prepared, if any, to standard error with write(2). Safe
-// in a signal handler.
+// Writes the words prepared, if any, with write(2). Safe in a signal
+// handler.
 void writeLastWords() noexcept;
 
 }  // namespace lumo::cli

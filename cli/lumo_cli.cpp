@@ -142,13 +142,14 @@ int main(int argc, char** argv) {
                                   keep_history};
     context.program_path = "/proc/self/exe";
     context.release_port = [&reservation] { reservation.release(); };
-    // A lumo-cli started for one of several ports writes its result for the
-    // one that started it.
+    // A lumo-cli started for one of several ports tells its messages and
+    // its result to the one that started it.
     std::unique_ptr<lumo::FdOutput> result_writer;
     std::unique_ptr<std::ostream> result;
     if (const char* fd = std::getenv(lumo::cli::kResultVariable);
-        fd != nullptr && std::string(fd) == "3" && ::fcntl(3, F_GETFD) != -1) {
-        result_writer = std::make_unique<lumo::FdOutput>(3, "the result");
+        fd != nullptr && std::string(fd) == std::to_string(lumo::kChildResultFd) &&
+        ::fcntl(lumo::kChildResultFd, F_GETFD) != -1) {
+        result_writer = std::make_unique<lumo::FdOutput>(lumo::kChildResultFd, "the result");
         result = std::make_unique<std::ostream>(result_writer.get());
         context.result = result.get();
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -103,7 +104,15 @@ public:
     }
 
 private:
+    enum class Stream { Output, Error, Told };
+
     void take(PortRun& run, int& fd) {
+        const Stream stream = fd == run.child.result ? Stream::Told
+                              : fd == run.child.err  ? Stream::Error
+                                                     : Stream::Output;
+        std::string& pending = stream == Stream::Told    ? run.pending_told
+                               : stream == Stream::Error ? run.pending_err
+                                                         : run.pending_out;
         char buffer[4096];
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
@@ -112,44 +121,48 @@ private:
         if (got <= 0) {
             ::close(fd);
             fd = -1;
+            if (!pending.empty()) {
+                taken(run, stream, std::exchange(pending, {}));  // a last line left unended
+            }
             return;
         }
-        const Stream stream = fd == run.child.result ? Stream::Told
-                              : fd == run.child.err  ? Stream::Error
-                                                     : Stream::Output;
-        std::string& pending = stream == Stream::Told    ? run.pending_told
-                               : stream == Stream::Error ? run.pending_err
-                                                         : run.pending_out;
         pending.append(buffer, static_cast<std::size_t>(got));
         for (std::size_t end = pending.find('\n'); end != std::string::npos;
              end = pending.find('\n')) {
             const std::string text = pending.substr(0, end);
             pending.erase(0, end + 1);
-            if (stream == Stream::Told) {
-                told(run, Json::parse(text, nullptr, false));
-            } else {
-                line(run, text, stream == Stream::Error);
-            }
+            taken(run, stream, text);
         }
     }
 
-    enum class Stream { Output, Error, Told };
-
-    // A line of the child's result stream: a message, or its result.
-    void told(PortRun& run, const Json& line) {
-        if (!line.is_object()) {
+    void taken(PortRun& run, Stream stream, const std::string& text) {
+        if (stream == Stream::Told) {
+            told(run, Json::parse(text, nullptr, false));
             return;
         }
-        if (line.contains("result")) {
-            run.result = line["result"];
-        } else if (line.contains("message") && line["message"].is_string()) {
-            run.messages.push_back(line["message"].get<std::string>());
-            this->line(run, run.messages.back(), true);
+        if (stream == Stream::Error) {
+            // No message of its own, which come told: what a program that
+            // failed wrote (a crash's report), kept as it came.
+            run.messages.push_back(text);
+        }
+        line(run, text, stream == Stream::Error);
+    }
+
+    // A line of the child's result stream: a message, or its result.
+    void told(PortRun& run, const Json& told_line) {
+        if (!told_line.is_object()) {
+            return;
+        }
+        if (told_line.contains("result")) {
+            run.result = told_line["result"];
+        } else if (told_line.contains("message") && told_line["message"].is_string()) {
+            run.messages.push_back(told_line["message"].get<std::string>());
+            line(run, run.messages.back(), true);
         }
     }
 
-    // A line the child wrote or told: its output, or a message; on its
-    // error stream comes only what is no message (a crash's report).
+    // A line the child wrote or told: its output, a message, or what came
+    // on its error stream.
     void line(PortRun& run, const std::string& text, bool is_err) {
         if (m_json) {
             return;

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -661,6 +663,80 @@ TEST_F(Workshop, SeveralPortsAtOnceCheckTheFileBeforeAnyIsTouched) {
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
     EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
+}
+
+TEST_F(Workshop, SeveralPortsInJsonGiveWhatEachPortsLumoCliSaidAsItSaidIt) {
+    start();
+    const std::string missing = "/dev/lumo-no-such-port";
+    const RunResult r = cli({"upload", sim->slaveName() + "," + missing, kSampleV5, "--json"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_EQ(r.err, "");
+    const nlohmann::json out = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << r.out;
+    ASSERT_EQ(out["uploads"].size(), 2u) << r.out;
+    const nlohmann::json& done = out["uploads"][0];
+    EXPECT_EQ(done["exit_status"], 0);
+    EXPECT_EQ(done["result"]["outcome"], "finished");
+    EXPECT_EQ(done["messages"], nlohmann::json::array());
+    const nlohmann::json& none = out["uploads"][1];
+    EXPECT_EQ(none["exit_status"], 3);
+    EXPECT_TRUE(none["result"].is_null());
+    const std::string said = missing +
+                             ": no such device. Plug the adapter in, then choose its port. " +
+                             missing + ": open failed: No such file or directory";
+    EXPECT_EQ(none["messages"], nlohmann::json::array({said}));
+
+    // Without JSON, each message is said once with the name of its port, and
+    // a port with no result has it as its next step.
+    const RunResult told = cli({"upload", sim->slaveName() + "," + missing, kSampleV5});
+    EXPECT_EQ(told.status, 5);
+    EXPECT_EQ(told.err, "lumo-cli: " + missing + ": " + said + "\n");
+    EXPECT_NE(told.out.find("no controller  " + said), std::string::npos) << told.out;
+}
+
+// The lumo-cli programs a lumo-cli runs, one a port, that have not ended.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::ifstream listed("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                         "/children");
+    std::vector<pid_t> children;
+    for (pid_t child = 0; listed >> child;) {
+        const std::string stat = readText("/proc/" + std::to_string(child) + "/stat");
+        const std::size_t state = stat.rfind(')') + 2;  // after the program's name
+        if (state < stat.size() && stat[state] != 'Z') {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+TEST_F(Workshop, AnUploadOfSeveralEndedAtOnceOnItsPortSaysHowToRepairItThroughTheOneThatRanIt) {
+    // Two signals reach that port's lumo-cli alone, as when every process of
+    // a session is sent SIGTERM and the one that ran it passes its own on.
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+    start();
+    const std::string port = sim->slaveName();
+    ChildProcess parent(LUMO_CLI_PATH,
+                        {"upload", port + ",/dev/lumo-no-such-port", file, "--record-by-record"},
+                        own());
+    for (std::string line = parent.readLine(); line.find(": Progress: ") == std::string::npos;
+         line = parent.readLine()) {
+        ASSERT_FALSE(line.empty()) << "the upload ended before its progress showed";
+    }
+    sim->withModel([](auto& m) { m.faults().silent = true; });  // a packet stays in flight
+    const std::vector<pid_t> children = childrenOf(parent.pid());
+    ASSERT_EQ(children.size(), 1u) << "the missing port's has ended";
+    ::kill(children[0], SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(children[0], SIGTERM);
+    EXPECT_EQ(parent.wait(), 5) << parent.err;
+    EXPECT_NE(parent.err.find("lumo-cli: " + port +
+                              ": upload ended at once by a second signal: the controller may be "
+                              "erased and its firmware incomplete\n"
+                              "lumo-cli: " +
+                              port + ": to repair it, run the same upload again: lumo-cli upload " +
+                              port + " " + file + "\n"),
+              std::string::npos)
+        << parent.err;
 }
 
 TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {

@@ -33,6 +33,7 @@ public:
     int wait();
     int terminate();  // SIGTERM, then wait
     void signal(int number);
+    pid_t pid() const { return m_pid; }
     // Closes this end of the pipe of standard output or error, as a reader
     // that goes away does (| head): the program's next write there fails.
     void closeOutput();
