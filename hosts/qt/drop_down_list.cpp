@@ -12,12 +12,6 @@ DropDownList::DropDownList(QWidget* parent, std::function<QString(int index)> fi
     setEditable(false);
 }
 
-QString DropDownList::shownFieldText() const {
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    return option.currentText;
-}
-
 void DropDownList::initStyleOption(QStyleOptionComboBox* option) const {
     QComboBox::initStyleOption(option);
     option->currentText = fieldTextFor(*option);

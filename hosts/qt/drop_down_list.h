@@ -21,16 +21,17 @@ public:
     // index (-1: none selected).
     DropDownList(QWidget* parent, std::function<QString(int index)> field_text);
 
-    // The text the closed field shows: the selected item's field text, ended
-    // in an ellipsis where the field cuts it.
-    QString shownFieldText() const;
-
     void showPopup() override;
 
 protected:
+    // The closed field shows the selected item's field text, ended in an
+    // ellipsis where the field cuts it.
     void initStyleOption(QStyleOptionComboBox* option) const override;
 
 private:
+    // The tests' way to the text the style draws in the closed field.
+    friend class DropDownListPeer;
+
     QString fieldTextFor(const QStyleOptionComboBox& option) const;
 
     std::function<QString(int index)> m_field_text;

@@ -53,11 +53,6 @@ int Win32Dialog::runModal(HWND owner) {
     return static_cast<int>(result);
 }
 
-HWND Win32Dialog::createModeless(HWND owner) {
-    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), templateOf(m_bytes), owner,
-                                      &Win32Dialog::procedure, reinterpret_cast<LPARAM>(this));
-}
-
 INT_PTR CALLBACK Win32Dialog::procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_MEASUREITEM) {
         // Comes while the controls are made, before WM_INITDIALOG.

@@ -29,9 +29,6 @@ public:
     // Runs the dialog modally (DialogBoxIndirectParamW); -1 when it could
     // not be created.
     int runModal(HWND owner);
-    // Creates it without a loop of its own, for tests that drive it with
-    // window messages; null when it could not be created.
-    HWND createModeless(HWND owner);
 
     HWND hwnd() const { return m_hwnd; }
     MessageResult send(const Message& message);
@@ -75,6 +72,9 @@ public:
     Colour backgroundColour() const override;
 
 private:
+    // The tests' way to make the dialog without a loop of its own.
+    friend class Win32DialogPeer;
+
     static INT_PTR CALLBACK procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     INT_PTR handle(UINT message, WPARAM w, LPARAM l);
     INT_PTR answer(LRESULT value);

@@ -17,6 +17,7 @@
 #include "hosts/qt/drop_down_list.h"
 #include "hosts/qt/qt_graphics.h"
 #include "qt_fixture.h"
+#include "support/drop_down_list_peer.h"
 #include "support/every_window_text.h"
 
 namespace lumo::test {
@@ -81,9 +82,10 @@ TEST_F(QtTexts, EveryListItemShowsItsFieldTextClosedAndItsWholeTextOpened) {
         const int index = dialog.listAdd(t.control, t.full());
         dialog.listSetFieldText(t.control, index, t.text);
         dialog.listSelect(t.control, index);
-        EXPECT_EQ(
-            dynamic_cast<DropDownList*>(dialog.control(t.control))->shownFieldText().toStdString(),
-            t.text)
+        EXPECT_EQ(DropDownListPeer::shownFieldText(
+                      *dynamic_cast<DropDownList*>(dialog.control(t.control)))
+                      .toStdString(),
+                  t.text)
             << "at " << scaleName(dialog).toStdString() << " %";
     }
     for (int id : {kPortList, kUpdateList}) {

@@ -18,6 +18,7 @@
 #include "hosts/win32/win32_dialog_host.h"
 #include "hosts/win32/win32_graphics.h"
 #include "os/win32/wide_text.h"
+#include "support/win32_dialog_peer.h"
 #include "support/win32_tooltip.h"
 #include "support/window_fixture.h"
 #include "win32/message_pump.h"
@@ -33,7 +34,7 @@ protected:
         rig.ports.entries = {{"COM3", "\\Device\\Serial0"}, {"COM10", "\\Device\\VCP0"}};
         rig.device.script->present_paths = {"\\\\.\\COM10"};
         host.initCommonControls();
-        hwnd = dialog.createModeless(nullptr);
+        hwnd = Win32DialogPeer::createModeless(dialog, nullptr);
         ShowWindow(hwnd, SW_SHOW);
         pump();
     }

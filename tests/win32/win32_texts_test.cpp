@@ -22,6 +22,7 @@
 #include "hosts/win32/win32_graphics.h"
 #include "os/win32/wide_text.h"
 #include "support/every_window_text.h"
+#include "support/win32_dialog_peer.h"
 #include "win32/message_pump.h"
 
 namespace lumo::test {
@@ -125,7 +126,7 @@ protected:
     std::string suffix() const { return GetParam() == 1 ? "-100" : "-200"; }
     // The dialog's window, made and shown; null when it could not be made.
     static HWND shown(Win32Dialog& dialog) {
-        HWND hwnd = dialog.createModeless(nullptr);
+        HWND hwnd = Win32DialogPeer::createModeless(dialog, nullptr);
         ShowWindow(hwnd, SW_SHOW);
         pump();
         return hwnd;
@@ -138,7 +139,7 @@ protected:
 
 TEST_P(Win32Texts, EveryTextTheWindowCanShowFitsItsControl) {
     Win32Dialog dialog(main, logic);
-    HWND hwnd = dialog.createModeless(nullptr);
+    HWND hwnd = Win32DialogPeer::createModeless(dialog, nullptr);
     ASSERT_NE(hwnd, nullptr);
     const std::vector<WindowText> texts = everyWindowText();
     ASSERT_FALSE(texts.empty());
@@ -244,7 +245,7 @@ TEST_P(Win32Texts, ScreenshotsOfTheMainWindowAndTheAboutBox) {
     CAboutDlg about_logic(graphics, opener);
     const DialogTemplate about_template = atScale(aboutDialogTemplate(), GetParam());
     Win32Dialog about(about_template, about_logic);
-    HWND box = about.createModeless(hwnd);
+    HWND box = Win32DialogPeer::createModeless(about, hwnd);
     ASSERT_NE(box, nullptr);
     ShowWindow(box, SW_SHOW);
     pump();
