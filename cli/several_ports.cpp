@@ -29,7 +29,7 @@ struct PortRun {
     std::string pending_told;
     Json result;                        // the command's result; null where it gave none
     std::string shown;                  // its line on a terminal
-    std::vector<std::string> messages;  // what it told on its result stream
+    std::vector<std::string> messages;  // what it told, and what came on its error stream
     int status = -1;
 };
 
