@@ -19,7 +19,7 @@ ErrorMessage::~ErrorMessage() {
     if (m_c.result != nullptr) {
         // The lumo-cli that started this one tells it, with the port's
         // name; one write, one line.
-        *m_c.result << jsonText({{"message", m_c.messages.back()}}) + '\n' << std::flush;
+        *m_c.result << toldLine(kToldMessage, m_c.messages.back()) << std::flush;
     } else {
         m_c.err << messageLine(m_c.messages.back());  // one write: one line
     }
@@ -29,9 +29,13 @@ void writeJson(CliContext& c, const nlohmann::ordered_json& value) {
     writeJsonText(c, jsonText(value) + '\n');
 }
 
+std::string toldLine(const char* key, const nlohmann::ordered_json& value) {
+    return jsonText({{key, value}}) + '\n';
+}
+
 void writeResult(CliContext& c, const nlohmann::ordered_json& result) {
     if (c.result != nullptr) {
-        *c.result << jsonText({{"result", result}}) + '\n' << std::flush;  // one write
+        *c.result << toldLine(kToldResult, result) << std::flush;  // one write
     }
 }
 

@@ -62,8 +62,15 @@ int usageError(CliContext& c, const std::string& message);
 void writeJson(CliContext& c, const nlohmann::ordered_json& value);
 void writeJsonText(CliContext& c, const std::string& json_text);
 
+// A line of what a lumo-cli run for one of several ports tells the one that
+// started it (CliContext::result): {"message": "..."} or {"result": {...}},
+// its line end included.
+inline constexpr const char* kToldMessage = "message";
+inline constexpr const char* kToldResult = "result";
+std::string toldLine(const char* key, const nlohmann::ordered_json& value);
+
 // A command's result for the lumo-cli that started this one for a port of
-// several (CliContext::result), where one did.
+// several, where one did.
 void writeResult(CliContext& c, const nlohmann::ordered_json& result);
 
 // A file given on the command line and refused as input (see

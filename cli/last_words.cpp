@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "cli/cli_support.h"
-#include "cli/printable_text.h"
 
 namespace lumo::cli {
 namespace {
@@ -28,7 +27,7 @@ void prepareLastWords(const std::string& lines, int told_to) {
     std::string text;
     std::istringstream each(lines);
     for (std::string line; std::getline(each, line);) {
-        text += told_to >= 0 ? jsonText({{"message", line}}) + '\n' : messageLine(line);
+        text += told_to >= 0 ? toldLine(kToldMessage, line) : messageLine(line);
     }
     const auto room = static_cast<std::size_t>(g_published.load() == 0 ? 1 : 0);
     const std::size_t length = std::min(text.size(), kRoom);

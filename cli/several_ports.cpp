@@ -153,10 +153,10 @@ private:
         if (!told_line.is_object()) {
             return;
         }
-        if (told_line.contains("result")) {
-            run.result = told_line["result"];
-        } else if (told_line.contains("message") && told_line["message"].is_string()) {
-            run.messages.push_back(told_line["message"].get<std::string>());
+        if (told_line.contains(kToldResult)) {
+            run.result = told_line[kToldResult];
+        } else if (told_line.contains(kToldMessage) && told_line[kToldMessage].is_string()) {
+            run.messages.push_back(told_line[kToldMessage].get<std::string>());
             line(run, run.messages.back(), true);
         }
     }

@@ -108,7 +108,6 @@ public:
     bool finalCheck(SerialPort& port, UploadObserver& observer);
     void sendRestart(SerialPort& port);
 
-
     // The whole end of an upload: every write confirmed, the final check, Restart, then after 50 ms
     // the port is released and, 500 ms later, the same port connected again.
     // `port` holds the reconnected port afterwards, or null. True when every

@@ -28,7 +28,7 @@ using Json = nlohmann::ordered_json;
 
 // Text as the line takes it: bytes that are not UTF-8 text as the four
 // characters \xHH, as lumo-cli shows such names; the library escapes the rest.
-Json jsonText(std::string_view text) {
+Json textValue(std::string_view text) {
     std::string utf8;
     while (!text.empty()) {
         char32_t code = 0;
@@ -40,7 +40,7 @@ Json jsonText(std::string_view text) {
 }
 
 Json textOrNull(const std::string& text) {
-    return text.empty() ? Json() : jsonText(text);
+    return text.empty() ? Json() : textValue(text);
 }
 
 Json settingsOrNull(const std::optional<SettingsBlock>& block) {
@@ -202,15 +202,15 @@ void takeReconnected(HistoryEntry& entry, const SerialPort* port) {
 std::string historyLine(const HistoryEntry& entry) {
     const char* cause = causeCode(entry.cause);
     const Json line = {
-        {"time", jsonText(entry.time)},
-        {"tool", jsonText(entry.tool)},
-        {"tool_version", jsonText(entry.tool_version)},
-        {"port", jsonText(entry.port)},
+        {"time", textValue(entry.time)},
+        {"tool", textValue(entry.tool)},
+        {"tool_version", textValue(entry.tool_version)},
+        {"port", textValue(entry.port)},
         {"bootloader", textOrNull(entry.bootloader)},
         {"device_id", textOrNull(entry.device_id)},
         {"software_before", versionOrNull(entry.settings_before)},
         {"software_after", versionOrNull(entry.settings_after)},
-        {"file", jsonText(entry.file.name)},
+        {"file", textValue(entry.file.name)},
         {"file_size", entry.file.size ? Json(*entry.file.size) : Json()},
         {"file_sha256", textOrNull(entry.file.sha256)},
         {"outcome", outcomeText(entry.outcome)},

@@ -710,8 +710,9 @@ std::vector<pid_t> childrenOf(pid_t parent) {
 }
 
 TEST_F(Workshop, AnUploadOfSeveralEndedAtOnceOnItsPortSaysHowToRepairItThroughTheOneThatRanIt) {
-    // Two signals reach that port's lumo-cli alone, as when every process of
-    // a session is sent SIGTERM and the one that ran it passes its own on.
+    // Two signals reach that port's lumo-cli alone, as when a service manager
+    // sends SIGTERM to every process of the group and the one that ran it
+    // passes its own on.
     const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
     start();
     const std::string port = sim->slaveName();
