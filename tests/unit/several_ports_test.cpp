@@ -1,0 +1,49 @@
+// What an upload on several ports takes from the lumo-cli it runs for each
+// port: the lines told on the result descriptor and what came on the error
+// stream, played here by a small program in place of lumo-cli.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "support/cli_rig.h"
+#include "support/temp_folder.h"
+
+namespace lumo::test {
+namespace {
+
+constexpr const char* kFile =
+    ":0110000001EE\n:0110010002EC\n:0110020003EA\n:0100000007F8\n:00000001FF\n";
+
+// Tells a message naming its port, then its result on a last line left
+// without its end; writes a line of its own on its error stream.
+constexpr const char* kTellingProgram =
+    "#!/bin/sh\n"
+    "printf '{\"message\":\"checked %s\"}\\n{\"result\":{\"outcome\":\"finished\"}}' \"$2\" >&3\n"
+    "echo 'a report of its own' >&2\n";
+
+TEST(SeveralPortsTold, EachPortKeepsWhatItsLumoCliToldAndWroteOnItsErrorStream) {
+    TempFolder folder;
+    const std::string file = folder.write("f.hex", kFile).string();
+    const std::filesystem::path program = folder.write("told.sh", kTellingProgram);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    CliRig rig;
+    rig.context.program_path = program.string();
+    EXPECT_EQ(rig.run({"upload", "p1,p2", file, "--json"}), cli::exit_code::kOk) << rig.err.str();
+    const nlohmann::json out = nlohmann::json::parse(rig.out.str(), nullptr, false);
+    ASSERT_TRUE(out.is_object()) << rig.out.str();
+    ASSERT_EQ(out["uploads"].size(), 2u) << rig.out.str();
+    for (const std::string port : {"p1", "p2"}) {
+        const nlohmann::json& run = out["uploads"][port == "p1" ? 0 : 1];
+        EXPECT_EQ(run["result"]["outcome"], "finished") << port << ": the unended last line";
+        std::vector<std::string> messages = run["messages"];
+        std::sort(messages.begin(), messages.end());  // two streams: either may come first
+        EXPECT_EQ(messages, (std::vector<std::string>{"a report of its own", "checked " + port}))
+            << port;
+    }
+}
+
+}  // namespace
+}  // namespace lumo::test
