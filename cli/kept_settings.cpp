@@ -62,8 +62,10 @@ bool saveSettings(const SerialPort& port, const std::string& named, bool json, U
 void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const UploadPlan& plan,
                   bool json, UploadRun& run, CliContext& c) {
     if (saved) {
-        if (port == nullptr || run.stopped || !port->settingsRead()) {
-            run.settings_kept = false;  // nothing to write to, or nothing read to write over
+        if (port == nullptr || run.stopped || run.in_bootloader || !port->settingsRead()) {
+            // Nothing to write to, nothing read to write over, or a firmware
+            // still to be made whole first.
+            run.settings_kept = false;
             return;
         }
         SettingsFrame result;

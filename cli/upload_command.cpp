@@ -57,9 +57,10 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
         return;
     }
     engine.finishUpload(port, c.device, progress);
-    run.reconnected = port != nullptr;
-    takeReconnected(run.history, port.get());
-    run.identity = port ? identityText(*port) : "";
+    run.in_bootloader = engine.leftInBootloader();
+    run.reconnected = port != nullptr && !run.in_bootloader;
+    takeReconnected(run.history, run.reconnected ? port.get() : nullptr);
+    run.identity = run.reconnected ? identityText(*port) : "";
     run.history.written_again = engine.report().written_again.count;
     if (!json) {
         tellEnd(run, c);
@@ -218,7 +219,7 @@ int upload(const Args& given, CliContext& c) {
     FileRejection rejection;
     const std::optional<UpdateFile> file = acceptUpdateText(bytes, &rejection);
     if (flags.dry_run) {
-        return file ? dryRun(path, *file, planUpload(*file), flags.json, c)
+        return file ? dryRun(path, *file, planUpload(*file), flags.record_by_record, flags.json, c)
                     : usageError(c, path + " is " + notAnUpdateFileText(rejection));
     }
     UploadRun run;

@@ -37,6 +37,9 @@ struct UploadRun {
     // progress counts, and where a stop stopped.
     int records = 0;
     int line_counter = 0;
+    // Not restarted: its firmware known incomplete, the controller was left
+    // in its bootloader, where the same upload can be sent again.
+    bool in_bootloader = false;
     bool reconnected = false;
     std::string identity;
     std::string settings_file;  // where the kept settings were saved

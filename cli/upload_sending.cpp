@@ -18,10 +18,8 @@ std::vector<UploadStep> stepsToSend(const std::vector<HexRecord>& records, const
     }
     const WriteGeometry geometry = writeGeometry(port.info());
     if (!geometry.allowsPacking()) {
-        errorMessage(c) << "the controller tells no packet size that holds whole write blocks "
-                           "(largest packet "
-                        << geometry.largest_packet << " bytes, write block " << geometry.block
-                        << " bytes): the upload goes record by record";
+        errorMessage(c) << "the controller tells no packet size (largest packet "
+                        << geometry.largest_packet << " bytes): the upload goes record by record";
     }
     return packRecords(records, geometry);
 }

@@ -391,10 +391,15 @@ TEST_F(Workshop, DryRunTellsWhatAnUploadWouldDoWithoutTheController) {
     start();
     const RunResult sample = cli({"upload", "--dry-run", "PORT", kSampleV5});
     EXPECT_EQ(sample.status, 0);
+    // Counted as the upload sends them: the records that share a write block
+    // in one packet; record by record, one a record.
+    const RunResult one_each = cli({"upload", "--dry-run", kSampleV5, "--record-by-record"});
+    EXPECT_NE(one_each.out.find("Flash packets: 6 (60 bytes)\n"), std::string::npos)
+        << one_each.out;
     EXPECT_EQ(sample.out,
               "Update file Software version: 05\n"
               "Lines: 16\n"
-              "Flash packets: 6 (60 bytes)\n"
+              "Flash packets: 4 (60 bytes)\n"
               "EEPROM packets: 1 (12 bytes), over the settings block\n"
               "Skipped records (outside program memory and the EEPROM): 3\n"
               "Note: 3 records at 0x0000-0x001B hold the reset and interrupt vectors, which the "
