@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/backup_file.h"
+#include "update/settings_backup.h"
 #include "cli/cli_support.h"
 
 namespace lumo::cli {

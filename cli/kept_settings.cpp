@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "cli/backup_commands.h"
-#include "cli/settings_report.h"
+#include "update/settings_report.h"
 #include "os/posix/new_file.h"
 #include "words/port_words.h"
 

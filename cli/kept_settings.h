@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/backup_file.h"
+#include "update/settings_backup.h"
 #include "cli/cli_support.h"
 #include "cli/upload_run.h"
 #include "device/serial_port.h"

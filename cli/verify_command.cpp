@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/printable_text.h"
-#include "cli/settings_report.h"
+#include "update/settings_report.h"
 #include "cli/several_ports.h"
 #include "cli/upload_texts.h"
 #include "device/connect.h"
