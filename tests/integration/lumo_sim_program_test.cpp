@@ -114,6 +114,15 @@ TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
     fs::remove_all(dir);
 }
 
+TEST(LumoSimProgram, AnswersVersionWithItsOwnAsLumoCliDoes) {
+    const RunResult sim = runProgram(LUMO_SIM_PATH, {"--version"});
+    const RunResult cli = runProgram(LUMO_CLI_PATH, {"--version"});
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    ASSERT_EQ(cli.out.rfind("lumo-cli ", 0), 0u) << cli.out;
+    EXPECT_EQ(sim.out, "lumo-sim " + cli.out.substr(std::string("lumo-cli ").size()));
+    EXPECT_EQ(sim.err, "");
+}
+
 TEST(LumoSimProgram, RefusesUnknownOptions) {
     const RunResult sim = runProgram(LUMO_SIM_PATH, {"--no-such-option"});
     EXPECT_EQ(sim.status, 2);
