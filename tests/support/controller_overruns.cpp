@@ -5,10 +5,13 @@
 namespace lumo::test {
 
 void expectNoOverruns(const std::vector<sim::Overrun>& overruns, const std::string& who) {
-    for (const sim::Overrun& overrun : overruns) {
-        ADD_FAILURE() << who << " received a frame longer than its receive buffer: "
-                      << sim::describe(overrun);
+    if (overruns.empty()) {
+        return;
     }
+    // One failure a controller: the first frame names the packet, the count the extent.
+    ADD_FAILURE() << who << " received " << overruns.size()
+                  << " frame(s) longer than its receive buffer, the first: "
+                  << sim::describe(overruns.front());
 }
 
 }  // namespace lumo::test

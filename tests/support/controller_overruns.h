@@ -10,7 +10,8 @@
 
 namespace lumo::test {
 
-// Adds a failure naming each frame, for the controller called `who`.
+// Adds a failure naming the first such frame and how many there were, for
+// the controller called `who`.
 void expectNoOverruns(const std::vector<sim::Overrun>& overruns, const std::string& who);
 
 }  // namespace lumo::test
