@@ -303,9 +303,9 @@ the builds of the real one differ in:
                            256, a longer frame logged as an overrun and carried
                            out; a write across a block commits the latch one
                            byte early: the last byte of each block but the
-                           packet's last is ANDed into the last byte of the
-                           block after it (of the block where the packet ends,
-                           whether it reaches that byte or not), status 01;
+                           packet's last is held back and ANDed into the last
+                           byte of the block where the packet ends, whether
+                           the packet reaches that byte or not, status 01;
                            writes and erases below 0x1000 done; a write past
                            the end of flash answered FE after the bytes before
                            the end but the latch's last are written; Reset
