@@ -57,8 +57,7 @@ TEST_F(UploadEndToEnd, TheControllerHoldsExactlyWhatTheFileSays) {
     EXPECT_EQ(dialog->text(kSpeedEdit), "25");
     EXPECT_TRUE(dialog->isEnabled(kSpeedEdit));
 
-    const sim::MemoryImage expected =
-        expectedImage(std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex");
+    const sim::MemoryImage expected = expectedImage(LUMO_TEST_DATA "/sample_v6_table.hex");
     const sim::MemoryImage actual = controller->withModel([](auto& m) { return sim::imageOf(m); });
     EXPECT_GT(expected.flash.size(), 8192u);
     EXPECT_EQ(actual.flash, expected.flash);
