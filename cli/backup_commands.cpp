@@ -11,6 +11,7 @@
 #include "settings/settings_difference.h"
 #include "update/input_file.h"
 #include "update/settings_report.h"
+#include "update/update_course.h"
 #include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/settings_words.h"
@@ -117,6 +118,7 @@ int restore(const Args& given, CliContext& c) {
         errorMessage(c) << withLineFailure(error + ": try again", lineFailureText(*port));
         return exit_code::kRefused;
     }
+    forgetKeptChoices(c.kept_choices, *port);  // the customer's choices are back
     if (json) {
         writeJson(c, settingsJson(result.block));
     } else {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "update/settings_backup.h"
 #include "cli/cli_support.h"
+#include "update/settings_backup.h"
 
 namespace lumo::cli {
 

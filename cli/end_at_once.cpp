@@ -12,7 +12,8 @@ EndAtOnceWords::EndAtOnceWords(const UploadRun& run, CliContext& c)
     std::string words =
         "upload ended at once by a second signal: " + state + '\n' +
         "to repair it, run the same upload again: " + commandOnPort(run, "upload", run.path) + '\n';
-    if (!run.settings_file.empty()) {
+    // Kept between runs, the customer's settings go back with that upload.
+    if (!run.settings_file.empty() && !run.settings_in_store) {
         words += std::string(kAfterSuccess) + ": " +
                  commandOnPort(run, "restore", run.settings_file) + '\n';
     }

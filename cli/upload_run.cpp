@@ -159,6 +159,13 @@ void pointToSettings(UploadRun& run, const std::string& when) {
     if (run.settings_file.empty() || (run.settings_kept && *run.settings_kept)) {
         return;
     }
+    if (run.settings_in_store && when == kAfterSuccess) {
+        // Kept between runs: the same upload finds them and writes them back,
+        // and drops them then, so that no restore of them is wanted.
+        run.state += "; the customer's settings are kept in " + run.settings_file +
+                     ", and the same upload writes them back once the firmware is whole";
+        return;
+    }
     run.state += "; the customer's settings are in " + run.settings_file;
     run.next.push_back({when, commandOnPort(run, "restore", run.settings_file)});
 }

@@ -74,8 +74,11 @@ TEST_P(BootloaderBuild, LumoCliConnectsSetsUploadsKeepsAndRestores) {
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(settings(), (Block{5, 4, 3, 0x21, 30, 0x11, 0x22, 0, 0, 0, 0, 0x33}));
 
+    // The customer's choices kept by a plain upload; the file's everywhere else.
     const RunResult plain = cli({"upload", "PORT", kSampleV5});
     EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(settings(), (Block{5, 4, 3, 0x21, 30, 0x11, 0x22, 0, 0, 0, 0, 0x33}));
+    ASSERT_EQ(cli({"upload", "PORT", kSampleV5, "--file-settings"}).status, 0);
     expectTheSampleWritten();
 
     ASSERT_EQ(cli({"set", "PORT", "fob2=1"}).status, 0);
@@ -89,7 +92,7 @@ TEST_P(BootloaderBuild, LumoCliConnectsSetsUploadsKeepsAndRestores) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         backup = entry.path();
     }
-    ASSERT_EQ(cli({"upload", "PORT", kSampleV5}).status, 0);
+    ASSERT_EQ(cli({"upload", "PORT", kSampleV5, "--file-settings"}).status, 0);
     ASSERT_EQ(settings(), kInitial);
     const RunResult restored = cli({"restore", "PORT", backup.string()});
     EXPECT_EQ(restored.status, 0) << restored.err;

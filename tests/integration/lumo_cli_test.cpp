@@ -332,7 +332,7 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
         c.fault(options);
         start(options);
         const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex",
-                                 "--record-by-record"});
+                                 "--record-by-record", "--file-settings"});
         EXPECT_EQ(r.status, 5) << c.what;
         EXPECT_EQ(r.out.find("Upload finished"), std::string::npos) << c.what;
         std::string err = r.err;  // the port and the data folder as the cases name them
