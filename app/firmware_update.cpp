@@ -247,8 +247,7 @@ void ROviderevidIri::finishUpload() {
     if (m_course.leftInBootloader()) {
         // Not restarted: the port stays open on the bootloader, and, as
         // after a stop, Disconnect and Connect make Load ready again.
-        const UploadFailure& failure = m_course.engine().failure();
-        endLoad(m_course.historyOutcome(), causeOf(failure), failureReason(failure),
+        endLoad(m_course.historyOutcome(), m_course.endCause(), endReason(m_course),
                 endOfUploadText());
         return;
     }
@@ -263,18 +262,7 @@ void ROviderevidIri::finishUpload() {
         }
     }
     m_history.settings_after = m_course.settingsAfter();
-    const UploadFailure& failure = m_course.engine().failure();
-    const UploadCause cause = failure.failed() ? causeOf(failure)
-                              : !m_data_port   ? UploadCause::NotReconnected
-                              : m_course.choices().state == ChoicesAcross::State::NotWrittenBack
-                                  ? UploadCause::SettingsNotRestored
-                                  : UploadCause::None;
-    const std::string reason = failure.failed() ? failureReason(failure)
-                               : !m_data_port   ? std::string(kNoAnswerAfterRestart)
-                               : cause == UploadCause::SettingsNotRestored
-                                   ? std::string("the customer's settings were not written back")
-                                   : std::string();
-    endLoad(m_course.historyOutcome(), cause, reason, endOfUploadText());
+    endLoad(m_course.historyOutcome(), m_course.endCause(), endReason(m_course), endOfUploadText());
     surface().setEnabled(kLoad, false);
 }
 

@@ -112,38 +112,14 @@ void recordUnreadFile(const std::string& port, const std::string& path, const st
 // What went wrong in an upload that ran to its end or stopped on the way,
 // as endReason tells it.
 UploadCause endCause(const UploadRun& run) {
-    if (run.signal != 0) {
-        return UploadCause::Interrupted;
-    }
-    if (run.engine->failure().failed()) {
-        return causeOf(run.engine->failure());
-    }
-    if (!run.reconnected) {
-        return UploadCause::NotReconnected;
-    }
-    if (run.settings_kept && !*run.settings_kept) {
-        return UploadCause::SettingsNotRestored;
-    }
-    return UploadCause::None;
+    return run.signal != 0 ? UploadCause::Interrupted : run.course->endCause();
 }
 
 // What went wrong in an upload that ran to its end or stopped on the way;
 // empty when it finished whole.
 std::string endReason(const UploadRun& run) {
-    const UploadEngine& engine = *run.engine;
-    if (run.signal != 0) {
-        return "interrupted by signal " + std::to_string(run.signal);
-    }
-    if (engine.failure().failed()) {
-        return failureReason(engine.failure());
-    }
-    if (!run.reconnected) {
-        return kNoAnswerAfterRestart;
-    }
-    if (run.settings_kept && !*run.settings_kept) {
-        return "the customer's settings were not written back";
-    }
-    return {};
+    return run.signal != 0 ? "interrupted by signal " + std::to_string(run.signal)
+                           : lumo::endReason(*run.course);
 }
 
 // A lumo-cli command line on the run's port, quoted for the shell.

@@ -12,6 +12,7 @@
 
 #include "cli/cli_support.h"
 #include "update/update_catalogue.h"
+#include "update/update_course.h"
 #include "update/upload_engine.h"
 #include "update/upload_history.h"
 
@@ -29,7 +30,8 @@ struct UploadRun {
     std::string path;
     std::string port_name;
     const UpdateFile* file = nullptr;
-    const UploadEngine* engine = nullptr;
+    const UploadEngine* engine = nullptr;  // the course's
+    const UpdateCourse* course = nullptr;
     bool erased = false;
     bool stopped = false;  // an error stop: no restart
     int signal = 0;        // the signal that stopped the upload between two packets

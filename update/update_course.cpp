@@ -205,6 +205,19 @@ void UpdateCourse::writeChoicesBack(SerialPort& port) {
     m_choices.place.clear();
 }
 
+UploadCause UpdateCourse::endCause() const {
+    if (m_engine.failure().failed()) {
+        return causeOf(m_engine.failure());
+    }
+    if (!m_reconnected) {
+        return UploadCause::NotReconnected;
+    }
+    if (m_choices.state == ChoicesAcross::State::NotWrittenBack) {
+        return UploadCause::SettingsNotRestored;
+    }
+    return UploadCause::None;
+}
+
 HistoryOutcome UpdateCourse::historyOutcome() const {
     return m_engine_stopped ? HistoryOutcome::Stopped : outcomeAtEnd(m_engine.report());
 }

@@ -128,8 +128,10 @@ public:
     // The settings block read back after the write-back, or as the
     // reconnection read it; none where none was read.
     const std::optional<SettingsBlock>& settingsAfter() const { return m_settings_after; }
-    // How the update ends in the history.
+    // How the update ends in the history, and what went wrong in one that
+    // ran to its end or stopped on the way (None when it finished whole).
     HistoryOutcome historyOutcome() const;
+    UploadCause endCause() const;
 
 private:
     void keepChoices(SerialPort& port, const SettingsBlock& held, const std::string& identity);

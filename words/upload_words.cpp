@@ -140,4 +140,18 @@ std::string failureReason(const UploadFailure& failure) {
     return withLineFailure(failureText(failure), lineFailureText(failure));
 }
 
+std::string endReason(const UpdateCourse& course) {
+    switch (course.endCause()) {
+        case UploadCause::None:
+            return {};
+        case UploadCause::NotReconnected:
+            return kNoAnswerAfterRestart;
+        case UploadCause::SettingsNotRestored:
+            return "the customer's settings were not written back";
+        default:
+            break;
+    }
+    return failureReason(course.engine().failure());
+}
+
 }  // namespace lumo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
+#include "update/update_course.h"
 #include "update/upload_engine.h"
 #include "update/upload_report.h"
 
@@ -60,5 +61,9 @@ std::string lineFailureText(const UploadFailure& failure);
 // The failure, whole, and how the line failed in it: the reason the history
 // gives, whichever tool met it.
 std::string failureReason(const UploadFailure& failure);
+// What went wrong in an update that ran to its end or stopped on the way,
+// as the history gives it (its endCause() in words); empty when it finished
+// whole.
+std::string endReason(const UpdateCourse& course);
 
 }  // namespace lumo
