@@ -9,9 +9,8 @@ namespace lumo::cli {
 EndAtOnceWords::EndAtOnceWords(const UploadRun& run, CliContext& c)
     : m_history(c.keep_history ? c.history : nullptr) {
     const std::string state = "the controller may be erased and its firmware incomplete";
-    std::string words =
-        "upload ended at once by a second signal: " + state + '\n' +
-        "to repair it, run the same upload again: " + commandOnPort(run, "upload", run.path) + '\n';
+    std::string words = "upload ended at once by a second signal: " + state + '\n' +
+                        "to repair it, run the same upload again: " + sameUpload(run) + '\n';
     // Kept between runs, the customer's settings go back with that upload.
     if (!run.settings_file.empty() && !run.settings_in_store) {
         words += std::string(kAfterSuccess) + ": " +

@@ -5,6 +5,7 @@
 
 #include "cli/backup_commands.h"
 #include "os/posix/new_file.h"
+#include "settings/customer_choices.h"
 #include "settings/settings_difference.h"
 #include "update/settings_report.h"
 #include "words/port_words.h"
@@ -63,8 +64,12 @@ void tellChoices(const UpdateCourse& course, const UploadPlan& plan, bool json, 
     const ChoicesAcross& choices = course.choices();
     if (choices.state == ChoicesAcross::State::FilesSettings) {
         run.settings_kept.reset();
-        // Said from what the controller read back, never from what was meant.
-        if (plan.writes_settings && run.reconnected && !json) {
+        // Said from what the controller read back, never from what was meant:
+        // the customer's choices it holds now are not those it held before.
+        const std::optional<SettingsBlock>& before = run.history.settings_before;
+        const std::optional<SettingsBlock>& after = course.settingsAfter();
+        const bool replaced = before && after && withCustomersChoices(*after, *before) != *after;
+        if (plan.writes_settings && replaced && !json) {
             c.out << "Note: the update file's settings (fobs, remote clicks, speed limit) "
                      "replaced the controller's\n";
         }

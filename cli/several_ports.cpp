@@ -227,9 +227,8 @@ std::string uploadCommand(const std::string& port, const Json& result) {
            shellWord(result.value("file", ""));
 }
 
-// What to do about a run that failed: the upload again where it failed or
-// stopped on the way, then the commands it gave; its last word where it gave
-// no result (no controller on the port).
+// What to do about a run that failed: the commands it gave, in order; its
+// last word where it gave no result (no controller on the port).
 std::string nextStep(const PortRun& run, const Json& result) {
     if (run.status == exit_code::kOk) {
         return "";
@@ -237,10 +236,9 @@ std::string nextStep(const PortRun& run, const Json& result) {
     if (!result.is_object()) {
         return run.messages.empty() ? "" : run.messages.back();
     }
+    // The port's lumo-cli names the same upload first where running it again
+    // repairs the controller, and leaves it out where it cannot.
     std::vector<std::string> steps;
-    if (run.status == exit_code::kUploadFailed || run.status > exit_code::kSignalBase) {
-        steps.push_back(uploadCommand(run.port, result));
-    }
     for (const Json& command : result["next_commands"]) {
         if (std::find(steps.begin(), steps.end(), command.get<std::string>()) == steps.end()) {
             steps.push_back(command.get<std::string>());

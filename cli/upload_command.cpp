@@ -127,6 +127,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
             run.settings_kept =
                 options.keep_customers_choices ? std::optional(false) : std::nullopt;
             run.state = std::string(kEraseUnconfirmed) + ": it may be erased, run the upload again";
+            run.next.push_back({"to repair it, run the same upload again", sameUpload(run)});
             pointToSettings(run, kAfterSuccess);
             tellState(run, lineFailureText(course.engine().failure()), c);
             record(run, HistoryOutcome::Stopped, UploadCause::EraseUnconfirmed,
@@ -219,6 +220,15 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
 
 int upload(const Args& given, CliContext& c) {
     Args args = given;
+    // The options that change what an upload does, for the command that
+    // runs it again; --json, which only changes how it is told, aside.
+    Args given_options;
+    for (const std::string& arg : given) {
+        if (arg.starts_with("--keep-settings") || arg == "--file-settings" ||
+            arg == "--record-by-record") {
+            given_options.push_back(arg);
+        }
+    }
     UploadFlags flags;
     flags.dry_run = takeFlag(args, "--dry-run");
     flags.keep_copy = takeFlag(args, "--keep-settings");
@@ -261,6 +271,7 @@ int upload(const Args& given, CliContext& c) {
     UploadRun run;
     run.path = path;
     run.port_name = args[0];
+    run.options = given_options;
     run.history = historyEntry(args[0], path, bytes, c);
     const int status =
         namesSeveralPorts(args[0])

@@ -129,6 +129,14 @@ std::string commandOnPort(const UploadRun& run, const std::string& command,
            (file.empty() ? "" : " " + shellWord(file));
 }
 
+std::string sameUpload(const UploadRun& run) {
+    std::string command = commandOnPort(run, "upload", run.path);
+    for (const std::string& option : run.options) {
+        command += " " + shellWord(option);
+    }
+    return command;
+}
+
 // Where the customer's settings wait when they were not written back, and
 // the restore to run `when` the time comes.
 void pointToSettings(UploadRun& run, const std::string& when) {
@@ -175,8 +183,7 @@ namespace {
 // where sending it again can help; otherwise the state says that it cannot.
 void nextAfterFailure(UploadRun& run) {
     if (aftermathOf(run.engine->failure(), run.in_bootloader).again_helps) {
-        run.next.push_back(
-            {"to repair it, run the same upload again", commandOnPort(run, "upload", run.path)});
+        run.next.push_back({"to repair it, run the same upload again", sameUpload(run)});
     } else {
         run.state += "; sending the same file again cannot mend it";
     }
@@ -196,10 +203,12 @@ int closingStatus(UploadRun& run, CliContext& c) {
     int status = exit_code::kOk;
     if (run.signal != 0) {
         run.state = "upload interrupted" + where + "; " + incomplete;
+        run.next.push_back({"to repair it, run the same upload again", sameUpload(run)});
         status = exit_code::kSignalBase + run.signal;
     } else if (run.stopped) {
         run.state =
             "upload stopped" + where + ": " + failureText(engine.failure()) + "; " + incomplete;
+        run.next.push_back({"to repair it, run the same upload again", sameUpload(run)});
         status = exit_code::kUploadFailed;
     } else if (run.in_bootloader) {
         run.state =

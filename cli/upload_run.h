@@ -29,6 +29,7 @@ struct NextCommand {
 struct UploadRun {
     std::string path;
     std::string port_name;
+    std::vector<std::string> options;  // the upload's options, as given
     const UpdateFile* file = nullptr;
     const UploadEngine* engine = nullptr;  // the course's
     const UpdateCourse* course = nullptr;
@@ -88,6 +89,8 @@ std::string endReason(const UploadRun& run);
 // A lumo-cli command line on the run's port, quoted for the shell.
 std::string commandOnPort(const UploadRun& run, const std::string& command,
                           const std::string& file = {});
+// The run's own upload command line, its options included, to run again.
+std::string sameUpload(const UploadRun& run);
 
 // Where the customer's settings wait when they were not written back, and
 // the restore to run `when` the time comes.

@@ -256,7 +256,7 @@ TEST_F(Guards, ASecondSignalEndsTheProgramAtOnceUnlessItIsAHangUp) {
             "lumo-cli: upload ended at once by a second signal: the controller may be erased and "
             "its firmware incomplete\n"
             "lumo-cli: to repair it, run the same upload again: lumo-cli upload " +
-            port + " " + kTable +
+            port + " " + kTable + " --record-by-record --keep-settings=kept.json" +
             "\nlumo-cli: once the upload has succeeded, write them back with: lumo-cli "
             "restore " +
             port + " kept.json\n";

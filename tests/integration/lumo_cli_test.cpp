@@ -321,11 +321,15 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
         {"silent after the last packet", [](auto& o) { o.faults.silent_after_packets = 7; },
          "lumo-cli: upload stopped at record 16 of 16: Upload stopped: the controller stopped "
          "answering; the controller was not restarted and its firmware is incomplete: run the "
-         "same upload again to repair it\n"},
+         "same upload again to repair it\nlumo-cli: to repair it, run the same upload again: "
+         "lumo-cli "
+         "upload PORT DATA/sample_v5.hex --record-by-record --file-settings\n"},
         {"silent after 4 packets", [](auto& o) { o.faults.silent_after_packets = 4; },
          "lumo-cli: upload stopped at record 8 of 16: Upload stopped: the controller stopped "
          "answering; the controller was not restarted and its firmware is incomplete: run the "
-         "same upload again to repair it\n"},
+         "same upload again to repair it\nlumo-cli: to repair it, run the same upload again: "
+         "lumo-cli "
+         "upload PORT DATA/sample_v5.hex --record-by-record --file-settings\n"},
     };
     for (const auto& c : cases) {
         sim::ControllerOptions options;

@@ -474,6 +474,44 @@ TEST_F(Workshop, WhatAStoppedUploadSaysToDoGivesTheCustomerTheirSettingsBack) {
     }
 }
 
+TEST_F(Workshop, TheJsonNamesTheNextStepsTheTextNamesInTheirOrder) {
+    TempFolder folder;
+    std::vector<std::vector<std::string>> said[2];
+    for (const bool json : {false, true}) {
+        sim::ControllerOptions options;
+        options.faults.silent_after_packets = 2;
+        start(options);
+        std::vector<std::string> args = {"upload", "PORT", kSampleV5, "--keep-settings=copy.json"};
+        if (json) {
+            args.emplace_back("--json");
+        }
+        std::filesystem::remove(folder.path() / "copy.json");
+        std::filesystem::remove_all(state.path() / "lumo-config" / "kept-settings");
+        const RunResult r = cli(args, {folder.path()});
+        ASSERT_EQ(r.status, 5) << r.err;
+        if (!json) {
+            said[0] = printedCommands(r.err);
+            continue;
+        }
+        const nlohmann::json result = nlohmann::json::parse(r.out);
+        for (const auto& command : result["next_commands"]) {
+            std::istringstream words(command.get<std::string>().substr(9));  // "lumo-cli "
+            said[1].emplace_back(std::istream_iterator<std::string>(words),
+                                 std::istream_iterator<std::string>());
+        }
+    }
+    ASSERT_EQ(said[0].size(), 2u) << "the same upload, then the restore of the copy";
+    EXPECT_EQ(said[0].front().front(), "upload");
+    EXPECT_EQ(said[0].back().front(), "restore");
+    // The port differs between the two runs' controllers: compare the rest.
+    for (auto& commands : said) {
+        for (auto& command : commands) {
+            command.erase(command.begin() + 1);
+        }
+    }
+    EXPECT_EQ(said[1], said[0]);
+}
+
 TEST_F(Workshop, DryRunTellsWhatAnUploadWouldDoWithoutTheController) {
     start();
     const RunResult sample = cli({"upload", "--dry-run", "PORT", kSampleV5});
@@ -697,9 +735,10 @@ TEST_F(Workshop, SeveralPortsAtOnceOneFailingLeavesTheOthersUpdated) {
     ASSERT_NE(failed_row, std::string::npos) << r.out;
     const std::string row = r.out.substr(failed_row, r.out.find('\n', failed_row) - failed_row);
     EXPECT_NE(row.find("stopped"), std::string::npos) << row;
-    EXPECT_NE(row.find("lumo-cli upload " + failed + " " + file + ", then lumo-cli restore " +
-                       failed + " lumo-settings-0A55-"),
-              std::string::npos)
+    EXPECT_NE(
+        row.find("lumo-cli upload " + failed + " " + file +
+                 " --keep-settings, then lumo-cli restore " + failed + " lumo-settings-0A55-"),
+        std::string::npos)
         << "the next step: " << row;
     EXPECT_NE(r.err.find("lumo-cli: " + failed + ": "), std::string::npos) << r.err;
 
@@ -827,7 +866,7 @@ TEST_F(Workshop, AnUploadOfSeveralEndedAtOnceOnItsPortSaysHowToRepairItThroughTh
                               "erased and its firmware incomplete\n"
                               "lumo-cli: " +
                               port + ": to repair it, run the same upload again: lumo-cli upload " +
-                              port + " " + file + "\n"),
+                              port + " " + file + " --record-by-record\n"),
               std::string::npos)
         << parent.err;
 }
@@ -856,9 +895,9 @@ TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {
         const std::size_t row = child.out.find("\n" + name + " ", child.out.find("NEXT STEP"));
         ASSERT_NE(row, std::string::npos) << child.out;
         const std::string line = child.out.substr(row + 1, child.out.find('\n', row + 1) - row - 1);
-        EXPECT_TRUE(std::regex_match(
-            line,
-            std::regex(name + " +0A55 +05 +- +stopped +lumo-cli upload " + name + " " + file)))
+        EXPECT_TRUE(
+            std::regex_match(line, std::regex(name + " +0A55 +05 +- +stopped +lumo-cli upload " +
+                                              name + " " + file + " --record-by-record")))
             << line;
     }
 }

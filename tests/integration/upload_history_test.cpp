@@ -244,8 +244,8 @@ TEST_F(CliHistory, AHistoryThatCannotBeWrittenNeverStopsTheUpload) {
         EXPECT_NE(r.err.find("lumo-cli: the customer's settings cannot be kept between runs ("),
                   std::string::npos)
             << r.err;
-        EXPECT_NE(r.err.find("\nlumo-cli: the history was not kept: cannot write " +
-                             c.state_home + "/lumo-config/history.jsonl: " + c.why + "\n"),
+        EXPECT_NE(r.err.find("\nlumo-cli: the history was not kept: cannot write " + c.state_home +
+                             "/lumo-config/history.jsonl: " + c.why + "\n"),
                   std::string::npos)
             << r.err;
         EXPECT_NE(r.out.find(kFinished), std::string::npos) << r.out;

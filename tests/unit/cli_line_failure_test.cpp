@@ -54,7 +54,9 @@ TEST(CliLineFailure, TheErrorMessageEndsWithTheSystemsReason) {
          cli::exit_code::kUploadFailed,
          "lumo-cli: upload stopped at record 3 of 4: Error: Failed to send data record; the "
          "controller was not restarted and its firmware is incomplete: run the same upload "
-         "again to repair it. ttyTEST0: write failed: Input/output error\n"},
+         "again to repair it. ttyTEST0: write failed: Input/output error\n"
+         "lumo-cli: to repair it, run the same upload again: lumo-cli upload ttyTEST0 " +
+             file + "\n"},
     };
     for (const auto& c : cases) {
         CliRig rig;
