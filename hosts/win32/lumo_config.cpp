@@ -8,11 +8,13 @@
 
 #include "app/application.h"
 #include "hosts/win32/win32_dialog_host.h"
+#include "hosts/win32/win32_file_dialogs.h"
 #include "hosts/win32/win32_graphics.h"
 #include "os/win32/debug_output.h"
 #include "os/win32/history_file.h"
 #include "os/win32/registry_port_list.h"
 #include "os/win32/shell_url_opener.h"
+#include "os/win32/win32_file_writer.h"
 #include "os/win32/win32_serial_line.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -25,6 +27,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     lumo::ShellUrlOpener opener;
     lumo::Win32DialogHost host;
     lumo::Win32HistoryFile history = lumo::Win32HistoryFile::ofUser();
+    lumo::Win32FileDialogs file_dialogs;
+    lumo::Win32FileWriter files;
     const bool keep_history = !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
     const lumo::WindowServices services{lumo::DeviceContext{lines, clock, diagnostics},
                                         ports,
@@ -35,7 +39,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                         opener,
                                         keep_history ? &history : nullptr,
                                         "lumo_config",
-                                        LUMO_VERSION};
+                                        LUMO_VERSION,
+                                        &file_dialogs,
+                                        &files};
     lumo::CRedivozodeApp().InitInstance(services);
     return 0;
 }

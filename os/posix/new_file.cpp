@@ -1,5 +1,7 @@
 #include "os/posix/new_file.h"
 
+#include "platform/file_writer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,11 +83,10 @@ std::string reason(const std::string& path, int error_number) {
     return "cannot write " + path + ": " + std::strerror(error_number);
 }
 
-// The file made under `path`; 0, or the system's error number (EEXIST where
-// the name is taken).
-int makeNewFile(const std::string& path, const std::string& text) {
-    const std::filesystem::path target(path);
-    std::string temp;
+// The text in a new temporary file beside `target`, synced to the disk:
+// its name in `temp`; 0, or the system's error number.
+int writeTemporary(const std::filesystem::path& target, const std::string& text,
+                   std::string& temp) {
     const int fd = createTemporary(target, temp);
     if (fd < 0) {
         return errno;
@@ -96,6 +97,17 @@ int makeNewFile(const std::string& path, const std::string& text) {
     if (!written) {
         ::unlink(temp.c_str());
         return write_error;
+    }
+    return 0;
+}
+
+// The file made under `path`; 0, or the system's error number (EEXIST where
+// the name is taken).
+int makeNewFile(const std::string& path, const std::string& text) {
+    const std::filesystem::path target(path);
+    std::string temp;
+    if (const int failed = writeTemporary(target, text, temp); failed != 0) {
+        return failed;
     }
     const int linked = ::link(temp.c_str(), path.c_str());
     const int link_error = errno;
@@ -112,11 +124,27 @@ int makeNewFile(const std::string& path, const std::string& text) {
 bool createNewFile(const std::string& path, const std::string& text, std::string& error) {
     const int made = makeNewFile(path, text);
     if (made == EEXIST) {
-        error = path + " exists already: choose another name, nothing is overwritten";
+        error = existsAlreadyText(path);
     } else if (made != 0) {
         error = reason(path, made);
     }
     return made == 0;
+}
+
+bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
+    const std::filesystem::path target(path);
+    std::string temp;
+    int failed = writeTemporary(target, text, temp);
+    if (failed == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
+        failed = errno;
+        ::unlink(temp.c_str());
+    }
+    if (failed != 0) {
+        error = reason(path, failed);
+        return false;
+    }
+    syncFolder(target.parent_path());
+    return true;
 }
 
 std::string createNewNumberedFile(const std::string& stem, const std::string& extension,

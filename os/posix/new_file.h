@@ -14,6 +14,11 @@ namespace lumo {
 // False with the reason (path and the system's word) in `error`.
 bool createNewFile(const std::string& path, const std::string& text, std::string& error);
 
+// The file replaced whole as createNewFile makes one: the new text is
+// synced beside it and then renamed over it, so the name holds either the
+// old text or the new one, never a part. Where there is none, it is made.
+bool replaceFile(const std::string& path, const std::string& text, std::string& error);
+
 // How many names createNewNumberedFile tries.
 inline constexpr int kMostNumberedFiles = 99;
 

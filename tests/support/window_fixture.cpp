@@ -1,5 +1,7 @@
 #include "support/window_fixture.h"
 
+#include "support/system_file_writer.h"
+
 namespace lumo::test {
 
 sim::ControllerOptions tellingNoPacketSize() {
@@ -10,8 +12,9 @@ sim::ControllerOptions tellingNoPacketSize() {
 
 WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files,
                      PortNaming naming)
-    : model(options), services{device.context,    ports,    host,   update_files,
-                               std::move(naming), graphics, opener, &history} {
+    : model(options),
+      services{device.context, ports, host, update_files,  std::move(naming),  graphics, opener,
+               &history,       {},    {},   &file_dialogs, &systemFileWriter()} {
     update_files.files = std::move(files);
     device.script->present_paths = {"/dev/ttyUSB0"};
     device.script->responder = answerFromModel(model, *device.script, device.clock);
