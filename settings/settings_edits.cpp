@@ -65,7 +65,11 @@ bool speedEdit(const std::string& value, Edit& edit) {
 }  // namespace
 
 std::string fobModeRange() {
-    return "from 1 to " + std::to_string(kFobModes);
+    // Appended rather than "literal" + string, which mingw's GCC 12 takes for
+    // an overlapping copy at -O3 (a false -Wrestrict) in the Windows build.
+    std::string range = "from 1 to ";
+    range += std::to_string(kFobModes);
+    return range;
 }
 
 std::string speedRange() {
