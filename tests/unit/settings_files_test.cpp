@@ -245,6 +245,21 @@ TEST_F(SettingsFiles, ARestoreTheControllerRefusesSaysSoAndKeepsThePanel) {
                                file("customer.json") + ": try again");
 }
 
+// Where the settings did not arrive at Connect, the controller's own bytes
+// of the block are not known: a restore would write zeros over them.
+TEST(SettingsFilesUnread, RestoreWaitsForTheControllersSettings) {
+    TempFolder folder;
+    WindowRig rig;
+    rig.model.faults().no_eeprom_reply = true;
+    rig.connect();
+    rig.file_dialogs.choices.push_back(ChosenFile{(folder.path() / "any.json").string(), false});
+    EXPECT_TRUE(rig.dialog.chooseSystemMenuItem(IDM_RESTORE_SETTINGS));
+    EXPECT_TRUE(rig.file_dialogs.asked.empty()) << "no file is asked for";
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+              "The controller's settings could not be read: Disconnect and Connect again to retry");
+    EXPECT_TRUE(rig.settingsWrites().empty());
+}
+
 TEST(SettingsFilesMenu, SaveAndRestoreAreOfferedOnlyConnectedAndNotUploading) {
     TempFolder folder;
     WindowRig rig({}, {{"a.hex", folder.write("a.hex", kV9)}});
