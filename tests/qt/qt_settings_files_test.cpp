@@ -46,15 +46,15 @@ QAction* entry(QMenu* menu, const char* text) {
 // answers it once it is shown.
 template <typename T>
 void whenShown(std::function<void(T&)> answer) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
         if (auto* shown = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            answer(*shown);
-            return;
+            poll->stop();
+            answer(*shown);  // may run a modal loop of its own
+            poll->deleteLater();
         }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start(10);
 }
 
 class QtSettingsFiles : public ::testing::Test {
