@@ -57,6 +57,13 @@ void whenShown(std::function<void(T&)> answer) {
     poll->start(10);
 }
 
+// The name typed into the dialog's file name field, as a person types it.
+void typeName(QFileDialog& shown, const QString& name) {
+    auto* field = shown.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+}
+
 class QtSettingsFiles : public ::testing::Test {
 protected:
     QtSettingsFiles() { ports.entries = {{controller.slaveName(), "Simulated Lumo Controller"}}; }
@@ -149,7 +156,7 @@ TEST_F(QtSettingsFiles, TheFileDialogAsksWithTheTitleAndFilterAndAddsTheExtensio
         suffix = shown.defaultSuffix().toStdString();
         saving = shown.acceptMode() == QFileDialog::AcceptSave;
         EXPECT_EQ(shown.parentWidget(), &dialog);
-        shown.selectFile(typed);
+        typeName(shown, typed);
         QMetaObject::invokeMethod(&shown, "accept");
     });
     const std::optional<ChosenFile> chosen = dialogs.askFileToSave(dialog, question);
@@ -175,7 +182,7 @@ TEST_F(QtSettingsFiles, AFileThatIsThereIsTakenOnlyOnceThePersonAgreedToReplaceI
             asked = true;
             question.button(QMessageBox::Yes)->click();
         });
-        shown.selectFile(QString::fromStdString(there));
+        typeName(shown, QString::fromStdString(there));
         QMetaObject::invokeMethod(&shown, "accept");
     });
     const std::optional<ChosenFile> chosen =
