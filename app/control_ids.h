@@ -40,7 +40,12 @@ inline constexpr TimerId CLOSE_NOTICE_TIMER_ID = 11295;
 inline constexpr unsigned kPortRefreshDelayMs = 500;
 inline constexpr unsigned kCloseNoticeMs = 2000;
 
-// The system menu command of the About entry.
+// The system menu commands of the entries the window adds: multiples of 16
+// below 0xF000, as Windows keeps the low four bits of a system command and
+// the values from 0xF000 on for its own.
 inline constexpr unsigned IDM_ABOUTBOX = 16;
+inline constexpr unsigned IDM_SAVE_SETTINGS = 32;
+inline constexpr unsigned IDM_RESTORE_SETTINGS = 48;
+inline constexpr unsigned IDM_USE_FILE_SETTINGS = 64;
 
 }  // namespace lumo

@@ -64,6 +64,7 @@ bool ROviderevidIri::OnInitDialog() {
             surface().appendSystemMenuSeparator();
             surface().appendSystemMenuItem(IDM_ABOUTBOX, about);
         }
+        addSettingsMenuEntries();
     }
     refreshPortList();
     surface().setIcon(IconSize::Big, m_icon);
@@ -125,6 +126,8 @@ void ROviderevidIri::enableControls(bool connected) {
     }
     enableSettingsControls(connected);
     surface().setEnabled(kLoad, connected && m_files_available);
+    // An upload disables the controls as a disconnection does.
+    enableSettingsFiles(connected && m_upload_timer == 0);
 }
 
 void ROviderevidIri::enableSettingsControls(bool enabled) {
@@ -142,11 +145,22 @@ void ROviderevidIri::enableSettingsControls(bool enabled) {
 }
 
 MessageResult ROviderevidIri::OnSysCommand(const Message& message) {
-    if (((message.command & 0xFFFFu) & ~0xFu) == IDM_ABOUTBOX) {
-        openAboutBox();
-        return {true, 0};
+    switch ((message.command & 0xFFFFu) & ~0xFu) {
+        case IDM_ABOUTBOX:
+            openAboutBox();
+            return {true, 0};
+        case IDM_SAVE_SETTINGS:
+            saveSettingsFile();
+            return {true, 0};
+        case IDM_RESTORE_SETTINGS:
+            restoreSettingsFile();
+            return {true, 0};
+        case IDM_USE_FILE_SETTINGS:
+            toggleUseFileSettings();
+            return {true, 0};
+        default:
+            return {};  // move, minimise, Close: the platform's own handling
     }
-    return {};  // move, minimise, Close: the platform's own handling
 }
 
 IconPosition minimisedIconPosition(Size client, Size icon) {

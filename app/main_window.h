@@ -16,6 +16,8 @@
 #include "device/connect.h"
 #include "device/frames.h"
 #include "platform/dialog_host.h"
+#include "platform/file_dialogs.h"
+#include "platform/file_writer.h"
 #include "platform/graphics.h"
 #include "platform/history_store.h"
 #include "platform/kept_choices_store.h"
@@ -47,6 +49,11 @@ struct WindowServices {
     HistoryStore* history = nullptr;
     std::string tool = {};  // the program and its version, as the history names them
     std::string tool_version = {};
+    // The platform's file dialogs and the files the window writes, for the
+    // system menu's "Save settings..." and "Restore settings..."; neither
+    // entry is offered where either is null.
+    FileDialogs* file_dialogs = nullptr;
+    FileWriter* files = nullptr;
     // Where a Load keeps the customer's choices until they are back in the
     // controller; null where they are kept for the Load alone.
     KeptChoicesStore* kept_choices = nullptr;
@@ -81,9 +88,6 @@ private:
     // The port names the port list's items show, by the items' data
     // ("ttyUSB0 (FT232R USB UART)" shows ttyUSB0); "None" has no port.
     std::vector<std::string> m_port_items;
-    // Whether an upload writes the update file's settings block instead of
-    // keeping the customer's choices: the system menu's choice, off at start.
-    bool m_use_file_settings = false;
     // The catalogue: what the list shows of each accepted file, not its text.
     std::vector<CatalogueEntry> m_update_files;
     std::vector<FoundFile> m_update_sources;  // where each of m_update_files was read
@@ -92,6 +96,10 @@ private:
     int m_icon = 0;
     // Id of the timer that ends the close refusal's notice, 0 while none runs.
     TimerId m_notice_timer = 0;
+    // The system menu's "Use the update file's settings", checked: an upload
+    // writes the update file's settings block instead of keeping the
+    // customer's choices. Off at every start.
+    bool m_use_file_settings = false;
 
     using Handler = MessageResult (ROviderevidIri::*)(const Message&);
     struct MessageMapEntry {
@@ -181,6 +189,18 @@ private:
     // The record appended; answers why it was not, or empty.
     std::string recordLoad(HistoryOutcome outcome, UploadCause cause, std::string reason,
                            std::string state);
+
+    // Settings files, from the system menu: the controller's settings saved
+    // to a backup and restored from one, as lumo-cli's backup and restore do.
+    void addSettingsMenuEntries();
+    void enableSettingsFiles(bool enabled);
+    void toggleUseFileSettings();
+    void saveSettingsFile();
+    void restoreSettingsFile();
+    // The block a backup file restores, into `wanted`; false, having said
+    // why, for a file that is not to be restored to this controller.
+    bool restorableBlock(const std::string& path, SettingsBlock& wanted);
+    void writeRestoredSettings(const std::string& path, const SettingsBlock& wanted);
 
     // Settings panel.
     MessageResult OnChangeSpeed(const Message& message);

@@ -43,6 +43,8 @@ constexpr StatusText kStatusTexts[] = {
      "Erase not confirmed: the controller may be erased"},
 };
 
+}  // namespace
+
 ShownText shortened(std::string shown, std::string whole) {
     if (shown == whole) {
         whole.clear();
@@ -50,22 +52,31 @@ ShownText shortened(std::string shown, std::string whole) {
     return {std::move(shown), std::move(whole)};
 }
 
-}  // namespace
-
-std::string shownPortName(const std::string& name) {
-    if (name.size() <= kShownPortNameLength) {
+// A name with its middle left out where it is longer than `length`: the
+// start names the kind of port or file, the end tells names of a kind apart.
+std::string middleLeftOut(const std::string& name, std::size_t length) {
+    if (name.size() <= length) {
         return name;
     }
-    // The start names the kind of port, the end tells ports of a kind apart.
-    std::size_t head = kShownPortNameLength / 2 - 1;
+    std::size_t head = length / 2 - 1;
     while (head > 0 && continuesCharacter(name[head])) {
         --head;
     }
-    std::size_t tail = name.size() - (kShownPortNameLength - head - 1);
+    std::size_t tail = name.size() - (length - head - 1);
     while (tail < name.size() && continuesCharacter(name[tail])) {
         ++tail;
     }
     return name.substr(0, head) + kEllipsis + name.substr(tail);
+}
+
+std::string shownPortName(const std::string& name) {
+    return middleLeftOut(name, kShownPortNameLength);
+}
+
+std::string shownFileName(const std::string& path) {
+    const std::size_t folder_end = path.find_last_of("/\\");
+    return middleLeftOut(folder_end == std::string::npos ? path : path.substr(folder_end + 1),
+                         kShownFileNameLength);
 }
 
 ShownText portItemText(const std::string& name, const std::string& product) {

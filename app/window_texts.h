@@ -35,6 +35,8 @@ inline constexpr const char* kSettingsNotWritten =
     "The settings could not be written: Disconnect and Connect again to retry";
 // Port names longer than this are shown with their middle left out.
 inline constexpr std::size_t kShownPortNameLength = 12;
+// File names longer than this are shown so in the status line.
+inline constexpr std::size_t kShownFileNameLength = 26;
 }  // namespace window_text
 
 // A text for a one-line control: what it shows, and the whole text where
@@ -46,8 +48,18 @@ struct ShownText {
     const std::string& full() const { return whole.empty() ? shown : whole; }
 };
 
+// The text with its short form `shown`, and `whole` where that differs.
+ShownText shortened(std::string shown, std::string whole);
+
 // A port's name as the connection status and the status line show it.
 std::string shownPortName(const std::string& name);
+
+// A name with its middle left out where it is longer than `length`.
+std::string middleLeftOut(const std::string& name, std::size_t length);
+// A file as the status line names it: its name without the folder, as
+// shownPortName shortens a port's. Both separators count, as the file
+// dialogs of Windows and Linux give paths.
+std::string shownFileName(const std::string& path);
 
 // A port as the port list shows it: the item names the port and the
 // adapter's product where it tells one, "ttyUSB0 (FT232R USB UART)", else

@@ -44,15 +44,6 @@ void writeJsonText(CliContext& c, const std::string& json_text) {
     c.json_written = true;
 }
 
-std::string inputRefusal(const std::string& path, const InputProblem& problem,
-                         const std::string& not_what) {
-    if (problem.kind == InputProblem::Kind::CannotBeRead) {
-        std::string words = "cannot read " + path;
-        return problem.error ? words.append(": ").append(problem.error.message()) : words;
-    }
-    return path + " is " + inputProblemText(problem) + ", not " + not_what;
-}
-
 int usageError(CliContext& c, const std::string& message) {
     errorMessage(c) << message << " (see 'lumo-cli --help')";
     return exit_code::kUsage;

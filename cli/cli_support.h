@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "device/serial_port.h"
 #include "update/input_file.h"
+#include "words/file_words.h"  // inputRefusal
 
 namespace lumo::cli {
 
@@ -72,13 +73,6 @@ std::string toldLine(const char* key, const nlohmann::ordered_json& value);
 // A command's result for the lumo-cli that started this one for a port of
 // several, where one did.
 void writeResult(CliContext& c, const nlohmann::ordered_json& result);
-
-// A file given on the command line and refused as input (see
-// readInputFile), in words: "cannot read fw.hex: Permission denied" where it
-// could not be read, else "fw.hex is not found, not an update file" with
-// `not_what` the kind of file it is not.
-std::string inputRefusal(const std::string& path, const InputProblem& problem,
-                         const std::string& not_what);
 
 // A command that changes the controller asks this before the change: when a
 // signal asked to stop, says that it stopped before `change` and nothing was

@@ -153,6 +153,9 @@ public:
     // delivered to it, as on Windows and in Qt, while clicks and keys on
     // this window are blocked.
     virtual void messageBox(std::string_view text) = 0;
+    // A modal question, run as messageBox is, with Yes and No buttons; No is
+    // the default, and Esc or closing it answers No. True for Yes.
+    virtual bool askYesNo(std::string_view text) = 0;
 
     // Ends the modal dialog with the given result.
     virtual void endDialog(int result) = 0;
@@ -163,6 +166,10 @@ public:
     virtual bool hasSystemMenu() const = 0;
     virtual void appendSystemMenuSeparator() = 0;
     virtual void appendSystemMenuItem(unsigned command, std::string_view text) = 0;
+    // An entry appended so: greyed out and not to be chosen, or not; with a
+    // check mark before its text, or not. An entry starts enabled, unchecked.
+    virtual void enableSystemMenuItem(unsigned command, bool enabled) = 0;
+    virtual void checkSystemMenuItem(unsigned command, bool checked) = 0;
 
     // Painting while minimised.
     virtual bool isMinimised() const = 0;

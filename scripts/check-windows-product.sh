@@ -28,7 +28,9 @@ fail() {
 }
 grep -q "^Magic.*010b" <<<"$headers" || fail "$exe is not a PE32 (32-bit) program"
 grep -q "Subsystem.*(Windows GUI)" <<<"$headers" || fail "$exe is not a GUI program"
-system_dlls="ADVAPI32.dll COMCTL32.dll GDI32.dll KERNEL32.dll msvcrt.dll SHELL32.dll USER32.dll UxTheme.dll WINMM.dll"
+# COMDLG32.dll holds the common file dialogs (Save settings, Restore
+# settings); like the others it is part of every Windows system.
+system_dlls="ADVAPI32.dll COMCTL32.dll COMDLG32.dll GDI32.dll KERNEL32.dll msvcrt.dll SHELL32.dll USER32.dll UxTheme.dll WINMM.dll"
 while read -r dll; do
   grep -qiw -- "$dll" <<<"$system_dlls" || fail "$exe needs $dll, which Windows does not bring"
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")

@@ -21,6 +21,15 @@ std::string inputProblemText(const InputProblem& problem) {
     return {};
 }
 
+std::string inputRefusal(const std::string& path, const InputProblem& problem,
+                         const std::string& not_what) {
+    if (problem.kind == InputProblem::Kind::CannotBeRead) {
+        std::string words = "cannot read " + path;
+        return problem.error ? words.append(": ").append(problem.error.message()) : words;
+    }
+    return path + " is " + inputProblemText(problem) + ", not " + not_what;
+}
+
 std::string updateFileCaption(unsigned version) {
     char caption[64];
     std::snprintf(caption, sizeof caption, "Update file Software version: %02u", version);

@@ -11,6 +11,12 @@ namespace lumo {
 // than 16 MiB", "cannot be read: Permission denied"; empty for none.
 std::string inputProblemText(const InputProblem& problem);
 
+// A file refused as input (see readInputFile), in words: "cannot read
+// fw.hex: Permission denied" where it could not be read, else "fw.hex is not
+// found, not an update file" with `not_what` the kind of file it is not.
+std::string inputRefusal(const std::string& path, const InputProblem& problem,
+                         const std::string& not_what);
+
 // An update file as the list shows it: "Update file Software version: 07".
 std::string updateFileCaption(unsigned version);
 

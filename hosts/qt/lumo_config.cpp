@@ -14,11 +14,13 @@
 #include "hosts/qt/desktop_options.h"
 #include "hosts/qt/display_reach.h"
 #include "hosts/qt/qt_dialog_host.h"
+#include "hosts/qt/qt_file_dialogs.h"
 #include "hosts/qt/qt_graphics.h"
 #include "os/linux/sysfs_port_list.h"
 #include "os/linux/udev_monitor.h"
 #include "os/posix/history_file.h"
 #include "os/posix/kept_choices_folder.h"
+#include "os/posix/posix_file_writer.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/standard_descriptors.h"
 #include "os/posix/stream_diagnostics.h"
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
     lumo::QtDialogHost host(graphics, &device_changes);
     lumo::PosixHistoryFile history = lumo::PosixHistoryFile::ofUser();
     lumo::PosixKeptChoicesFolder kept_choices = lumo::PosixKeptChoicesFolder::ofUser();
+    lumo::QtFileDialogs file_dialogs;
+    lumo::PosixFileWriter files;
     const bool keep_history =
         !options.no_history && !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
     const lumo::WindowServices services{lumo::DeviceContext{lines, clock, diagnostics},
@@ -159,6 +163,8 @@ int main(int argc, char** argv) {
                                         keep_history ? &history : nullptr,
                                         "lumo_config",
                                         LUMO_VERSION,
+                                        &file_dialogs,
+                                        &files,
                                         &kept_choices};
     lumo::CRedivozodeApp().InitInstance(services);
     return 0;

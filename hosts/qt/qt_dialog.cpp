@@ -389,6 +389,14 @@ void QtDialog::messageBox(std::string_view text) {
     box.exec();
 }
 
+bool QtDialog::askYesNo(std::string_view text) {
+    QMessageBox box(QMessageBox::Question, applicationName(), qtext(text),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtDialog::endDialog(int result) {
     done(result);
 }
@@ -404,18 +412,46 @@ bool QtDialog::hasSystemMenu() const {
 }
 
 void QtDialog::appendSystemMenuItem(unsigned command, std::string_view text) {
-    m_menu.emplace_back(command, qtext(text));
+    m_menu.push_back({command, qtext(text)});
+}
+
+QtDialog::MenuEntry* QtDialog::menuEntry(unsigned command) {
+    for (MenuEntry& entry : m_menu) {
+        if (entry.command == command && command != 0) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void QtDialog::enableSystemMenuItem(unsigned command, bool enabled) {
+    if (MenuEntry* entry = menuEntry(command)) {
+        entry->enabled = enabled;
+    }
+}
+
+void QtDialog::checkSystemMenuItem(unsigned command, bool checked) {
+    if (MenuEntry* entry = menuEntry(command)) {
+        entry->checkable = true;
+        entry->checked = checked;
+    }
 }
 
 QMenu* QtDialog::systemMenu() {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const auto& [command, text] : m_menu) {
-        if (command == 0) {
+    for (const MenuEntry& entry : m_menu) {
+        if (entry.command == 0) {
             menu->addSeparator();
             continue;
         }
-        connect(menu->addAction(text), &QAction::triggered, this, [this, value = command] {
+        QAction* action = menu->addAction(entry.text);
+        action->setEnabled(entry.enabled);
+        action->setCheckable(entry.checkable);
+        action->setChecked(entry.checked);
+        // The check mark follows the logic's word alone: a click does not
+        // toggle it here, the logic's answer does, when the menu opens next.
+        connect(action, &QAction::triggered, this, [this, value = entry.command] {
             Message m;
             m.kind = MessageKind::SysCommand;
             m.command = value;

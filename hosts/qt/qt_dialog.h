@@ -74,11 +74,14 @@ public:
     TimerId setTimer(TimerId id, unsigned period_ms) override;
     void killTimer(TimerId id) override;
     void messageBox(std::string_view text) override;
+    bool askYesNo(std::string_view text) override;
     void endDialog(int result) override;
     void setIcon(IconSize size, int icon_id) override;
     bool hasSystemMenu() const override;
-    void appendSystemMenuSeparator() override { m_menu.emplace_back(0, QString()); }
+    void appendSystemMenuSeparator() override { m_menu.push_back({}); }
     void appendSystemMenuItem(unsigned command, std::string_view text) override;
+    void enableSystemMenuItem(unsigned command, bool enabled) override;
+    void checkSystemMenuItem(unsigned command, bool checked) override;
     bool isMinimised() const override { return isMinimized(); }
     Size clientSize() const override { return {width(), height()}; }
     Size iconSize() const override { return {32, 32}; }
@@ -126,7 +129,15 @@ private:
     DialogBaseUnits m_base;
     std::map<int, Control> m_controls;
     std::map<TimerId, int> m_timers;  // the id asked for to Qt's id
-    std::vector<std::pair<unsigned, QString>> m_menu;
+    struct MenuEntry {
+        unsigned command = 0;  // 0: a separator
+        QString text;
+        bool enabled = true;
+        bool checkable = false;  // once the logic checked or unchecked it
+        bool checked = false;
+    };
+    MenuEntry* menuEntry(unsigned command);
+    std::vector<MenuEntry> m_menu;
     QPainter* m_painter = nullptr;  // while painting
     bool m_finished = false;
     // A control that disabled itself while it had the focus: the dialog

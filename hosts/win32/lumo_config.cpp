@@ -9,12 +9,14 @@
 
 #include "app/application.h"
 #include "hosts/win32/win32_dialog_host.h"
+#include "hosts/win32/win32_file_dialogs.h"
 #include "hosts/win32/win32_graphics.h"
 #include "os/win32/debug_output.h"
 #include "os/win32/history_file.h"
 #include "os/win32/kept_choices_folder.h"
 #include "os/win32/registry_port_list.h"
 #include "os/win32/shell_url_opener.h"
+#include "os/win32/win32_file_writer.h"
 #include "os/win32/win32_serial_line.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -28,6 +30,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     lumo::Win32DialogHost host;
     lumo::Win32HistoryFile history = lumo::Win32HistoryFile::ofUser();
     lumo::Win32KeptChoicesFolder kept_choices = lumo::Win32KeptChoicesFolder::ofUser();
+    lumo::Win32FileDialogs file_dialogs;
+    lumo::Win32FileWriter files;
     const bool keep_history = !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
     const lumo::WindowServices services{lumo::DeviceContext{lines, clock, diagnostics},
                                         ports,
@@ -39,6 +43,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                         keep_history ? &history : nullptr,
                                         "lumo_config",
                                         LUMO_VERSION,
+                                        &file_dialogs,
+                                        &files,
                                         &kept_choices};
     lumo::CRedivozodeApp().InitInstance(services);
     return 0;

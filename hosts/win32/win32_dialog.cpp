@@ -387,6 +387,11 @@ void Win32Dialog::messageBox(std::string_view text) {
     MessageBoxW(m_hwnd, toWide(text).c_str(), applicationTitle().c_str(), MB_OK);
 }
 
+bool Win32Dialog::askYesNo(std::string_view text) {
+    return MessageBoxW(m_hwnd, toWide(text).c_str(), applicationTitle().c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void Win32Dialog::endDialog(int result) {
     EndDialog(m_hwnd, result);
 }
@@ -411,6 +416,16 @@ void Win32Dialog::appendSystemMenuSeparator() {
 
 void Win32Dialog::appendSystemMenuItem(unsigned command, std::string_view text) {
     AppendMenuW(GetSystemMenu(m_hwnd, FALSE), MF_STRING, command, toWide(text).c_str());
+}
+
+void Win32Dialog::enableSystemMenuItem(unsigned command, bool enabled) {
+    EnableMenuItem(GetSystemMenu(m_hwnd, FALSE), command,
+                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void Win32Dialog::checkSystemMenuItem(unsigned command, bool checked) {
+    CheckMenuItem(GetSystemMenu(m_hwnd, FALSE), command,
+                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 bool Win32Dialog::isMinimised() const {

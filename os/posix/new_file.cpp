@@ -1,5 +1,7 @@
 #include "os/posix/new_file.h"
 
+#include "platform/file_writer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,7 @@ std::string temporaryBase(const std::filesystem::path& target) {
 // is that of any new file the user's programs make, rw-r--r-- as far as the
 // umask lets it: a settings file is for the workshop to read, unless the
 // user keeps their files private.
-int createTemporary(const std::filesystem::path& target, std::string& temp, mode_t mode = 0644) {
+int createTemporary(const std::filesystem::path& target, std::string& temp, mode_t mode) {
     static constexpr std::string_view kLetters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // Unpredictable enough to make meeting another's name rare; a name met
@@ -81,12 +83,10 @@ std::string reason(const std::string& path, int error_number) {
     return "cannot write " + path + ": " + std::strerror(error_number);
 }
 
-// The file made under `path`, or (`replace`) put in the place of the one
-// there; 0, or the system's error number (EEXIST where the name is taken
-// and not to be replaced).
-int makeFile(const std::string& path, const std::string& text, bool replace, mode_t mode = 0644) {
-    const std::filesystem::path target(path);
-    std::string temp;
+// The text in a new temporary file beside `target`, synced to the disk:
+// its name in `temp`; 0, or the system's error number.
+int writeTemporary(const std::filesystem::path& target, const std::string& text, std::string& temp,
+                   mode_t mode = 0644) {
     const int fd = createTemporary(target, temp, mode);
     if (fd < 0) {
         return errno;
@@ -98,27 +98,25 @@ int makeFile(const std::string& path, const std::string& text, bool replace, mod
         ::unlink(temp.c_str());
         return write_error;
     }
-    if (replace) {
-        const int renamed = ::rename(temp.c_str(), path.c_str());
-        const int rename_error = errno;
-        if (renamed != 0) {
-            ::unlink(temp.c_str());
-            return rename_error;
-        }
-    } else {
-        const int linked = ::link(temp.c_str(), path.c_str());
-        const int link_error = errno;
-        ::unlink(temp.c_str());
-        if (linked != 0) {
-            return link_error;
-        }
-    }
-    syncFolder(target.parent_path());
     return 0;
 }
 
+// The file made under `path`; 0, or the system's error number (EEXIST where
+// the name is taken).
 int makeNewFile(const std::string& path, const std::string& text) {
-    return makeFile(path, text, false);
+    const std::filesystem::path target(path);
+    std::string temp;
+    if (const int failed = writeTemporary(target, text, temp); failed != 0) {
+        return failed;
+    }
+    const int linked = ::link(temp.c_str(), path.c_str());
+    const int link_error = errno;
+    ::unlink(temp.c_str());
+    if (linked != 0) {
+        return link_error;
+    }
+    syncFolder(target.parent_path());
+    return 0;
 }
 
 }  // namespace
@@ -126,11 +124,41 @@ int makeNewFile(const std::string& path, const std::string& text) {
 bool createNewFile(const std::string& path, const std::string& text, std::string& error) {
     const int made = makeNewFile(path, text);
     if (made == EEXIST) {
-        error = path + " exists already: choose another name, nothing is overwritten";
+        error = existsAlreadyText(path);
     } else if (made != 0) {
         error = reason(path, made);
     }
     return made == 0;
+}
+
+namespace {
+
+// The file replaced whole, made with `mode` where the umask lets it.
+bool replaceWithMode(const std::string& path, const std::string& text, mode_t mode,
+                     std::string& error) {
+    const std::filesystem::path target(path);
+    std::string temp;
+    int failed = writeTemporary(target, text, temp, mode);
+    if (failed == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
+        failed = errno;
+        ::unlink(temp.c_str());
+    }
+    if (failed != 0) {
+        error = reason(path, failed);
+        return false;
+    }
+    syncFolder(target.parent_path());
+    return true;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
+    return replaceWithMode(path, text, 0644, error);
+}
+
+bool replacePrivateFile(const std::string& path, const std::string& text, std::string& error) {
+    return replaceWithMode(path, text, 0600, error);
 }
 
 std::string createNewNumberedFile(const std::string& stem, const std::string& extension,
@@ -150,14 +178,6 @@ std::string createNewNumberedFile(const std::string& stem, const std::string& ex
     error = "cannot write " + stem + extension + ": that name and " +
             std::to_string(kMostNumberedFiles - 1) + " numbered ones exist already";
     return {};
-}
-
-bool replacePrivateFile(const std::string& path, const std::string& text, std::string& error) {
-    const int made = makeFile(path, text, true, 0600);
-    if (made != 0) {
-        error = reason(path, made);
-    }
-    return made == 0;
 }
 
 }  // namespace lumo

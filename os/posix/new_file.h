@@ -14,6 +14,14 @@ namespace lumo {
 // False with the reason (path and the system's word) in `error`.
 bool createNewFile(const std::string& path, const std::string& text, std::string& error);
 
+// The file replaced whole as createNewFile makes one: the new text is
+// synced beside it and then renamed over it, so the name holds either the
+// old text or the new one, never a part. Where there is none, it is made.
+bool replaceFile(const std::string& path, const std::string& text, std::string& error);
+
+// The same, the file its owner's alone (0600): for the customer's settings.
+bool replacePrivateFile(const std::string& path, const std::string& text, std::string& error);
+
 // How many names createNewNumberedFile tries.
 inline constexpr int kMostNumberedFiles = 99;
 
@@ -22,10 +30,5 @@ inline constexpr int kMostNumberedFiles = 99;
 // with the reason in `error` when none could be.
 std::string createNewNumberedFile(const std::string& stem, const std::string& extension,
                                   const std::string& text, std::string& error);
-
-// The file under `path` made anew whole, as createNewFile makes one, and
-// put in the place of one there (rename), its owner's alone (0600). False
-// with the reason in `error`.
-bool replacePrivateFile(const std::string& path, const std::string& text, std::string& error);
 
 }  // namespace lumo

@@ -1,5 +1,7 @@
 #include "fakes/headless_dialog.h"
 
+#include <algorithm>
+
 #include "app/control_ids.h"
 
 #include <stdexcept>
@@ -171,6 +173,54 @@ void HeadlessDialog::messageBox(std::string_view text) {
     if (while_message_box) {
         while_message_box(*this);
     }
+}
+
+bool HeadlessDialog::askYesNo(std::string_view text) {
+    questions.emplace_back(text);
+    const bool yes = questions.size() <= answers.size() && answers[questions.size() - 1];
+    if (while_message_box) {
+        while_message_box(*this);
+    }
+    return yes;
+}
+
+namespace {
+
+bool inMenu(const std::vector<std::pair<unsigned, std::string>>& menu, unsigned command) {
+    return std::any_of(menu.begin(), menu.end(),
+                       [command](const auto& entry) { return entry.first == command; });
+}
+
+// Windows ignores a change to an entry the menu does not hold; so does the
+// headless menu, so that a test sees a change made before the entry exists.
+void mark(const std::vector<std::pair<unsigned, std::string>>& menu, std::set<unsigned>& marked,
+          unsigned command, bool on) {
+    if (!inMenu(menu, command)) {
+        return;
+    }
+    if (on) {
+        marked.insert(command);
+    } else {
+        marked.erase(command);
+    }
+}
+
+}  // namespace
+
+void HeadlessDialog::enableSystemMenuItem(unsigned command, bool enabled) {
+    mark(system_menu, disabled_menu_items, command, !enabled);
+}
+
+void HeadlessDialog::checkSystemMenuItem(unsigned command, bool checked) {
+    mark(system_menu, checked_menu_items, command, checked);
+}
+
+bool HeadlessDialog::chooseSystemMenuItem(unsigned command) {
+    if (!inMenu(system_menu, command) || disabled_menu_items.count(command) != 0) {
+        return false;
+    }
+    systemCommand(command);
+    return true;
 }
 
 void HeadlessDialog::runFor(std::uint64_t ms) {

@@ -67,9 +67,18 @@ public:
     std::set<TimerId> runningWindowTimers() const;
 
     std::vector<std::string> message_boxes;
+    // Each Yes/No question asked, and the answers a person gives, in order;
+    // one not scripted is answered No, as Esc does.
+    std::vector<std::string> questions;
+    std::vector<bool> answers;
     // Runs inside each message box's nested loop, with this dialog as owner.
     std::function<void(HeadlessDialog&)> while_message_box;
     std::vector<std::pair<unsigned, std::string>> system_menu;  // 0 for a separator
+    std::set<unsigned> disabled_menu_items;
+    std::set<unsigned> checked_menu_items;
+    // A system menu entry chosen as a person can: refused, as the platform
+    // refuses it, while it is greyed out; false then.
+    bool chooseSystemMenuItem(unsigned command);
     bool has_system_menu = true;
     bool minimised = false;
     // Answer timer ids of its own, as Qt does, rather than the ids asked for.
@@ -111,6 +120,7 @@ public:
     TimerId setTimer(TimerId id, unsigned period_ms) override;
     void killTimer(TimerId id) override;
     void messageBox(std::string_view text) override;
+    bool askYesNo(std::string_view text) override;
     void endDialog(int result) override { m_result = result; }
     void setIcon(IconSize size, int icon_id) override { icons[size] = icon_id; }
     bool hasSystemMenu() const override { return has_system_menu; }
@@ -118,6 +128,8 @@ public:
     void appendSystemMenuItem(unsigned command, std::string_view text) override {
         system_menu.emplace_back(command, std::string(text));
     }
+    void enableSystemMenuItem(unsigned command, bool enabled) override;
+    void checkSystemMenuItem(unsigned command, bool checked) override;
     bool isMinimised() const override { return minimised; }
     Size clientSize() const override { return client; }
     Size iconSize() const override { return icon; }

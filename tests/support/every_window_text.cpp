@@ -1,6 +1,7 @@
 #include "support/every_window_text.h"
 
 #include "app/control_ids.h"
+#include "app/settings_backup_dialogs.h"
 #include "app/window_texts.h"
 #include "device/connect.h"
 #include "update/update_catalogue.h"
@@ -84,6 +85,25 @@ std::vector<WindowText> everyWindowText() {
         failure.lost_alike = {1, 0x1FFFC0};
         add(kStatusLine, uploadDamagedText(failure, true).shown);
     }
+    // The settings files, with a long file name of a backup and the
+    // longest realistic problems.
+    const std::string backup = "/home/workshop/customers/lumo-settings-0A55-before-update.json";
+    add(kStatusLine, settingsSavedText(backup, identity).shown);
+    add(kStatusLine, settingsNotReadForSavingText("").shown);
+    add(kStatusLine, settingsNotSavedText("").shown);
+    for (InputProblem::Kind kind :
+         {InputProblem::Kind::NotFound, InputProblem::Kind::NotRegular,
+          InputProblem::Kind::TooLarge, InputProblem::Kind::CannotBeRead}) {
+        InputProblem problem;
+        problem.kind = kind;
+        problem.limit = kMaxBackupFileBytes;
+        add(kStatusLine, backupUnreadableText(backup, problem).shown);
+    }
+    add(kStatusLine, backupRefusedText(backup, "", true).shown);
+    add(kStatusLine, backupRefusedText(backup, "", false).shown);
+    add(kStatusLine, otherDeviceRefusedText(backup, "FFFF", "0A55").shown);
+    add(kStatusLine, settingsRestoredText(backup).shown);
+    add(kStatusLine, settingsNotRestoredText(backup, "").shown);
     for (UploadStatus status : {UploadStatus::Finished, UploadStatus::NotReconnected,
                                 UploadStatus::NotStarted, UploadStatus::EraseUnconfirmed}) {
         add(kStatusLine, uploadStatusText(status).shown);

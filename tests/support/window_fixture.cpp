@@ -1,6 +1,7 @@
 #include "support/window_fixture.h"
 
 #include "support/controller_overruns.h"
+#include "support/system_file_writer.h"
 
 namespace lumo::test {
 
@@ -13,8 +14,8 @@ sim::ControllerOptions tellingNoPacketSize() {
 WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files,
                      PortNaming naming, KeptChoicesStore* kept)
     : model(options),
-      services{device.context, ports, host, update_files, std::move(naming), graphics, opener,
-               &history,       {},    {},   kept} {
+      services{device.context, ports, host, update_files,  std::move(naming),   graphics, opener,
+               &history,       {},    {},   &file_dialogs, &systemFileWriter(), kept} {
     update_files.files = std::move(files);
     device.script->present_paths = {"/dev/ttyUSB0"};
     device.script->responder = answerFromModel(model, *device.script, device.clock);

@@ -9,6 +9,7 @@
 #include "fakes/model_line.h"
 #include "fakes/recording_graphics.h"
 #include "fakes/recording_history.h"
+#include "fakes/scripted_file_dialogs.h"
 #include "sim/controller_model.h"
 #include "support/device_fixture.h"
 
@@ -71,6 +72,7 @@ struct WindowRig {
     RecordingGraphics graphics;
     RecordingOpener opener;
     RecordingHistory history;  // every Load's record
+    ScriptedFileDialogs file_dialogs;
     WindowServices services;
     ROviderevidIri window{services};
     HeadlessDialog dialog{mainDialogTemplate(), window, device.clock};

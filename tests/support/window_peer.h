@@ -30,6 +30,11 @@ public:
     static const std::map<std::string, std::string>& portDevices(const ROviderevidIri& window) {
         return window.m_ports;
     }
+    // The system menu's "Use the update file's settings", as the next
+    // upload reads it.
+    static bool usesFileSettings(const ROviderevidIri& window) {
+        return window.m_use_file_settings;
+    }
     // The connected controller; null while not connected.
     static const SerialPort* connectedPort(const ROviderevidIri& window) {
         return window.m_data_port.get();

@@ -527,8 +527,12 @@ TEST_F(FirmwareUpdate, AProgramLeftIncompleteStaysInTheBootloaderAndTheAdviceGiv
 }
 
 TEST_F(FirmwareUpdate, LoadKeepsTheCustomersChoicesAndSaysSo) {
+    // A whole settings block: software version 5, fob 1 in mode 2.
+    const std::string text =
+        ":0410000011121314A2\n:0200000400F00A\n:0C0010000502032119112200000000333A\n"
+        ":00000001FF\n";
     MemoryKeptChoices kept;
-    WindowRig rig({}, files(), PortNaming::deviceNames(), &kept);
+    WindowRig rig({}, {{"f.hex", folder.write("f.hex", text)}}, PortNaming::deviceNames(), &kept);
     rig.connect();
     rig.dialog.click(kFob1First);  // the customer's choice, made in the window
     ASSERT_EQ(rig.controllerSettings()[1], 1);
@@ -539,16 +543,30 @@ TEST_F(FirmwareUpdate, LoadKeepsTheCustomersChoicesAndSaysSo) {
     EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
               "Upload finished, device was restarted and reconnected; the customer's settings "
               "(fobs, remote clicks, speed limit) were kept");
-    EXPECT_EQ(rig.controllerSettings()[1], 1) << "the file's block carried fob 1 as 2";
-    EXPECT_EQ(rig.controllerSettings()[0], 9) << "the software version is the new file's";
+    EXPECT_EQ(rig.controllerSettings()[1], 1) << "the file's block carries fob 1 in mode 2";
+    EXPECT_EQ(rig.controllerSettings()[0], 5) << "the software version is the new file's";
     EXPECT_TRUE(rig.dialog.isChecked(kFob1First)) << "the panel shows what the controller holds";
     EXPECT_TRUE(kept.kept.empty()) << "dropped once they are back";
     EXPECT_NE(rig.history.lines.back().find("were kept"), std::string::npos);
+
+    // The system menu's choice takes the update file's settings instead.
+    ASSERT_TRUE(rig.dialog.chooseSystemMenuItem(IDM_USE_FILE_SETTINGS));
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+              "Upload finished, device was restarted and reconnected");
+    EXPECT_EQ(rig.controllerSettings()[1], 2) << "the file's fob 1";
+    EXPECT_TRUE(kept.kept.empty());
 }
 
 TEST_F(FirmwareUpdate, AStoppedLoadKeepsTheCustomersChoicesAndTheAdviceGivenBringsThemBack) {
+    const std::string text =
+        ":0410000011121314A2\n:0200000400F00A\n:0C0010000502032119112200000000333A\n"
+        ":00000001FF\n";
     MemoryKeptChoices kept;
-    WindowRig rig({}, files(), PortNaming::deviceNames(), &kept);
+    WindowRig rig({}, {{"f.hex", folder.write("f.hex", text)}}, PortNaming::deviceNames(), &kept);
     rig.connect();
     rig.dialog.click(kFob1First);
     // The program packet goes out, the file's settings block never does.

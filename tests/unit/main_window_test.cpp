@@ -53,7 +53,12 @@ TEST(MainWindow, OpensNotConnected) {
     }
     EXPECT_EQ(d.focusedControl(), kConnect);
     EXPECT_EQ(d.system_menu, (std::vector<std::pair<unsigned, std::string>>{
-                                 {0, ""}, {IDM_ABOUTBOX, "&About Lumo_config..."}}));
+                                 {0, ""},
+                                 {IDM_ABOUTBOX, "&About Lumo_config..."},
+                                 {0, ""},
+                                 {IDM_SAVE_SETTINGS, "Sa&ve settings..."},
+                                 {IDM_RESTORE_SETTINGS, "Res&tore settings..."},
+                                 {IDM_USE_FILE_SETTINGS, "&Use the update file's settings"}}));
     EXPECT_EQ(d.icons.at(IconSize::Big), IDR_MAINFRAME);
     EXPECT_EQ(d.icons.at(IconSize::Small), IDR_MAINFRAME);
     EXPECT_EQ(WindowPeer::settingsFrame(rig.window).header, CommandData::ReadEPROM);
@@ -83,13 +88,15 @@ TEST(MainWindow, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
     struct Case {
         unsigned command;
         bool about;
+        bool handled;  // the window's own entries; the rest the platform's
     };
-    const Case cases[] = {{16, true},  {17, true},  {31, true},      {0x10010, true},
-                          {15, false}, {32, false}, {0xF060, false}, {0xF020, false}};
+    const Case cases[] = {{16, true, true},       {17, true, true},      {31, true, true},
+                          {0x10010, true, true},  {15, false, false},    {32, false, true},
+                          {0xF060, false, false}, {0xF020, false, false}};
     for (const auto& c : cases) {
         rig.host.shown.clear();
         const MessageResult result = rig.dialog.systemCommand(c.command);
-        EXPECT_EQ(result.handled, c.about) << c.command;
+        EXPECT_EQ(result.handled, c.handled) << c.command;
         EXPECT_EQ(rig.host.shown, c.about ? std::vector<int>{IDD_ABOUTBOX} : std::vector<int>{})
             << c.command;
     }

@@ -18,6 +18,8 @@
 #include "hosts/win32/win32_dialog_host.h"
 #include "hosts/win32/win32_graphics.h"
 #include "os/win32/wide_text.h"
+#include "support/system_file_writer.h"
+#include "support/temp_folder.h"
 #include "support/win32_dialog_peer.h"
 #include "support/win32_tooltip.h"
 #include "support/window_fixture.h"
@@ -100,8 +102,18 @@ protected:
     WindowRig rig{{}, {}, PortNaming::comNumbers()};
     Win32Graphics graphics;
     Win32DialogHost host;
-    ROviderevidIri window{WindowServices{rig.device.context, rig.ports, host, rig.update_files,
-                                         PortNaming::comNumbers(), graphics, rig.opener}};
+    ROviderevidIri window{WindowServices{rig.device.context,
+                                         rig.ports,
+                                         host,
+                                         rig.update_files,
+                                         PortNaming::comNumbers(),
+                                         graphics,
+                                         rig.opener,
+                                         nullptr,
+                                         {},
+                                         {},
+                                         &rig.file_dialogs,
+                                         &systemFileWriter()}};
     Win32Dialog dialog{mainDialogTemplate(), window};
     HWND hwnd = nullptr;
 };
@@ -347,13 +359,53 @@ void CALLBACK closeAboutBox(HWND, UINT, UINT_PTR timer, DWORD) {
     SendMessageW(about, WM_COMMAND, IDOK, 0);
 }
 
+// The settings files' entries, greyed out and checked as the window says,
+// chosen from the system menu as Windows delivers it.
+TEST_F(Win32Host, TheSystemMenuOffersTheSettingsFilesAsTheWindowSays) {
+    HMENU menu = GetSystemMenu(hwnd, FALSE);
+    ASSERT_NE(menu, nullptr);
+    auto state = [menu](unsigned command) { return GetMenuState(menu, command, MF_BYCOMMAND); };
+    const std::pair<unsigned, const char*> entries[] = {
+        {IDM_SAVE_SETTINGS, "Sa&ve settings..."},
+        {IDM_RESTORE_SETTINGS, "Res&tore settings..."},
+        {IDM_USE_FILE_SETTINGS, "&Use the update file's settings"}};
+    for (const auto& [command, expected] : entries) {
+        wchar_t entry[64] = {};
+        GetMenuStringW(menu, command, entry, 64, MF_BYCOMMAND);
+        EXPECT_EQ(fromWide(entry), expected);
+    }
+    EXPECT_NE(state(IDM_SAVE_SETTINGS) & MF_GRAYED, 0u) << "not connected";
+    EXPECT_NE(state(IDM_RESTORE_SETTINGS) & MF_GRAYED, 0u);
+    EXPECT_EQ(state(IDM_USE_FILE_SETTINGS) & (MF_GRAYED | MF_CHECKED), 0u);
+
+    click(kConnect);
+    EXPECT_EQ(state(IDM_SAVE_SETTINGS) & MF_GRAYED, 0u);
+    EXPECT_EQ(state(IDM_RESTORE_SETTINGS) & MF_GRAYED, 0u);
+    SendMessageW(hwnd, WM_SYSCOMMAND, IDM_USE_FILE_SETTINGS, 0);
+    EXPECT_NE(state(IDM_USE_FILE_SETTINGS) & MF_CHECKED, 0u);
+    SendMessageW(hwnd, WM_SYSCOMMAND, IDM_USE_FILE_SETTINGS, 0);
+    EXPECT_EQ(state(IDM_USE_FILE_SETTINGS) & MF_CHECKED, 0u);
+
+    TempFolder folder;
+    const std::string path = (folder.path() / "customer.json").string();
+    rig.file_dialogs.choices.push_back(ChosenFile{path, false});
+    SendMessageW(hwnd, WM_SYSCOMMAND, IDM_SAVE_SETTINGS, 0);
+    pump();
+    ASSERT_EQ(rig.file_dialogs.asked.size(), 1u);
+    EXPECT_EQ(rig.file_dialogs.asked[0].owner, &dialog);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(text(kStatusLine), "Settings saved to customer.json");
+    EXPECT_EQ(toolTipText(dialog.hwnd(), kStatusLine).rfind("The settings of ", 0), 0u);
+
+    click(kConnect);  // Disconnect
+    EXPECT_NE(state(IDM_SAVE_SETTINGS) & MF_GRAYED, 0u);
+}
+
 TEST_F(Win32Host, TheSystemMenuOpensTheAboutBoxAndTheCloseRequestIsTheLogics) {
     HMENU menu = GetSystemMenu(hwnd, FALSE);
     ASSERT_NE(menu, nullptr);
-    const int last = GetMenuItemCount(menu) - 1;
-    EXPECT_EQ(GetMenuItemID(menu, last), static_cast<UINT>(IDM_ABOUTBOX));
     wchar_t entry[64] = {};
-    GetMenuStringW(menu, static_cast<UINT>(last), entry, 64, MF_BYPOSITION);
+    GetMenuStringW(menu, IDM_ABOUTBOX, entry, 64, MF_BYCOMMAND);
     EXPECT_EQ(fromWide(entry), "&About Lumo_config...");
 
     // The About box runs its own loop: a timer of this thread closes it.
