@@ -178,6 +178,9 @@ int set(const std::vector<std::string>& given, CliContext& c) {
             break;
     }
     report(frame.block, json, c);
+    if (const std::string note = speedRoundingNote(edits); !note.empty() && !json) {
+        c.out << note << '\n';
+    }
     return exit_code::kOk;
 }
 

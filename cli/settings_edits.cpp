@@ -41,20 +41,27 @@ bool remoteEdit(bool open, const std::string& value, Edit& edit) {
     return true;
 }
 
-bool speedEdit(const std::string& value, Edit& edit) {
+// A speed= value: a whole number within the limit, in mph or (with "kmh")
+// km/h.
+bool parseSpeed(const std::string& value, int& speed, SpeedUnit& unit) {
     std::string number = value;
     bool kmh = false;
-    for (const char* unit : {"mph", "kmh"}) {
-        const std::string suffix(unit);
+    for (const char* name : {"mph", "kmh"}) {
+        const std::string suffix(name);
         if (number.size() > suffix.size() &&
             number.compare(number.size() - suffix.size(), suffix.size(), suffix) == 0) {
             number.resize(number.size() - suffix.size());
             kmh = suffix == "kmh";
         }
     }
+    unit = kmh ? SpeedUnit::Kmh : SpeedUnit::Mph;
+    return wholeNumber(number, speed) && speed <= speedLimitMax(unit);
+}
+
+bool speedEdit(const std::string& value, Edit& edit) {
     int speed = 0;
-    const SpeedUnit unit = kmh ? SpeedUnit::Kmh : SpeedUnit::Mph;
-    if (!wholeNumber(number, speed) || speed > speedLimitMax(unit)) {
+    SpeedUnit unit = SpeedUnit::Mph;
+    if (!parseSpeed(value, speed, unit)) {
         return false;
     }
     const std::uint8_t stored = storedSpeed(speed, unit);
@@ -131,6 +138,24 @@ bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std
         edit(block);
     }
     return true;
+}
+
+std::string speedRoundingNote(const std::vector<std::string>& edits) {
+    const std::string prefix = "speed=";
+    for (const auto& text : edits) {
+        int speed = 0;
+        SpeedUnit unit = SpeedUnit::Mph;
+        if (!text.starts_with(prefix) || !parseSpeed(text.substr(prefix.size()), speed, unit)) {
+            continue;
+        }
+        const std::uint8_t stored = storedSpeed(speed, unit);
+        if (unit == SpeedUnit::Kmh && mphToKmh(stored) != speed) {
+            return "Note: " + std::to_string(speed) + " km/h is stored as " +
+                   std::to_string(stored) + " mph, shown as " + std::to_string(mphToKmh(stored)) +
+                   " km/h: the controller keeps the speed limit in whole mph";
+        }
+    }
+    return "";
 }
 
 }  // namespace lumo::cli

@@ -94,6 +94,32 @@ TEST_F(LumoCli, SetWritesWithTheWindowsRulesAndShowsTheReadBack) {
     EXPECT_EQ(settings()[4], 30);
 }
 
+TEST_F(LumoCli, SetSaysWhereASpeedInKmhIsStoredRounded) {
+    start();
+    const struct {
+        const char* edit;
+        int mph;
+        const char* note;
+    } cases[] = {
+        {"speed=41kmh", 25,
+         "Note: 41 km/h is stored as 25 mph, shown as 40 km/h: the controller keeps the speed "
+         "limit in whole mph\n"},
+        {"speed=1kmh", 1, "Note: 1 km/h is stored as 1 mph, shown as 2 km/h: "},
+        {"speed=40kmh", 25, nullptr},
+        {"speed=0kmh", 0, nullptr},
+        {"speed=25", 25, nullptr},
+    };
+    for (const auto& c : cases) {
+        const RunResult set = cli({"set", "PORT", c.edit});
+        EXPECT_EQ(set.status, 0) << c.edit << ": " << set.err;
+        EXPECT_EQ(settings()[4], c.mph) << c.edit;
+        EXPECT_EQ(set.out.find("Note:") != std::string::npos, c.note != nullptr) << set.out;
+        if (c.note != nullptr) {
+            EXPECT_NE(set.out.find(c.note), std::string::npos) << c.edit << ": " << set.out;
+        }
+    }
+}
+
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
