@@ -69,6 +69,8 @@ struct CliContext {
     // that asked for JSON and failed before writing one ends with them.
     std::vector<std::string> messages = {};
     bool json_written = false;
+    // Whether the reader of `out` went away (| head); false where it cannot.
+    std::function<bool()> reader_gone = nullptr;
 
     int stopSignal() const { return stop_signal != nullptr ? stop_signal->load() : 0; }
 };

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
                                   keep_history};
     context.program_path = "/proc/self/exe";
     context.release_port = [&reservation] { reservation.release(); };
+    context.reader_gone = [&out_writer] { return out_writer.readerGone(); };
     // A lumo-cli started for one of several ports tells its messages and
     // its result to the one that started it.
     std::unique_ptr<lumo::FdOutput> result_writer;
