@@ -14,6 +14,7 @@
 #include "cli/port_probe.h"
 #include "cli/printable_text.h"
 #include "os/posix/child_program.h"
+#include "platform/list_items.h"
 
 namespace lumo::cli {
 namespace {
@@ -344,7 +345,33 @@ void printJson(const std::vector<PortRun>& runs, const char* key, int status, Cl
     writeJson(c, {{key, each}, {"exit_status", status}});
 }
 
+// A name of a list written "sim2, sim3": the blanks beside a comma are
+// none of the name.
+std::string withoutBlanks(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(" \t");
+    return first == std::string::npos
+               ? std::string()
+               : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
+
+std::string severalPortsHint(const std::vector<std::string>& args) {
+    const bool ports_apart =
+        args.size() > 2 && std::none_of(args.begin(), args.end() - 1, [](const std::string& arg) {
+            return arg.starts_with("-") ||
+                   (arg.size() > 4 &&
+                    ListItems::equalIgnoringCase(arg.substr(arg.size() - 4), ".hex"));
+        });
+    if (!ports_apart) {
+        return "";
+    }
+    std::string joined;
+    for (auto arg = args.begin(); arg + 1 != args.end(); ++arg) {
+        joined += (joined.empty() ? "" : ",") + *arg;
+    }
+    return " (several ports are named with commas between them: " + joined + ")";
+}
 
 bool namesSeveralPorts(const std::string& argument) {
     return argument == "all" || argument.find(',') != std::string::npos;
@@ -367,7 +394,7 @@ std::vector<std::string> portsNamed(const std::string& argument, CliContext& c) 
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = argument.find(',', start);
-        const std::string port = argument.substr(start, comma - start);
+        const std::string port = withoutBlanks(argument.substr(start, comma - start));
         if (port.empty() || !seen.insert(port).second) {
             usageError(c, port.empty() ? "an empty port name in " + argument
                                        : port + " is named twice in " + argument);

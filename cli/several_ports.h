@@ -20,6 +20,11 @@ namespace lumo::cli {
 bool namesSeveralPorts(const std::string& argument);
 std::vector<std::string> portsNamed(const std::string& argument, CliContext& c);
 
+// Where the words before the file are several ports apart ("sim2 sim3
+// fw.hex"), a hint for the usage error that they go with commas between
+// them; else empty.
+std::string severalPortsHint(const std::vector<std::string>& args);
+
 // Runs `upload PORT <child_args>`, or `verify PORT <child_args>`, for each
 // port in a child lumo-cli and answers the exit status: 0 when every one
 // succeeded (every controller holds the file), 128 + the signal when one

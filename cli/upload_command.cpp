@@ -200,9 +200,9 @@ int upload(const Args& given, CliContext& c) {
     flags.json = takeFlag(args, "--json");
     flags.record_by_record = takeFlag(args, "--record-by-record");
     if (flags.dry_run ? args.empty() || args.size() > 2 : args.size() != 2) {
-        return usageError(c, flags.dry_run
-                                 ? "upload --dry-run takes an update file, and a port if you like"
-                                 : "upload takes a port and an update file");
+        return usageError(
+            c, flags.dry_run ? "upload --dry-run takes an update file, and a port if you like"
+                             : "upload takes a port and an update file" + severalPortsHint(args));
     }
     const std::string path = args.back();
     std::string bytes;

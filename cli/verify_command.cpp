@@ -71,7 +71,8 @@ int verify(const Args& given, CliContext& c) {
     Args args = given;
     const bool json = takeFlag(args, "--json");
     if (args.size() != 2) {
-        return usageError(c, "verify takes a port, or several, and an update file");
+        return usageError(
+            c, "verify takes a port, or several, and an update file" + severalPortsHint(args));
     }
     const std::string& path = args[1];
     std::string bytes;

@@ -665,6 +665,52 @@ TEST_F(Workshop, SeveralPortsAtOnceCheckTheFileBeforeAnyIsTouched) {
     EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
 }
 
+// Ports as a person writes them: a link beside the working folder, a list
+// with a blank after each comma, ports apart where commas were meant.
+TEST_F(Workshop, PortsAreTakenAsAShellUserWritesThem) {
+    start();
+    sim::SimulatedController second({});
+    ASSERT_TRUE(second.ok()) << second.error();
+    TempFolder folder;
+    std::filesystem::create_symlink(sim->slavePath(), folder.path() / "sim1");
+    std::filesystem::create_directory(folder.path() / "lab");
+    const SpawnOptions in_lab = own({.folder = (folder.path() / "lab").string()});
+    for (const char* link : {"./../sim1", "../sim1"}) {
+        const RunResult info = runProgram(LUMO_CLI_PATH, {"info", link}, in_lab);
+        EXPECT_EQ(info.status, 0) << link << ": " << info.err;
+    }
+
+    const std::string a = sim->slaveName();
+    const std::string b = second.slaveName();
+    const RunResult spaced = cli({"verify", a + ", " + b, kSampleV5, "--json"});
+    const Json checks = Json::parse(spaced.out, nullptr, false)["checks"];
+    ASSERT_EQ(checks.size(), 2u) << spaced.out << spaced.err;
+    EXPECT_EQ(checks[0]["port"], a);
+    EXPECT_EQ(checks[1]["port"], b);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"upload", a, b, kSampleV5},
+         "upload takes a port and an update file (several ports are named with commas between "
+         "them: " +
+             a + "," + b + ")"},
+        {{"verify", a, b, "x", kSampleV5},
+         "verify takes a port, or several, and an update file (several ports are named with "
+         "commas between them: " +
+             a + "," + b + ",x)"},
+        // An update file before the last word: no ports apart.
+        {{"upload", a, kSampleV5, "extra"}, "upload takes a port and an update file (see"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 0u);
+}
+
 TEST_F(Workshop, SeveralPortsInJsonGiveWhatEachPortsLumoCliSaidAsItSaidIt) {
     start();
     const std::string missing = "/dev/lumo-no-such-port";
