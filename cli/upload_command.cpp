@@ -169,7 +169,7 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
     }
     const std::vector<std::string> ports = portsNamed(run.port_name, c);
     if (ports.empty()) {
-        return run.port_name == "all" ? exit_code::kNoController : exit_code::kUsage;
+        return noPortsStatus(run.port_name, c);
     }
     std::vector<std::string> child_args = {run.path};
     if (flags.keep_settings) {

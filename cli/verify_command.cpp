@@ -93,7 +93,7 @@ int verify(const Args& given, CliContext& c) {
     if (namesSeveralPorts(args[0])) {
         const std::vector<std::string> ports = portsNamed(args[0], c);
         if (ports.empty()) {
-            return args[0] == "all" ? exit_code::kNoController : exit_code::kUsage;
+            return noPortsStatus(args[0], c);
         }
         return verifyOnPorts(ports, {path}, json, c);
     }
