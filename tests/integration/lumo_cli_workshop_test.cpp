@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -503,27 +505,37 @@ TEST_F(Workshop, PortsProbeTellsWhatAnswersOnEachPortAndWritesNothing) {
     const Block before = settings();
     sim::SimulatedController held_one({});
     ASSERT_TRUE(held_one.ok()) << held_one.error();
-    // Another program holds the second controller's port as lumo-cli does.
-    const int holder = ::open(("/dev/" + held_one.slaveName()).c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    // Another program holds the second controller's port: as lumo-cli does,
+    // or with TIOCEXCL alone, which root could open all the same.
+    const std::pair<const char*, std::function<int(int)>> holds[] = {
+        {"flock", [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }},
+        {"TIOCEXCL", [](int fd) { return ::ioctl(fd, TIOCEXCL); }},
+    };
+    for (const auto& [how, hold] : holds) {
+        SCOPED_TRACE(how);
+        const int holder = ::open(("/dev/" + held_one.slaveName()).c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(hold(holder), 0);
 
-    const RunResult r =
-        cli({"ports", "--probe", "PORT", held_one.slaveName(), "pts/4095", "--json"});
-    ::close(holder);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const Json all = Json::parse(r.out);
-    const Json found = probed(all, sim->slaveName());
-    EXPECT_EQ(found["controller"]["device_id"], "0A55") << found;
-    EXPECT_EQ(found["controller"]["software_version"], 5) << found;
-    EXPECT_TRUE(found["problem"].is_null()) << found;
-    EXPECT_EQ(probed(all, held_one.slaveName())["problem"], "held by another program");
-    EXPECT_EQ(probed(all, "pts/4095")["problem"], "no such device");
-    EXPECT_TRUE(probed(all, "pts/4095")["controller"].is_null());
-    EXPECT_EQ(held_one.withModel([](auto& m) { return m.framesReceived(); }), 0u)
-        << "a port held by another program is never written to";
-    EXPECT_EQ(settings(), before);
-    EXPECT_EQ(packets(), 0u);
+        const RunResult r =
+            cli({"ports", "--probe", "PORT", held_one.slaveName(), "pts/4095", "--json"});
+        const RunResult automatic = cli({"--port=" + held_one.slaveName(), "info", "auto"});
+        ::close(holder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json all = Json::parse(r.out);
+        const Json found = probed(all, sim->slaveName());
+        EXPECT_EQ(found["controller"]["device_id"], "0A55") << found;
+        EXPECT_EQ(found["controller"]["software_version"], 5) << found;
+        EXPECT_TRUE(found["problem"].is_null()) << found;
+        EXPECT_EQ(probed(all, held_one.slaveName())["problem"], "held by another program");
+        EXPECT_EQ(probed(all, "pts/4095")["problem"], "no such device");
+        EXPECT_TRUE(probed(all, "pts/4095")["controller"].is_null());
+        EXPECT_EQ(automatic.status, 3) << automatic.err << "auto counts no held port";
+        EXPECT_EQ(held_one.withModel([](auto& m) { return m.framesReceived(); }), 0u)
+            << "a port held by another program is never written to";
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(packets(), 0u);
+    }
 
     const RunResult text = cli({"ports", "--probe", "PORT"});
     EXPECT_NE(
