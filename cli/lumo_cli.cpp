@@ -49,6 +49,7 @@ extern "C" void askToStop(int signal) {
         lumo::PosixHistoryFile::appendPreparedLine();
         // A terminal opened as a port is left as it was found, even now.
         lumo::PosixSerialLine::giveBackOpenLines();
+        lumo::PortReservation::removeHeldLockFile();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }
