@@ -13,12 +13,12 @@
 #include "cli/last_words.h"
 #include "os/linux/sysfs_port_list.h"
 #include "os/posix/child_program.h"
+#include "os/posix/exchange_diagnostics.h"
 #include "os/posix/fd_output.h"
 #include "os/posix/history_file.h"
 #include "os/posix/port_reservation.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/standard_descriptors.h"
-#include "os/posix/stream_diagnostics.h"
 #include "update/upload_history.h"
 
 namespace {
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool is_verbose = takeAnywhere(args, "--verbose");
     const bool no_history = takeAnywhere(args, lumo::kNoHistoryOption);
-    lumo::StreamDiagnostics loud;
+    lumo::ExchangeDiagnostics loud;
     QuietDiagnostics quiet;
     lumo::Diagnostics& diagnostics = is_verbose ? static_cast<lumo::Diagnostics&>(loud) : quiet;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,32 @@ TEST_F(LumoCli, InfoShowsTheIdentityAsTheWindowDoes) {
     EXPECT_EQ(by_name.status, 0);
     EXPECT_EQ(by_name.out, "Bootloader: AB0C, Device ID: 0A55 Soft: 05\n");
     EXPECT_EQ(cli({"info", sim->slavePath()}).out, by_name.out) << "a device path works too";
+}
+
+// --verbose shows the exchange on the error stream, a frame a line with its
+// time; without it the error stream stays empty.
+TEST_F(LumoCli, VerboseShowsEachFrameSentAndReceivedWithItsTime) {
+    start();
+    const RunResult quiet = cli({"info", "PORT"});
+    EXPECT_EQ(quiet.err, "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--verbose", "info", "PORT"}, {"get", "PORT", "--verbose"}}) {
+        const RunResult loud = cli(args);
+        EXPECT_EQ(loud.status, 0) << loud.err;
+        EXPECT_EQ(loud.out.empty(), false);
+        std::istringstream lines(loud.err);
+        std::vector<std::string> frames;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(
+                std::regex_match(line, std::regex(R"( +\d+\.\d{3} (tx|rx)( [0-9A-F]{2})+)")))
+                << line;
+            frames.push_back(line.substr(
+                line.find(" tx ") != std::string::npos ? line.find(" tx ") : line.find(" rx ")));
+        }
+        ASSERT_GE(frames.size(), 2u) << loud.err;
+        EXPECT_EQ(frames[0], " tx 55 00 00 00 00 00 00 00 00 00") << "ReadInfo first";
+        EXPECT_EQ(frames[1].substr(0, 12), " rx 55 00 00") << "its reply";
+    }
 }
 
 TEST_F(LumoCli, MissingOrBusyPortsFindNoController) {
