@@ -70,12 +70,7 @@ public:
     }
 
 private:
-    // Spaces, tabs and carriage returns at a line's end carry nothing: they
-    // are dropped here, for the list of files, the checks and the upload
-    // alike, so that a record is judged by its own characters alone.
     bool endLine() {
-        const std::size_t kept = m_line.find_last_not_of(" \t\r");
-        m_line.resize(kept == std::string::npos ? 0 : kept + 1);
         m_lines.emplace_back(m_line);  // a copy at the line's own size
         m_line.clear();
         return isRecordLine(m_lines.back());

@@ -41,9 +41,8 @@ private:
 };
 
 // Reads a file as text, a line at a time: a carriage return just before a
-// line feed is dropped, and so are the spaces, tabs and carriage returns that
-// end a line; a 0x1A byte ends the text, and a last line without a line feed
-// counts. Stops at the first line that is shorter than 2
+// line feed is dropped, a 0x1A byte ends the text, and a last line without a
+// line feed counts. Stops at the first line that is shorter than 2
 // characters or does not begin with ':', and then answers false; also false
 // when the file cannot be read, is no regular file or is larger than 16 MiB.
 bool readRecordLines(const std::filesystem::path& path, std::vector<std::string>& lines);

@@ -395,29 +395,6 @@ TEST_F(LumoCli, AStopIsToldInTheRecordsTheProgressCounts) {
     EXPECT_EQ(r.err.rfind("lumo-cli: upload stopped at record 6 of 16: ", 0), 0u) << r.err;
 }
 
-// A space an editor left after a record is no damage: the dry run and the
-// upload take the file as the list of files does.
-TEST_F(LumoCli, BlanksAfterARecordAreNoDamage) {
-    start();
-    TempFolder folder;
-    std::ifstream in(std::string(LUMO_TEST_DATA) + "/sample_v5.hex");
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    std::size_t at = 0;
-    for (int line = 0; line < 4; ++line) {
-        at = text.find('\n', at) + 1;
-    }
-    text.insert(at - 1, " ");  // after line 4
-    const std::string path = folder.write("spaced.hex", text).string();
-    const RunResult clean_dry =
-        cli({"upload", "--dry-run", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
-    const RunResult dry = cli({"upload", "--dry-run", path});
-    EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
-    EXPECT_EQ(dry.out, clean_dry.out);
-    const RunResult upload = cli({"upload", "PORT", path});
-    EXPECT_EQ(upload.status, 0) << upload.err;
-    EXPECT_EQ(upload.err.find("checksum"), std::string::npos) << upload.err;
-}
-
 TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {
     start();
     TempFolder folder;

@@ -3,7 +3,6 @@
 
 #include "support/temp_folder.h"
 #include "update/update_catalogue.h"
-#include "update/upload_check.h"
 #include "words/file_words.h"
 
 namespace lumo::test {
@@ -82,37 +81,6 @@ TEST(UpdateCatalogue, LinesAreKeptWithoutLineEndsOrTheFinalEndRecord) {
     EXPECT_EQ(lf->lines,
               (std::vector<std::string>{":0100000007F8", ":00000001FF", ":0100000007F8"}));
     EXPECT_EQ(crlf->lines, lf->lines);
-}
-
-// Blanks at a line's end carry nothing: the record is judged by its own
-// characters, in the list of files and in the upload's checks alike.
-TEST(UpdateCatalogue, BlanksAtALinesEndAreDropped) {
-    const std::vector<std::string> clean = {kData, ":0100000007F8"};
-    struct Blanks {
-        const char* what;
-        const char* ends[3];  // what follows each of the three lines
-    };
-    const Blanks cases[] = {
-        {"a space after a record", {" \n", "\n", "\n"}},
-        {"tabs and spaces, CR LF", {"\t \r\n", " \r\n", "\r\n"}},
-        {"after the end record", {"\n", "\n", "  \n"}},
-        {"before a CR before the line feed", {" \r\r\n", "\n", ""}},
-        {"on the last line without a line end", {"\n", "\n", "\t"}},
-    };
-    TempFolder folder;
-    for (const Blanks& c : cases) {
-        std::string content;
-        const char* lines[] = {kData, ":0100000007F8", ":00000001FF"};
-        for (std::size_t i = 0; i < 3; ++i) {
-            content.append(lines[i]).append(c.ends[i]);
-        }
-        const auto file = loadUpdateFile(folder.write("f.hex", content));
-        ASSERT_TRUE(file) << c.what;
-        EXPECT_EQ(file->lines, clean) << c.what;
-        EXPECT_TRUE(planUpload(*file).line_problems.empty()) << c.what;
-    }
-    std::vector<std::string> lines;
-    EXPECT_FALSE(splitRecordLines(":00\n   \n:00000001FF\n", lines)) << "a line of blanks";
 }
 
 TEST(UpdateCatalogue, SampleFirmwareFromTheToolchain) {
