@@ -401,6 +401,9 @@ TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {
     const std::pair<const char*, const char*> cases[] = {
         {":0410000001020304E3\n:0100100009E6\n:00000001FF\n",
          "Bad checksum on line 1: the update file is damaged, nothing was erased"},
+        {":0410000001020304E2\n:0100100009E6 \n:00000001FF\n",
+         "Not started: line 2 holds blanks after its record (a space, a tab or a carriage "
+         "return): remove them; nothing was erased"},
         {":0290000001026B\n:0100100009E6\n:00000001FF\n",
          "Not started: program data at 0x9000-0x9001 lies beyond the erased memory "
          "(0x1000-0x7FFF), nothing was erased"},
