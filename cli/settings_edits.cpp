@@ -106,6 +106,12 @@ const std::map<std::string, Field>& fields() {
     return kFields;
 }
 
+// The JSON of get, set and a backup names the speed limit "speed_limit": set
+// takes that name too, for the same field.
+std::string fieldName(const std::string& name) {
+    return name == "speed_limit" ? "speed" : name;
+}
+
 }  // namespace
 
 bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std::string& error) {
@@ -113,7 +119,7 @@ bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std
     std::set<std::string> seen;
     for (const auto& text : edits) {
         const auto equals = text.find('=');
-        const std::string name = text.substr(0, equals);
+        const std::string name = fieldName(text.substr(0, equals));
         const auto field = fields().find(name);
         if (equals == std::string::npos || field == fields().end()) {
             error = "unknown setting '" + text + "': use fob1=, fob2=, open=, close= or speed=";
@@ -141,11 +147,12 @@ bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std
 }
 
 std::string speedRoundingNote(const std::vector<std::string>& edits) {
-    const std::string prefix = "speed=";
     for (const auto& text : edits) {
         int speed = 0;
         SpeedUnit unit = SpeedUnit::Mph;
-        if (!text.starts_with(prefix) || !parseSpeed(text.substr(prefix.size()), speed, unit)) {
+        const std::size_t equals = text.find('=');
+        if (equals == std::string::npos || fieldName(text.substr(0, equals)) != "speed" ||
+            !parseSpeed(text.substr(equals + 1), speed, unit)) {
             continue;
         }
         const std::uint8_t stored = storedSpeed(speed, unit);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -145,6 +146,39 @@ TEST_F(LumoCli, SetSaysWhereASpeedInKmhIsStoredRounded) {
             EXPECT_NE(set.out.find(c.note), std::string::npos) << c.edit << ": " << set.out;
         }
     }
+}
+
+// One convention in the JSON: what is not known is null, never "", and
+// set takes the names get gives.
+TEST_F(LumoCli, TheJsonGivesNullForWhatIsNotKnownAndSetTakesTheNamesGetGives) {
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+    const struct {
+        const char* what;
+        std::optional<unsigned> silent_after;
+        bool failed;
+    } uploads[] = {{"finished", std::nullopt, false}, {"silent on the way", 2u, true}};
+    for (const auto& u : uploads) {
+        sim::ControllerOptions options;
+        options.faults.silent_after_packets = u.silent_after;
+        start(options);
+        const nlohmann::json told =
+            nlohmann::json::parse(cli({"upload", "PORT", file, "--json"}).out, nullptr, false);
+        ASSERT_TRUE(told.is_object()) << u.what;
+        EXPECT_EQ(told["failure"].is_string(), u.failed) << u.what << ": " << told["failure"];
+        EXPECT_EQ(told["failure"].is_null(), !u.failed) << u.what << ": " << told["failure"];
+    }
+
+    start();
+    const RunResult set = cli({"set", "PORT", "speed_limit=20", "--json"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(settings()[4], 20);
+    const nlohmann::json after = nlohmann::json::parse(set.out, nullptr, false);
+    const nlohmann::json got = nlohmann::json::parse(cli({"get", "PORT", "--json"}).out);
+    EXPECT_EQ(after, got) << "set shows what get shows";
+    EXPECT_EQ(got["speed_limit"]["mph"], 20);
+    const RunResult twice = cli({"set", "PORT", "speed=21", "speed_limit=22"});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("speed is given twice"), std::string::npos) << twice.err;
 }
 
 std::string readText(const std::filesystem::path& path) {
