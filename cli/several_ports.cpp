@@ -101,7 +101,7 @@ std::string startFailureText(const std::string& reason, const std::string& comma
     const bool too_many = reason == std::strerror(EMFILE);
     return "lumo-cli could not be started: " + reason +
            (too_many ? " (allow more with ulimit -n, or name fewer ports at once)" : "") +
-           ": nothing was sent to this controller; run the " + command + " on it again";
+           ": nothing was sent to this controller; run lumo-cli " + command + " on it again";
 }
 
 class Runs {
@@ -394,9 +394,9 @@ const Table kUploadTable = {"uploads",
                             }};
 
 // What a check found on one controller.
-std::string findingOf(const Json& result) {
+std::string findingOf(const PortRun& run, const Json& result) {
     if (!result.is_object()) {
-        return "no controller";
+        return outcomeOf(run, result);  // no controller, not started, ended by a signal
     }
     if (!result.value("answered", false)) {
         return "stopped answering";
@@ -420,7 +420,7 @@ const Table kVerifyTable = {"checks",
                                     next = run.messages.back();
                                 }
                                 return {printable(run.port), field(result, "device_id"),
-                                        field(result, "software_version"), findingOf(result),
+                                        field(result, "software_version"), findingOf(run, result),
                                         printable(next)};
                             }};
 

@@ -887,7 +887,8 @@ TEST_F(Workshop, APortWhoseLumoCliCouldNotStartSaysWhy) {
     const std::string last = "/dev/lumo-no-such-port-16";
     const std::string why =
         "lumo-cli could not be started: Too many open files (allow more with ulimit -n, or name "
-        "fewer ports at once): nothing was sent to this controller; run the upload on it again";
+        "fewer ports at once): nothing was sent to this controller; run lumo-cli upload on it "
+        "again";
     for (const bool json : {false, true}) {
         std::vector<std::string> args = {
             "-c", "ulimit -n 20; exec \"$0\" \"$@\"", LUMO_CLI_PATH, "upload", ports, kSampleV5};
@@ -910,6 +911,14 @@ TEST_F(Workshop, APortWhoseLumoCliCouldNotStartSaysWhy) {
             << r.out;
         EXPECT_NE(r.out.find("no controller"), std::string::npos) << "the first ports' ran";
     }
+    const RunResult check = runProgram(
+        "/bin/sh",
+        {"-c", "ulimit -n 20; exec \"$0\" \"$@\"", LUMO_CLI_PATH, "verify", ports, kSampleV5},
+        own());
+    EXPECT_EQ(check.status, 5) << check.err;
+    EXPECT_TRUE(std::regex_search(
+        check.out, std::regex(last + " +- +- +not started +lumo-cli could not be started: ")))
+        << check.out;
 }
 
 // Waits until the controller has answered the probe's queries.
