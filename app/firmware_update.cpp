@@ -241,6 +241,14 @@ void ROviderevidIri::uploadTick() {
 void ROviderevidIri::finishUpload() {
     showStatusLine(true);
     m_upload.finishUpload(m_data_port, m_services.device, *this);
+    if (m_upload.leftInBootloader()) {
+        // Not restarted: the port stays open on the bootloader, and, as
+        // after a stop, Disconnect and Connect make Load ready again.
+        m_history.written_again = m_upload.report().written_again.count;
+        endLoad(outcomeAtEnd(m_upload.report()), causeOf(m_upload.failure()),
+                failureReason(m_upload.failure()), uploadDamagedText(m_upload.failure(), true));
+        return;
+    }
     showConnectionResult();
     enableControls(m_data_port != nullptr);
     if (m_data_port) {
@@ -254,14 +262,14 @@ void ROviderevidIri::finishUpload() {
     // reads as success.
     const UploadFailure& failure = m_upload.failure();
     if (failure.failed()) {
-        endLoad(outcome, causeOf(failure), failureReason(failure), uploadDamagedText(failure));
+        endLoad(outcome, causeOf(failure), failureReason(failure),
+                uploadDamagedText(failure, false));
     } else if (m_data_port) {
         endLoad(outcome, UploadCause::None, {},
-                withWrittenAgain(uploadStatusText(UploadStatus::Finished), report.written_again));
+                withWrittenAgain(uploadStatusText(UploadStatus::Finished), report));
     } else {
-        endLoad(
-            outcome, UploadCause::NotReconnected, kNoAnswerAfterRestart,
-            withWrittenAgain(uploadStatusText(UploadStatus::NotReconnected), report.written_again));
+        endLoad(outcome, UploadCause::NotReconnected, kNoAnswerAfterRestart,
+                withWrittenAgain(uploadStatusText(UploadStatus::NotReconnected), report));
     }
     surface().setEnabled(kLoad, false);
 }

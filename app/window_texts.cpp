@@ -174,23 +174,31 @@ ShownText uploadStoppedText(const UploadFailure& failure) {
         lineFailureText(failure));
 }
 
-ShownText uploadDamagedText(const UploadFailure& failure) {
-    if (failure.severity == UploadSeverity::Incomplete) {
-        return withLineFailure(
-            shortened("Error: firmware incomplete; Load again",
-                      failureText(failure) + "; the controller was restarted with its firmware "
-                                             "incomplete: Load the file again to repair it"),
-            lineFailureText(failure));
-    }
-    return withLineFailure(
-        shortened(std::string(failureName(failure.severity)) + "; firmware may be damaged",
-                  failureText(failure) + "; the firmware may be damaged: Load again"),
-        lineFailureText(failure));
+ShownText uploadDamagedText(const UploadFailure& failure, bool in_bootloader) {
+    const UploadAftermath after = aftermathOf(failure, in_bootloader);
+    const bool incomplete = in_bootloader || failure.severity == UploadSeverity::Incomplete;
+    const std::string state =
+        in_bootloader ? leftInBootloaderText()
+        : incomplete  ? std::string("the controller was restarted with its firmware incomplete")
+                      : std::string("the firmware may be damaged");
+    // Load stays disabled after an upload: Connect enables it again.
+    const std::string next = !after.again_helps ? "; sending the same file again cannot mend it"
+                             : incomplete ? ": Disconnect, Connect and Load the file again to "
+                                            "repair it"
+                                          : ": Disconnect, Connect and Load again";
+    const std::string name = failure.lost_alike.count > 0 ? "Error: the controller loses writes"
+                                                          : failureName(failure.severity);
+    const std::string shown =
+        !after.again_helps || !incomplete
+            ? name + (incomplete ? "; firmware incomplete" : "; firmware may be damaged")
+            : "Error: firmware incomplete; Disconnect, Connect, Load";
+    return withLineFailure(shortened(shown, failureText(failure) + "; " + state + next),
+                           lineFailureText(failure));
 }
 
-ShownText withWrittenAgain(ShownText text, const UploadReport::Tally& written_again) {
-    if (written_again.count > 0) {
-        text.whole = text.full() + "; " + writtenAgainText(written_again);
+ShownText withWrittenAgain(ShownText text, const UploadReport& report) {
+    if (report.written_again.count > 0) {
+        text.whole = text.full() + "; " + writtenAgainText(report);
     }
     return text;
 }

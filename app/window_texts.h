@@ -87,11 +87,12 @@ ShownText uploadFailureText(const UploadFailure& failure,
                             UploadSeverity most_serious = UploadSeverity::None);
 // The upload stopped on a failure, lines left: the firmware is incomplete.
 ShownText uploadStoppedText(const UploadFailure& failure);
-// The upload ran to its end with a failure on the way.
-ShownText uploadDamagedText(const UploadFailure& failure);
+// The upload ran to its end with a failure on the way; `in_bootloader`: the
+// controller, its firmware known incomplete, was left in its bootloader.
+ShownText uploadDamagedText(const UploadFailure& failure, bool in_bootloader);
 // The end of an upload with the writes sent again named at the end of its
-// whole text, where there were any: a line that loses data.
-ShownText withWrittenAgain(ShownText text, const UploadReport::Tally& written_again);
+// whole text, where there were any.
+ShownText withWrittenAgain(ShownText text, const UploadReport& report);
 
 // A text whose whole form ends by saying that the history of uploads was
 // not kept, and why (`error`); the shown form stays as it is. The text as it

@@ -4,13 +4,14 @@
 #include <sstream>
 
 #include "cli/printable_text.h"
-#include "cli/settings_report.h"
 #include "device/connect.h"
 #include "os/posix/new_file.h"
 #include "platform/list_items.h"
 #include "settings/customer_choices.h"
 #include "settings/settings_difference.h"
 #include "update/input_file.h"
+#include "update/settings_report.h"
+#include "update/update_course.h"
 #include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/settings_words.h"
@@ -30,26 +31,23 @@ bool readBackupText(const std::string& path, std::string& text, std::string& err
 }  // namespace
 
 Backup backupOf(const SerialPort& port) {
-    const auto version = port.info().bootloaderVersion();
-    const auto device_id = port.info().deviceId();
-    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]),
-            identityText(port), port.settings().block, port.settings().block};
+    return lumo::backupOf(port, identityText(port));
 }
 
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& result,
                std::string& error) {
-    SettingsFrame frame = port.settings();
-    frame.block = withCustomersChoices(frame.block, wanted);
-    const SettingsBlock intended = frame.block;
-    const SerialPort::SettingsWrite stored = port.storeSettings(frame);
+    SettingsBlock intended;
+    SettingsFrame read_back;
+    const SerialPort::SettingsWrite stored =
+        writeCustomersChoices(port, port.settings(), wanted, read_back, intended);
     if (stored == SerialPort::SettingsWrite::Failed) {
         error = "the controller did not take the settings";
         return false;
     }
-    result = frame;
+    result = read_back;
     if (stored == SerialPort::SettingsWrite::HoldsOther) {
-        error =
-            std::string(kHoldsOtherSettings) + ": " + settingsDifferences(intended, frame.block);
+        error = std::string(kHoldsOtherSettings) + ": " +
+                settingsDifferences(intended, read_back.block);
         return false;
     }
     return true;
@@ -120,6 +118,7 @@ int restore(const Args& given, CliContext& c) {
         errorMessage(c) << withLineFailure(error + ": try again", lineFailureText(*port));
         return exit_code::kRefused;
     }
+    forgetKeptChoices(c.kept_choices, *port);  // the customer's choices are back
     if (json) {
         writeJson(c, settingsJson(result.block));
     } else {

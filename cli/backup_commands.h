@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cli/backup_file.h"
 #include "cli/cli_support.h"
+#include "update/settings_backup.h"
 
 namespace lumo::cli {
 

@@ -13,13 +13,14 @@
 #include "cli/nearest_word.h"
 #include "cli/port_probe.h"
 #include "cli/printable_text.h"
-#include "cli/settings_edits.h"
-#include "cli/settings_report.h"
 #include "cli/upload_command.h"
 #include "cli/verify_command.h"
 #include "device/connect.h"
 #include "settings/selection.h"
 #include "settings/settings_difference.h"
+#include "settings/settings_edits.h"
+#include "update/settings_report.h"
+#include "update/update_course.h"
 #include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/settings_words.h"
@@ -177,6 +178,7 @@ int set(const std::vector<std::string>& given, CliContext& c) {
         case SerialPort::SettingsWrite::Stored:
             break;
     }
+    forgetKeptChoices(c.kept_choices, *port);  // the customer's own choice now
     report(frame.block, json, c);
     if (const std::string note = speedRoundingNote(edits); !note.empty() && !json) {
         c.out << note << '\n';
@@ -238,25 +240,28 @@ const std::map<std::string, Command>& commands() {
           restore,
           true}},
         {"upload",
-         {"upload PORT FILE.hex [--keep-settings[=FILE.json]] [--record-by-record] [--json]\n"
-          "       lumo-cli upload PORT,PORT...|all FILE.hex [--keep-settings] [--record-by-record] "
-          "[--json]\n"
-          "       lumo-cli upload --dry-run [PORT] FILE.hex [--json]",
-          {"--keep-settings", "--record-by-record", "--dry-run", "--json"},
+         {"upload PORT FILE.hex [--keep-settings[=FILE.json]] [--file-settings] "
+          "[--record-by-record] [--json]\n"
+          "       lumo-cli upload PORT,PORT...|all FILE.hex [--keep-settings] [--file-settings] "
+          "[--record-by-record] [--json]\n"
+          "       lumo-cli upload --dry-run [PORT] FILE.hex [--record-by-record] [--json]",
+          {"--keep-settings", "--file-settings", "--record-by-record", "--dry-run", "--json"},
           "Checks the whole file before the erase (every record's checksum, every\n"
           "record type, program data only in 0x1000-0x7FFF and the vectors at\n"
           "0x0000-0x001F, EEPROM data within its 256 bytes), erases the controller,\n"
           "writes the update file, checks every acknowledgement and block checksum,\n"
           "restarts the controller and connects to it again. Stops when the\n"
           "controller stops answering, or between two packets on Ctrl-C.\n"
-          "--keep-settings saves the settings to a new file first and writes the fobs,\n"
-          "remote clicks and speed limit back after the update, as restore does; the\n"
-          "version and reserved bytes are the new file's. The file is\n"
+          "The customer's fobs, remote clicks and speed limit are kept: read before the\n"
+          "erase, kept until they are back, and written back after the update, as\n"
+          "restore does; the version and reserved bytes are the new file's. An upload\n"
+          "that did not finish leaves them kept: the same upload run again writes them\n"
+          "back. --file-settings takes the update file's settings instead.\n"
+          "--keep-settings also saves a copy to a new file first:\n"
           "lumo-settings-DEVICEID-PORT-TIME.json in the current folder (-2, -3 ... added\n"
           "where that name is taken); --keep-settings=FILE.json names it. --dry-run tells\n"
-          "what an upload would do without touching the controller. Program data goes in\n"
-          "packets of whole write blocks, as large as the controller says it takes\n"
-          "(record by record when it says nothing usable);\n"
+          "what an upload would do without touching the controller. Program records\n"
+          "that share a write block go in one packet, never more than one block;\n"
           "--record-by-record sends one record a packet, as the window does with a\n"
           "controller that tells no packet size.\n"
           "Every upload that reached the controller, and every file refused, is\n"

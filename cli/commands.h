@@ -11,6 +11,7 @@
 
 #include "device/device_context.h"
 #include "platform/history_store.h"
+#include "platform/kept_choices_store.h"
 #include "platform/port_id.h"
 #include "platform/port_list.h"
 
@@ -69,6 +70,9 @@ struct CliContext {
     // that asked for JSON and failed before writing one ends with them.
     std::vector<std::string> messages = {};
     bool json_written = false;
+    // Where an upload keeps the customer's choices until they are back in
+    // the controller; null where nothing is kept beyond the run.
+    KeptChoicesStore* kept_choices = nullptr;
     // Whether the reader of `out` went away (| head); false where it cannot.
     std::function<bool()> reader_gone = nullptr;
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/printable_text.h"
+#include "update/record_packing.h"
 #include "update/upload_check.h"
 #include "words/file_words.h"
 #include "words/refusal_words.h"
@@ -20,18 +21,20 @@ Json tallyJson(const AddressTally& t) {
 
 }  // namespace
 
-int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& plan, bool json,
-           CliContext& c) {
+int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& plan,
+           bool record_by_record, bool json, CliContext& c) {
     const std::vector<std::string> refusals = uploadRefusals(plan);
+    const PacketCount packets = countPackets(
+        packRecords(plan.records, record_by_record ? WriteGeometry{} : kLumoControllerGeometry));
     const std::string vectors = vectorsNote(plan.vectors);
     const bool would_start = refusals.empty();
     if (json) {
         Json out{{"file", path},
                  {"caption", updateFileCaption(file.version)},
                  {"lines", plan.lines},
-                 {"flash_packets", plan.flash_packets},
+                 {"flash_packets", packets.flash},
                  {"flash_bytes", plan.flash_bytes},
-                 {"eeprom_packets", plan.eeprom_packets},
+                 {"eeprom_packets", packets.eeprom},
                  {"eeprom_bytes", plan.eeprom_bytes},
                  {"skipped_records", plan.skipped_records},
                  {"vectors_not_sent", tallyJson(plan.vectors)},
@@ -42,8 +45,8 @@ int dryRun(const std::string& path, const UpdateFile& file, const UploadPlan& pl
     } else {
         c.out << updateFileCaption(file.version) << '\n'
               << "Lines: " << plan.lines << '\n'
-              << "Flash packets: " << plan.flash_packets << " (" << plan.flash_bytes << " bytes)\n"
-              << "EEPROM packets: " << plan.eeprom_packets << " (" << plan.eeprom_bytes << " bytes)"
+              << "Flash packets: " << packets.flash << " (" << plan.flash_bytes << " bytes)\n"
+              << "EEPROM packets: " << packets.eeprom << " (" << plan.eeprom_bytes << " bytes)"
               << (plan.writes_settings ? ", over the settings block" : "") << '\n'
               << "Skipped records (outside program memory and the EEPROM): " << plan.skipped_records
               << '\n';

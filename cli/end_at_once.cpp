@@ -12,7 +12,8 @@ EndAtOnceWords::EndAtOnceWords(const UploadRun& run, CliContext& c)
     std::vector<std::string> repair = {commandOnPort(run, "upload", run.path)};
     std::string words = "upload ended at once by a second signal: " + state + '\n' +
                         "to repair it, run the same upload again: " + repair.back() + '\n';
-    if (!run.settings_file.empty()) {
+    // Kept between runs, the customer's settings go back with that upload.
+    if (!run.settings_file.empty() && !run.settings_in_store) {
         repair.push_back(commandOnPort(run, "restore", run.settings_file));
         words += std::string(kAfterSuccess) + ": " + repair.back() + '\n';
     }

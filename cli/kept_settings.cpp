@@ -1,87 +1,101 @@
 #include "cli/kept_settings.h"
 
-#include <cctype>
 #include <ctime>
+#include <filesystem>
 
 #include "cli/backup_commands.h"
-#include "cli/settings_report.h"
 #include "os/posix/new_file.h"
+#include "settings/settings_difference.h"
+#include "update/settings_report.h"
 #include "words/port_words.h"
+#include "words/settings_words.h"
 
 namespace lumo::cli {
 namespace {
 
-// The port as a part of a file name: without /dev/, every character but
-// letters, digits, '.', '_' and '-' made a '-', at most its last 40.
-std::string portInFileName(const std::string& port) {
-    constexpr std::size_t kMostLetters = 40;
-    std::string part = port.starts_with("/dev/") ? port.substr(5) : port;
-    for (char& letter : part) {
-        const auto byte = static_cast<unsigned char>(letter);
-        if (!std::isalnum(byte) && letter != '.' && letter != '_' && letter != '-') {
-            letter = '-';
-        }
-    }
-    return part.size() > kMostLetters ? part.substr(part.size() - kMostLetters) : part;
-}
-
-// The name, without its extension, of the settings kept across an update,
-// in the current folder. Every controller of a kind tells the same device
-// id: the port tells two benches updating in the same second apart.
+// The name, without its extension, of the copy of the settings kept across
+// an update, in the current folder. Every controller of a kind tells the
+// same device id: the port tells two benches updating in the same second
+// apart.
 std::string keptSettingsStem(const Backup& saved, const std::string& port) {
     const std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    return "lumo-settings-" + saved.device_id + "-" + portInFileName(port) + "-" + stamp;
+    return "lumo-settings-" + saved.device_id + "-" + portAsFileNamePart(port) + "-" + stamp;
 }
 
 }  // namespace
 
-bool saveSettings(const SerialPort& port, const std::string& named, bool json, UploadRun& run,
-                  std::optional<Backup>& saved, CliContext& c) {
-    saved = backupOf(port);
+bool saveSettings(const SerialPort& port, const ChoicesAcross& choices, const std::string& named,
+                  bool json, UploadRun& run, CliContext& c) {
+    std::error_code ignored;
+    if (choices.from_earlier_run && !named.empty() && std::filesystem::exists(named, ignored)) {
+        run.settings_file = named;  // the earlier run's copy, as it made it
+        run.settings_in_store = false;
+        return true;
+    }
+    Backup saved = backupOf(port);
+    saved.block = choices.block;
+    saved.raw = choices.block;
     std::string error;
-    const std::string text = backupJson(*saved);
-    run.settings_file =
+    const std::string text = backupJson(saved);
+    const std::string made =
         named.empty()
-            ? createNewNumberedFile(keptSettingsStem(*saved, run.port_name), ".json", text, error)
+            ? createNewNumberedFile(keptSettingsStem(saved, run.port_name), ".json", text, error)
             : (createNewFile(named, text, error) ? named : "");
-    if (run.settings_file.empty()) {
+    if (made.empty()) {
         errorMessage(c) << error << ": nothing was erased";
         record(run, HistoryOutcome::NotStarted, UploadCause::SettingsNotSaved, error,
                "nothing was erased");
-        run.settings_file.clear();
         return false;
     }
+    run.settings_file = made;
+    run.settings_copy_made = true;
+    run.settings_in_store = false;
     if (!json) {
-        c.out << "Settings saved to " << run.settings_file << '\n';
+        c.out << "Settings saved to " << made << '\n';
     }
     return true;
 }
 
-void keepSettings(SerialPort* port, const std::optional<Backup>& saved, const UploadPlan& plan,
-                  bool json, UploadRun& run, CliContext& c) {
-    if (saved) {
-        if (port == nullptr || run.stopped || !port->settingsRead()) {
-            run.settings_kept = false;  // nothing to write to, or nothing read to write over
-            return;
+void tellChoices(const UpdateCourse& course, const UploadPlan& plan, bool json, UploadRun& run,
+                 CliContext& c) {
+    const ChoicesAcross& choices = course.choices();
+    if (choices.state == ChoicesAcross::State::FilesSettings) {
+        run.settings_kept.reset();
+        // Said from what the controller read back, never from what was meant.
+        if (plan.writes_settings && run.reconnected && !json) {
+            c.out << "Note: the update file's settings (fobs, remote clicks, speed limit) "
+                     "replaced the controller's\n";
         }
-        SettingsFrame result;
-        std::string error;
-        run.settings_kept = writeBack(*port, saved->block, result, error);
-        if (!*run.settings_kept) {
-            errorMessage(c) << withLineFailure(error, lineFailureText(*port));
-            return;
-        }
-        run.history.settings_after = result.block;  // as read back
-        if (!json) {
+        return;
+    }
+    run.settings_kept = choices.state == ChoicesAcross::State::Kept;
+    if (*run.settings_kept) {
+        if (!json && course.settingsAfter()) {
             c.out << "Settings kept (the software version is the new file's):\n"
-                  << settingsText(result.block);
+                  << settingsText(*course.settingsAfter());
         }
-    } else if (plan.writes_settings && !run.stopped && !json) {
-        c.out
-            << "Note: the update file's settings (fobs, remote clicks, speed limit) replaced the "
-               "controller's. To keep them next time: lumo-cli upload --keep-settings PORT FILE\n";
+        return;
+    }
+    if (!run.stopped && !run.in_bootloader && run.reconnected) {
+        switch (choices.why) {
+            case ChoicesAcross::Why::Unread:
+                errorMessage(c) << "the restarted controller did not send its settings";
+                break;
+            case ChoicesAcross::Why::NotTaken:
+                errorMessage(c) << withLineFailure(
+                    "the controller did not take the settings",
+                    lineFailureText(choices.port_name, choices.line_failure));
+                break;
+            case ChoicesAcross::Why::HoldsOther:
+                errorMessage(c) << kHoldsOtherSettings << ": "
+                                << settingsDifferences(choices.intended, choices.held);
+                break;
+            case ChoicesAcross::Why::None:
+            case ChoicesAcross::Why::NotReached:
+                break;
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "os/posix/exchange_diagnostics.h"
 #include "os/posix/fd_output.h"
 #include "os/posix/history_file.h"
+#include "os/posix/kept_choices_folder.h"
 #include "os/posix/port_reservation.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/standard_descriptors.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     }
     lumo::PortReservation reservation;
     lumo::PosixHistoryFile history = lumo::PosixHistoryFile::ofUser();
+    lumo::PosixKeptChoicesFolder kept_choices = lumo::PosixKeptChoicesFolder::ofUser();
     catchStopSignals();
     lumo::FdOutput out_writer(STDOUT_FILENO, "standard output");
     lumo::FdOutput err_writer(STDERR_FILENO, "standard error");
@@ -141,6 +143,7 @@ int main(int argc, char** argv) {
                                   LUMO_VERSION,
                                   &history,
                                   keep_history};
+    context.kept_choices = &kept_choices;
     context.program_path = "/proc/self/exe";
     context.release_port = [&reservation] { reservation.release(); };
     context.reader_gone = [&out_writer] { return out_writer.readerGone(); };

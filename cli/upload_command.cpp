@@ -16,6 +16,7 @@
 #include "device/connect.h"
 #include "update/input_file.h"
 #include "update/update_catalogue.h"
+#include "update/update_course.h"
 #include "update/upload_check.h"
 #include "update/upload_history.h"
 #include "words/file_words.h"
@@ -29,16 +30,16 @@ namespace {
 
 struct UploadFlags {
     bool dry_run = false;
-    bool keep_settings = false;
-    std::string settings_file;  // named with --keep-settings=FILE; else a free name is chosen
+    bool keep_copy = false;      // --keep-settings: a copy of the customer's settings saved too
+    std::string settings_file;   // named with --keep-settings=FILE; else a free name is chosen
+    bool file_settings = false;  // --file-settings: the file's settings block replaces theirs
     bool json = false;
     bool record_by_record = false;
 };
 
 // The ticks, and the end with its restart and reconnection.
-void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
-               std::vector<UploadStep> steps, bool json, UploadEngine& engine, UploadRun& run,
-               CliContext& c) {
+void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan, bool json,
+               UpdateCourse& course, UploadRun& run, CliContext& c) {
     const auto style = json                ? UploadProgress::Style::Silent
                        : c.out_is_terminal ? UploadProgress::Style::LiveLine
                                            : UploadProgress::Style::PlainLines;
@@ -46,73 +47,99 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
     if (!json) {
         c.out << updateFileCaption(run.file->version) << '\n';
     }
-    std::deque<UploadStep> queue(std::make_move_iterator(steps.begin()),
-                                 std::make_move_iterator(steps.end()));
     run.records = static_cast<int>(plan.lines);
-    engine.start();
-    const TicksEnd end = runTicks(engine, *port, queue, run.line_counter, progress, c);
+    const TicksEnd end = runTicks(course, *port, progress, c);
+    run.line_counter = course.lineCounter();
     if (end != TicksEnd::Finished) {
+        course.stopped();
         run.stopped = true;
         run.signal = end == TicksEnd::Interrupted ? c.stopSignal() : 0;
         return;
     }
-    engine.finishUpload(port, c.device, progress);
-    run.reconnected = port != nullptr;
-    takeReconnected(run.history, port.get());
-    run.identity = port ? identityText(*port) : "";
-    run.history.written_again = engine.report().written_again.count;
+    course.finish(port, c.device, progress);
+    run.in_bootloader = course.leftInBootloader();
+    run.reconnected = course.reconnected();
+    run.identity = run.reconnected ? identityText(*port) : "";
+    run.history.settings_after = course.settingsAfter();
+    run.history.written_again = course.engine().report().written_again.count;
     if (!json) {
         tellEnd(run, c);
     }
 }
 
-// Saves the settings when asked, erases, uploads and keeps the settings;
-// answers the exit status.
+// The customer's settings kept (and, when asked, a copy saved), the erase,
+// the upload and the customer's settings written back; answers the exit
+// status.
 int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
                    const UploadFlags& flags, UploadRun& run, CliContext& c) {
-    UploadEngine engine(c.device.diagnostics);
-    run.engine = &engine;
-    std::optional<Backup> saved;
-    if (flags.keep_settings &&
-        !saveSettings(*port, flags.settings_file, flags.json, run, saved, c)) {
+    UpdateCourse course(c.device.diagnostics, c.kept_choices);
+    run.engine = &course.engine();
+    CourseOptions options;
+    options.record_by_record = flags.record_by_record;
+    options.keep_customers_choices = !flags.file_settings;
+    if (!flags.record_by_record) {
+        noteRecordByRecord(*port, c);
+    }
+    course.prepare(*port, plan, options, port->settings().block, identityText(*port));
+    if (!course.choices().keep_error.empty()) {
+        errorMessage(c) << "the customer's settings cannot be kept between runs ("
+                        << course.choices().keep_error
+                        << "): they go back at the end of this upload, and an upload stopped on "
+                           "the way loses them; --keep-settings saves a copy";
+    }
+    run.settings_file = course.choices().place;
+    run.settings_in_store = !run.settings_file.empty();
+    run.settings_from_earlier_run = course.choices().from_earlier_run;
+    if (flags.keep_copy &&
+        !saveSettings(*port, course.choices(), flags.settings_file, flags.json, run, c)) {
+        course.cancel();
         return exit_code::kUsage;
     }
+    if (run.settings_from_earlier_run && !flags.json) {
+        c.out << "The customer's settings kept by an earlier upload that did not finish are in "
+              << run.settings_file << ": they go back once this one has finished\n";
+    }
     if (const int stopped = stopBefore("the erase", c); stopped != 0) {
-        if (!run.settings_file.empty()) {
+        if (run.settings_copy_made) {
             std::remove(run.settings_file.c_str());  // made for this upload, which never began
         }
+        course.cancel();
         record(run, HistoryOutcome::NotStarted, UploadCause::StoppedBeforeErase,
                "stopped by signal " + std::to_string(c.stopSignal()) + " before the erase",
                "nothing was changed");
         return stopped;
     }
     const EndAtOnceWords end_at_once(run, c);
-    switch (engine.erase(*port, kSlowEraseWait)) {
-        case UploadEngine::EraseOutcome::NotSent:
+    switch (course.erase(*port)) {
+        case CourseStart::EraseNotSent:
+            if (run.settings_copy_made) {
+                std::remove(run.settings_file.c_str());  // nothing changed
+            }
+            run.settings_file.clear();
             errorMessage(c) << withLineFailure(std::string(kEraseNotSent) + ": nothing was changed",
-                                               lineFailureText(engine.failure()));
+                                               lineFailureText(course.engine().failure()));
             record(run, HistoryOutcome::NotStarted, UploadCause::EraseNotSent,
-                   withLineFailure(kEraseNotSent, lineFailureText(engine.failure())),
+                   withLineFailure(kEraseNotSent, lineFailureText(course.engine().failure())),
                    "nothing was changed");
             return exit_code::kUploadFailed;
-        case UploadEngine::EraseOutcome::Unconfirmed:
+        case CourseStart::EraseUnconfirmed:
+            run.settings_kept =
+                options.keep_customers_choices ? std::optional(false) : std::nullopt;
             run.state = std::string(kEraseUnconfirmed) + ": it may be erased, run the upload again";
             pointToSettings(run, kAfterSuccess);
-            tellState(run, lineFailureText(engine.failure()), c);
+            tellState(run, lineFailureText(course.engine().failure()), c);
             record(run, HistoryOutcome::Stopped, UploadCause::EraseUnconfirmed,
-                   withLineFailure(kEraseUnconfirmed, lineFailureText(engine.failure())),
+                   withLineFailure(kEraseUnconfirmed, lineFailureText(course.engine().failure())),
                    run.state);
             run.status = exit_code::kUploadFailed;
             return tellResult(run, flags.json, c);
-        case UploadEngine::EraseOutcome::Done:
+        default:
             break;
     }
-    runUpload(port, plan, stepsToSend(plan.records, *port, flags.record_by_record, c), flags.json,
-              engine, run, c);
-    keepSettings(port.get(), saved, plan, flags.json, run, c);
+    runUpload(port, plan, flags.json, course, run, c);
+    tellChoices(course, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
-    record(run, run.stopped ? HistoryOutcome::Stopped : outcomeAtEnd(engine.report()),
-           endCause(run), endReason(run), run.state);
+    record(run, course.historyOutcome(), endCause(run), endReason(run), run.state);
     return tellResult(run, flags.json, c);
 }
 
@@ -147,7 +174,7 @@ int checkAndUpload(const UpdateFile* file, const FileRejection& rejection, const
     }
     run.file = file;
     auto port =
-        flags.keep_settings ? connectWithSettings(run.port_name, c) : connect(run.port_name, c);
+        flags.file_settings ? connect(run.port_name, c) : connectWithSettings(run.port_name, c);
     if (!port) {
         return exit_code::kNoController;
     }
@@ -172,8 +199,11 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
         return noPortsStatus(run.port_name, c);
     }
     std::vector<std::string> child_args = {run.path};
-    if (flags.keep_settings) {
+    if (flags.keep_copy) {
         child_args.emplace_back("--keep-settings");
+    }
+    if (flags.file_settings) {
+        child_args.emplace_back("--file-settings");
     }
     if (flags.record_by_record) {
         child_args.emplace_back("--record-by-record");
@@ -190,12 +220,18 @@ int upload(const Args& given, CliContext& c) {
     Args args = given;
     UploadFlags flags;
     flags.dry_run = takeFlag(args, "--dry-run");
-    flags.keep_settings = takeFlag(args, "--keep-settings");
+    flags.keep_copy = takeFlag(args, "--keep-settings");
     if (takeFlagValue(args, "--keep-settings", flags.settings_file)) {
         if (flags.settings_file.empty()) {
             return usageError(c, "--keep-settings= needs the name of the file to keep them in");
         }
-        flags.keep_settings = true;
+        flags.keep_copy = true;
+    }
+    flags.file_settings = takeFlag(args, "--file-settings");
+    if (flags.file_settings && flags.keep_copy) {
+        return usageError(c,
+                          "--file-settings takes the update file's settings, --keep-settings "
+                          "keeps the customer's: give one of them");
     }
     flags.json = takeFlag(args, "--json");
     flags.record_by_record = takeFlag(args, "--record-by-record");
@@ -218,7 +254,7 @@ int upload(const Args& given, CliContext& c) {
     FileRejection rejection;
     const std::optional<UpdateFile> file = acceptUpdateText(bytes, &rejection);
     if (flags.dry_run) {
-        return file ? dryRun(path, *file, planUpload(*file), flags.json, c)
+        return file ? dryRun(path, *file, planUpload(*file), flags.record_by_record, flags.json, c)
                     : usageError(c, path + " is " + notAnUpdateFileText(rejection));
     }
     UploadRun run;

@@ -63,6 +63,7 @@ Json runJson(const UploadRun& run) {
         {"mismatched_blocks", tally(report.mismatched)},
         {"written_again", tally(report.written_again)},
         {"unconfirmed", tally(report.unconfirmed)},
+        {"lost_alike", tally(report.lost_alike)},
         {"vectors_not_sent", report.vectors.count},
         {"missing_replies", report.missing_replies},
         {"failure", failure.empty() ? Json() : Json(failure)},
@@ -159,6 +160,13 @@ void pointToSettings(UploadRun& run, const std::string& when) {
     if (run.settings_file.empty() || (run.settings_kept && *run.settings_kept)) {
         return;
     }
+    if (run.settings_in_store && when == kAfterSuccess) {
+        // Kept between runs: the same upload finds them and writes them back,
+        // and drops them then, so that no restore of them is wanted.
+        run.state += "; the customer's settings are kept in " + run.settings_file +
+                     ", and the same upload writes them back once the firmware is whole";
+        return;
+    }
     run.state += "; the customer's settings are in " + run.settings_file;
     run.next.push_back({when, commandOnPort(run, "restore", run.settings_file)});
 }
@@ -176,12 +184,30 @@ void tellState(UploadRun& run, const std::string& line_failure, CliContext& c) {
 void tellEnd(const UploadRun& run, CliContext& c) {
     const UploadReport& report = run.engine->report();
     if (report.written_again.count > 0) {
-        c.out << "Written again: " << writtenAgainText(report.written_again) << '\n';
+        c.out << "Written again: " << writtenAgainText(report) << '\n';
     }
     c.out << "Checksum: " << checksumText(report.final_check) << '\n'
-          << (run.reconnected ? "Reconnected: " + run.identity : std::string(kNoDeviceText))
+          << (run.in_bootloader
+                  ? std::string("Not restarted: the controller stays in its bootloader")
+              : run.reconnected ? "Reconnected: " + run.identity
+                                : std::string(kNoDeviceText))
           << '\n';
 }
+
+namespace {
+
+// After an upload that ran to its end with a failure: the same upload again,
+// where sending it again can help; otherwise the state says that it cannot.
+void nextAfterFailure(UploadRun& run) {
+    if (aftermathOf(run.engine->failure(), run.in_bootloader).again_helps) {
+        run.next.push_back(
+            {"to repair it, run the same upload again", commandOnPort(run, "upload", run.path)});
+    } else {
+        run.state += "; sending the same file again cannot mend it";
+    }
+}
+
+}  // namespace
 
 // The line that tells the run: what happened, the state the controller is
 // left in and what to do; answers the exit status that goes with it.
@@ -200,16 +226,20 @@ int closingStatus(UploadRun& run, CliContext& c) {
         run.state =
             "upload stopped" + where + ": " + failureText(engine.failure()) + "; " + incomplete;
         status = exit_code::kUploadFailed;
+    } else if (run.in_bootloader) {
+        run.state =
+            "upload failed: " + failureText(engine.failure()) + "; " + leftInBootloaderText();
+        nextAfterFailure(run);
+        status = exit_code::kUploadFailed;
     } else if (engine.severity() == UploadSeverity::Incomplete) {
         run.state = "upload failed: " + failureText(engine.failure()) +
                     "; the controller was restarted but its firmware is incomplete";
-        run.next.push_back(
-            {"to repair it, run the same upload again", commandOnPort(run, "upload", run.path)});
+        nextAfterFailure(run);
         status = exit_code::kUploadFailed;
     } else if (engine.severity() > UploadSeverity::None) {
         run.state = "upload failed: " + failureText(engine.failure()) +
-                    "; the controller was restarted but its firmware may be damaged: run the "
-                    "upload again";
+                    "; the controller was restarted but its firmware may be damaged";
+        nextAfterFailure(run);
         status = exit_code::kUploadFailed;
     } else if (!run.reconnected) {
         run.state =

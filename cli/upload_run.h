@@ -37,9 +37,20 @@ struct UploadRun {
     // progress counts, and where a stop stopped.
     int records = 0;
     int line_counter = 0;
+    // Not restarted: its firmware known incomplete, the controller was left
+    // in its bootloader, where the same upload can be sent again.
+    bool in_bootloader = false;
     bool reconnected = false;
     std::string identity;
-    std::string settings_file;  // where the kept settings were saved
+    // Where the customer's settings wait while they are not back in the
+    // controller: the copy saved with --keep-settings, or where the tool
+    // keeps them between runs.
+    std::string settings_file;
+    bool settings_copy_made = false;         // this run made the copy, --keep-settings
+    bool settings_in_store = false;          // `settings_file` is where the tool keeps them
+    bool settings_from_earlier_run = false;  // kept by an earlier run that did not finish
+    // Whether the customer's settings are back in the controller; none where
+    // the file's settings were asked for.
     std::optional<bool> settings_kept;
     std::string state;  // what the controller holds now and what to do
     std::vector<NextCommand> next;

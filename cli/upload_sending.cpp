@@ -11,26 +11,18 @@ constexpr std::chrono::milliseconds kTick{UploadEngine::kTickPeriodMs};  // as t
 
 }  // namespace
 
-std::vector<UploadStep> stepsToSend(const std::vector<HexRecord>& records, const SerialPort& port,
-                                    bool record_by_record, CliContext& c) {
-    if (record_by_record) {
-        return packRecords(records, WriteGeometry{});
-    }
+void noteRecordByRecord(const SerialPort& port, CliContext& c) {
     const WriteGeometry geometry = writeGeometry(port.info());
     if (!geometry.allowsPacking()) {
-        errorMessage(c) << "the controller tells no packet size that holds whole write blocks "
-                           "(largest packet "
-                        << geometry.largest_packet << " bytes, write block " << geometry.block
-                        << " bytes): the upload goes record by record";
+        errorMessage(c) << "the controller tells no packet size (largest packet "
+                        << geometry.largest_packet << " bytes): the upload goes record by record";
     }
-    return packRecords(records, geometry);
 }
 
-TicksEnd runTicks(UploadEngine& engine, SerialPort& port, std::deque<UploadStep>& queue,
-                  int& line_counter, UploadProgress& progress, CliContext& c) {
+TicksEnd runTicks(UpdateCourse& course, SerialPort& port, UploadProgress& progress, CliContext& c) {
     for (;;) {
         const auto started = std::chrono::steady_clock::now();
-        const auto outcome = engine.uploadTick(port, queue, line_counter, progress);
+        const auto outcome = course.tick(port, progress);
         if (outcome != UploadEngine::TickOutcome::Continue || c.stopSignal() != 0) {
             progress.endLine();
             // A signal that came while the tick waited on a silent line is

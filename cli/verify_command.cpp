@@ -3,13 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/printable_text.h"
-#include "cli/settings_report.h"
 #include "cli/several_ports.h"
 #include "cli/upload_texts.h"
 #include "device/connect.h"
 #include "update/firmware_check.h"
 #include "update/input_file.h"
 #include "update/record_packing.h"
+#include "update/settings_report.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
 #include "words/file_words.h"

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/backup_file.h"
+#include "update/settings_backup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    lumo::cli::Backup backup;
+    lumo::Backup backup;
     std::string error;
-    if (lumo::cli::readBackup(std::string(reinterpret_cast<const char*>(data), size), backup,
+    if (lumo::readBackup(std::string(reinterpret_cast<const char*>(data), size), backup,
                               error)) {
         lumo::SettingsBlock block{};
-        lumo::cli::restoredBlock(backup, block, error);
-        lumo::cli::backupJson(backup);
+        lumo::restoredBlock(backup, block, error);
+        lumo::backupJson(backup);
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/backup_file.h"
+#include "update/settings_backup.h"
 #include "fakes/model_line.h"
 #include "fuzz/fuzz_rig.h"
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     };
     lumo::fuzz::visitController(rig);
     const lumo::SettingsBlock settings{5, 2, 3, 0x21, 25, {0x11, 0x22, 0, 0, 0, 0, 0x33}};
-    const std::string backup = lumo::cli::backupJson(
+    const std::string backup = lumo::backupJson(
         {"0102", "0A55", "Bootloader: 0102, Device ID: 0A55 Soft: 05", settings, settings});
     const bool written = writeFile(corpus / "controller_replies" / "visit", tape) &&
                          writeFile(corpus / "sim_frames" / "visit", sent) &&

@@ -1,6 +1,7 @@
 #include "sim/controller_model.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace lumo::sim {
 namespace {
@@ -15,7 +16,47 @@ Response withStatus(const Frame& frame, std::uint8_t status) {
     return {reply, 0};
 }
 
+const char* commandName(std::uint8_t code) {
+    switch (code) {
+        case command::kWriteFlash:
+            return "WriteFlash";
+        case command::kWriteEeprom:
+            return "WriteEEData";
+        default:
+            return "a command";
+    }
+}
+
 }  // namespace
+
+std::string describe(const Overrun& overrun) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%s of %u data bytes at 0x%06X (frame %u, data packet %u) ran past the "
+                  "%zu-byte receive buffer",
+                  commandName(overrun.command), static_cast<unsigned>(overrun.length),
+                  static_cast<unsigned>(overrun.address), overrun.frame, overrun.packet,
+                  overrun.buffer_size);
+    return text;
+}
+
+std::array<std::uint8_t, 2> ControllerOptions::bootloaderVersion() const {
+    constexpr std::array<std::uint8_t, 2> kNewer{0x01, 0x02};
+    constexpr std::array<std::uint8_t, 2> k2018{0x19, 0x00};
+    return bootloader.value_or(build == BootloaderBuild::CodeGenerator2018 ? k2018 : kNewer);
+}
+
+bool ControllerOptions::answersReset() const {
+    return answers_reset || build == BootloaderBuild::CodeGenerator2018;
+}
+
+bool ControllerOptions::writesAnywhere() const {
+    return write_anywhere || build == BootloaderBuild::CodeGenerator2018;
+}
+
+std::size_t ControllerOptions::receiveBuffer() const {
+    return build == BootloaderBuild::CodeGenerator2018 ? kHeaderSize - 1 + write_block : 0;
+}
 
 std::uint32_t flashSizeFor(const std::array<std::uint8_t, 2>& device_id) {
     // The 64 KiB part of the family; every other Lumo Controller has 32 KiB.
@@ -50,16 +91,29 @@ std::vector<ControllerModel::Exchange> ControllerModel::receive(const std::uint8
             }
             ++m_frames;
             Response response = execute(*frame, now_ms);
+            const std::size_t overruns = m_overruns.size();
+            noteOverrun(*frame);
             if (loss != nullptr && loss->kind == LineLoss::Kind::ReplyLost) {
                 response.reply.clear();
             } else if (loss != nullptr && !response.reply.empty()) {
                 response.reply.insert(response.reply.begin(), kLineNoise.begin(), kLineNoise.end());
             }
             delayReply(*frame, response);
-            exchanges.push_back({std::move(*frame), std::move(response)});
+            exchanges.push_back(
+                {std::move(*frame), std::move(response), m_overruns.size() > overruns});
         }
     }
     return exchanges;
+}
+
+// The sync byte is not kept; the header and the data bytes are.
+void ControllerModel::noteOverrun(const Frame& frame) {
+    const std::size_t buffer = m_options.receiveBuffer();
+    if (buffer == 0 || kHeaderSize - 1 + frame.data.size() <= buffer) {
+        return;
+    }
+    m_overruns.push_back(
+        {m_frames, m_packets, frame.code(), frame.address(), frame.count(), buffer});
 }
 
 const LineLoss* ControllerModel::lossFor(const Frame& frame) {
@@ -122,7 +176,7 @@ Response ControllerModel::execute(const Frame& frame, std::uint64_t now_ms) {
             m_restart_until = now_ms + m_options.restart_ms;
             m_reader.reset();
             ++m_restarts;
-            return m_options.answers_reset ? Response{echo(frame), 0} : Response{};
+            return m_options.answersReset() ? Response{echo(frame), 0} : Response{};
         default:
             return withStatus(frame, kStatusUnknownCommand);
     }
@@ -135,8 +189,9 @@ Response ControllerModel::readInfo(const Frame& frame) const {
     }
     // Bytes 14-15 and 18-19 are unused.
     reply.resize(kInfoReplySize, 0x00);
-    reply[10] = m_options.bootloader[0];
-    reply[11] = m_options.bootloader[1];
+    const auto version = m_options.bootloaderVersion();
+    reply[10] = version[0];
+    reply[11] = version[1];
     reply[12] = static_cast<std::uint8_t>(m_options.max_packet & 0xFF);
     reply[13] = static_cast<std::uint8_t>(m_options.max_packet >> 8);
     reply[16] = m_options.device_id[0];
@@ -181,9 +236,10 @@ bool ControllerModel::inEeprom(std::uint32_t address) {
     return address >> 16 == kEepromBase >> 16;
 }
 
-// The bootloader keeps its own area and writes nothing past the end of flash.
+// The bootloader keeps its own area (but the 2018 build) and writes nothing
+// past the end of flash.
 bool ControllerModel::writable(std::uint32_t address, std::uint32_t count) const {
-    return inFlash(address, count) && (m_options.write_anywhere || address >= kBootloaderEnd);
+    return inFlash(address, count) && (m_options.writesAnywhere() || address >= kBootloaderEnd);
 }
 
 Response ControllerModel::writeFlash(const Frame& frame) {
@@ -193,18 +249,65 @@ Response ControllerModel::writeFlash(const Frame& frame) {
     if (!frame.unlocked() || !takesPacket(frame) || refused_here) {
         return withStatus(frame, kStatusRefused);
     }
-    if (!writable(frame.address(), frame.count())) {
+    const bool to_2018 = m_options.build == BootloaderBuild::CodeGenerator2018;
+    const bool begins_in_flash = frame.address() < m_flash.size();
+    if (!writable(frame.address(), frame.count()) && !(to_2018 && begins_in_flash)) {
         return withStatus(frame, kStatusAddressRefused);
     }
-    auto cell = m_flash.begin() + frame.address();
-    for (const std::uint8_t byte : frame.data) {
-        // Programming only clears bits: unerased flash keeps the AND.
-        *cell = m_options.overwrite_flash ? byte : static_cast<std::uint8_t>(*cell & byte);
-        ++cell;
-    }
-    Response response = done(frame);
+    // The 2018 build only finds out it ran past the end of flash once it
+    // wrote what came before.
+    const bool whole = program(frame);
+    Response response = whole ? done(frame) : withStatus(frame, kStatusAddressRefused);
     response.delay_ms = m_options.write_ms;
     return response;
+}
+
+bool ControllerModel::program(const Frame& frame) {
+    if (m_options.build == BootloaderBuild::CodeGenerator2018) {
+        programLatchedOneByteEarly(frame);
+        return inFlash(frame.address(), frame.count());
+    }
+    for (std::uint32_t i = 0; i < frame.count(); ++i) {
+        programCell(frame.address() + i, frame.data[i]);
+    }
+    return true;
+}
+
+// The 2018 build commits the latch as the last byte of a block goes in,
+// before that byte is latched: each block the packet crosses is written
+// without its last byte, which stays in the latch's last cell. The bytes
+// held there AND together with every byte latched into that cell until the
+// packet's final commit, which writes the cell at the last byte of the block
+// where the packet ends, whether the packet reached that byte or not. A
+// packet running past the end of flash never makes its final commit: the
+// bytes before the end are written, the last one held back is not.
+void ControllerModel::programLatchedOneByteEarly(const Frame& frame) {
+    const std::uint32_t block = m_options.write_block;
+    const std::uint32_t end = frame.address() + frame.count();
+    std::uint8_t held = kErased;  // the latch's last cell
+    bool holding = false;
+    for (std::uint32_t at = frame.address(); at < end && at < m_flash.size(); ++at) {
+        const std::uint8_t byte = frame.data[at - frame.address()];
+        if ((at + 1) % block != 0) {
+            programCell(at, byte);
+        } else if (at + 1 == end) {
+            programCell(at, static_cast<std::uint8_t>(held & byte));
+            holding = false;
+        } else {
+            held = static_cast<std::uint8_t>(held & byte);
+            holding = true;
+        }
+    }
+    const std::uint32_t last_of_block = (end - 1) / block * block + block - 1;
+    if (holding && end <= m_flash.size() && last_of_block < m_flash.size()) {
+        programCell(last_of_block, held);
+    }
+}
+
+// Programming only clears bits: unerased flash keeps the AND.
+void ControllerModel::programCell(std::uint32_t address, std::uint8_t byte) {
+    std::uint8_t& cell = m_flash[address];
+    cell = m_options.overwrite_flash ? byte : static_cast<std::uint8_t>(cell & byte);
 }
 
 Response ControllerModel::eraseFlash(const Frame& frame) {

@@ -68,6 +68,31 @@ struct Faults {
     std::vector<LineLoss> line_losses;
 };
 
+// The build of the bootloader the controller answers as. Nothing in the
+// replies tells them apart but the version in ReadInfo.
+enum class BootloaderBuild {
+    Newer,  // several write blocks a packet; writes and erases below 0x1000 refused
+    // The 2018 code generator's build (version 19 00): a receive buffer of one
+    // write block and its header, the latch committed one byte early across a
+    // block, no lower bound, and Reset answered with its header.
+    CodeGenerator2018,
+};
+
+// A frame longer than the 2018 build's receive buffer holds: on the real
+// controller it runs past the buffer into the bootloader's other variables.
+struct Overrun {
+    unsigned frame = 0;   // whole frames received, this one counted
+    unsigned packet = 0;  // data packets received, this one counted
+    std::uint8_t command = 0;
+    std::uint32_t address = 0;
+    std::uint16_t length = 0;     // its data bytes
+    std::size_t buffer_size = 0;  // what the receive buffer holds
+};
+
+// "WriteFlash of 192 data bytes at 0x001018 (frame 7, data packet 3) ran past
+// the 73-byte receive buffer"
+std::string describe(const Overrun& overrun);
+
 // What a reply carries in place of the two unlock bytes. The bootloader wipes
 // its copy of the keys once it has used them: every build after an erase,
 // some also after a write.
@@ -78,9 +103,11 @@ enum class UnlockReply {
 };
 
 struct ControllerOptions {
-    std::array<std::uint8_t, 2> bootloader{0x01, 0x02};  // ReadInfo reply bytes 10-11
-    std::array<std::uint8_t, 2> device_id{0x0A, 0x55};   // ReadInfo reply bytes 16-17
-    std::array<std::uint8_t, 4> user_id{};               // ReadInfo reply bytes 22-25
+    BootloaderBuild build = BootloaderBuild::Newer;
+    // ReadInfo reply bytes 10-11; when not given, the build's: 01 02, or 19 00.
+    std::optional<std::array<std::uint8_t, 2>> bootloader;
+    std::array<std::uint8_t, 2> device_id{0x0A, 0x55};  // ReadInfo reply bytes 16-17
+    std::array<std::uint8_t, 4> user_id{};              // ReadInfo reply bytes 22-25
     std::array<std::uint8_t, 12> settings{5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33};
     std::optional<std::uint32_t> flash_size;  // when not given, the device id's
     std::uint32_t restart_ms = 150;           // input ignored for this long after Restart
@@ -98,11 +125,18 @@ struct ControllerOptions {
     bool write_anywhere = false;
     bool odd_checksum_low_byte = false;
     UnlockReply unlock_reply = UnlockReply::ClearedAfterErase;
-    bool answers_reset = false;  // Reset first sends its header back, as some builds do
+    bool answers_reset = false;  // Reset first sends its header back, as some builds do (2018's)
     Faults faults;
     std::uint32_t erase_row_ms = 2;  // time each 64-byte row of an erase takes
 
     std::uint32_t flashSize() const { return flash_size.value_or(flashSizeFor(device_id)); }
+    std::array<std::uint8_t, 2> bootloaderVersion() const;
+    bool answersReset() const;
+    // The 2018 build keeps no lower bound: its writes and erases go anywhere in flash.
+    bool writesAnywhere() const;
+    // What the receive buffer holds after the sync byte: the nine header bytes
+    // and, on the 2018 build, one write block; 0 when it takes any frame.
+    std::size_t receiveBuffer() const;
 };
 
 // What the controller did with one frame: the reply (empty for none) and
@@ -121,6 +155,7 @@ public:
     struct Exchange {
         Frame frame;
         Response response;
+        bool overran = false;  // the frame ran past the receive buffer
     };
     std::vector<Exchange> receive(const std::uint8_t* bytes, std::size_t count,
                                   std::uint64_t now_ms);
@@ -138,6 +173,8 @@ public:
     unsigned packetsReceived() const { return m_packets; }
     unsigned restarts() const { return m_restarts; }
     unsigned erases() const { return m_erases; }
+    // The frames that ran past the receive buffer, in order.
+    const std::vector<Overrun>& overruns() const { return m_overruns; }
     Faults& faults() { return m_options.faults; }
 
 private:
@@ -150,6 +187,12 @@ private:
     bool frameLost(const LineLoss* loss);
     Response readInfo(const Frame& frame) const;
     Response writeFlash(const Frame& frame);
+    // The bytes of a WriteFlash into flash, through the latch as the build
+    // commits it, up to the end of flash; false when it ran past the end.
+    bool program(const Frame& frame);
+    void programLatchedOneByteEarly(const Frame& frame);
+    void programCell(std::uint32_t address, std::uint8_t byte);
+    void noteOverrun(const Frame& frame);
     Response eraseFlash(const Frame& frame);
     Response readEeprom(const Frame& frame) const;
     Response writeEeprom(const Frame& frame);
@@ -176,6 +219,7 @@ private:
     unsigned m_packets = 0;
     unsigned m_restarts = 0;
     unsigned m_erases = 0;
+    std::vector<Overrun> m_overruns;
 };
 
 }  // namespace lumo::sim

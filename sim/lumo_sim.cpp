@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         std::cout << lumo::sim::simUsage();
         return 0;
     }
+    if (options.version) {
+        std::cout << "lumo-sim " << LUMO_VERSION << '\n';
+        return 0;
+    }
 
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -75,6 +79,12 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     controller.stop();
+    // What ran past the 2018 build's receive buffer would have broken a real controller.
+    controller.withModel([](auto& model) {
+        for (const auto& overrun : model.overruns()) {
+            std::cerr << "lumo-sim: " << lumo::sim::describe(overrun) << '\n';
+        }
+    });
     int status = 0;
     if (!options.dump_path.empty() && !dumpMemory(controller, options.dump_path)) {
         std::cerr << "lumo-sim: cannot write the dump " << options.dump_path << '\n';

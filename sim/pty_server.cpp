@@ -174,7 +174,8 @@ void SimulatedController::log(const ControllerModel::Exchange& exchange) {
         m_log << " +" << frame.data.size() << " " << hex(frame.data.data(), frame.data.size());
     }
     const auto& reply = exchange.response.reply;
-    m_log << " tx " << (reply.empty() ? "none" : hex(reply.data(), reply.size())) << '\n';
+    m_log << " tx " << (reply.empty() ? "none" : hex(reply.data(), reply.size()));
+    m_log << (exchange.overran ? " overrun\n" : "\n");
     m_log.flush();
 }
 

@@ -110,13 +110,28 @@ const std::map<std::string, ValueSetter>& valueOptions() {
          }},
         {"--bootloader",
          [](SimOptions& o, const std::string& t) {
-             return parseHexBytes(t, o.controller.bootloader.data(), 2);
+             std::array<std::uint8_t, 2> version{};
+             o.controller.bootloader = version;
+             return parseHexBytes(t, o.controller.bootloader->data(), 2);
+         }},
+        {"--build",
+         [](SimOptions& o, const std::string& t) {
+             static const std::map<std::string, BootloaderBuild> builds = {
+                 {"newer", BootloaderBuild::Newer},
+                 {"2018", BootloaderBuild::CodeGenerator2018},
+             };
+             const auto build = builds.find(t);
+             if (build == builds.end()) {
+                 return false;
+             }
+             o.controller.build = build->second;
+             return true;
          }},
         {"--device-id",
          [](SimOptions& o, const std::string& t) {
              return parseHexBytes(t, o.controller.device_id.data(), 2);
          }},
-        {"--version", byteAt(0)},
+        {"--software-version", byteAt(0)},
         {"--fob1", byteAt(1)},
         {"--fob2", byteAt(2)},
         {"--remote", byteAt(3)},
@@ -230,6 +245,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options,
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--pace") {
             options.serve.pace = true;
         } else if (auto flag = faultFlags().find(arg); flag != faultFlags().end()) {
@@ -279,6 +296,20 @@ past the end of flash are refused with status FE; a Checksum of an odd count
 takes in the byte after the block. Replies echo the command's header, but
 the bootloader wipes its copy of the unlock keys once it has used them, as
 the builds of the real one differ in:
+  --build BUILD            the bootloader build answered as: newer (the default)
+                           or 2018, the 2018 code generator's build: version
+                           19 00, a receive buffer of one 64-byte write block
+                           and its 9 header bytes (73) although ReadInfo says
+                           256, a longer frame logged as an overrun and carried
+                           out; a write across a block commits the latch one
+                           byte early: the last byte of each block but the
+                           packet's last is held back and ANDed into the last
+                           byte of the block where the packet ends, whether
+                           the packet reaches that byte or not, status 01;
+                           writes and erases below 0x1000 done; a write past
+                           the end of flash answered FE after the bytes before
+                           the end but the latch's last are written; Reset
+                           answered with its header
   --unlock-reply MODE      what replies carry in place of the unlock bytes 55 AA:
                            cleared-after-erase: 00 00 after an erase, as sent
                            otherwise (the default); cleared-after-writes: 00 00
@@ -292,9 +323,10 @@ Leniencies no real controller has:
   --odd-checksum-low-byte  an odd last byte of a Checksum counts alone
 
 Identity and settings:
-  --bootloader HHHH        bootloader version, 4 hex digits (0102)
+  --bootloader HHHH        bootloader version, 4 hex digits (0102, or the
+                           build's)
   --device-id HHHH         device id, 4 hex digits (0A55)
-  --version N --fob1 N --fob2 N --remote N --speed N
+  --software-version N --fob1 N --fob2 N --remote N --speed N
                            settings bytes (5, 2, 3, 0x21, 25)
   --reserved HEX           the 7 reserved bytes, 14 hex digits
 
@@ -324,6 +356,9 @@ reset, K counts that command's frames from 1):
   --lose-reply COMMAND:K   the K-th frame is carried out, its reply is lost
   --noise-before-reply COMMAND:K
                            three stray bytes (FF 55 00) come before its reply
+
+  --help                   show these options
+  --version                show the version of lumo-sim
 )";
 }
 

@@ -15,6 +15,7 @@ struct SimOptions {
     std::string link_path;  // a symbolic link to the slave, removed at exit
     std::string dump_path;  // memory written here at exit
     bool help = false;
+    bool version = false;  // lumo-sim's own, not the simulated controller's
 };
 
 // Reads the arguments after the program name; on a mistake returns false

@@ -1,6 +1,5 @@
 // Fewer round trips: consecutive program-memory data records packed into
-// WriteFlash packets of whole write blocks, as many as the controller takes
-// in one packet.
+// WriteFlash packets, each within one write block of the controller.
 #pragma once
 
 #include <cstdint>
@@ -17,27 +16,44 @@ struct WriteGeometry {
     unsigned block = 0;           // the write block: bytes programmed at once
     unsigned largest_packet = 0;  // the longest packet taken, its 10-byte header counted
 
-    // Data bytes of one packet: whole blocks within both the largest packet
-    // and the 245 data bytes a packet holds. 0 when the controller tells
-    // nothing to pack by: no largest packet, none longer than a header and
-    // one block, or a block that is no power of two up to 256.
+    // The write block that every packet keeps within: the one told, or 64
+    // where the told one is no power of two up to 256. Some builds of the
+    // bootloader hold no more than one block and its header in their receive
+    // buffer, and commit a block one byte early when a packet crosses into
+    // the next, whatever their largest packet says: no packet ever holds
+    // more than one block or crosses a block's end.
+    unsigned writeBlock() const;
+    // Data bytes of one packet: one write block, fewer where the largest
+    // packet told is shorter, and at most the 245 data bytes a packet holds.
     unsigned packetLimit() const;
-    bool allowsPacking() const { return packetLimit() > 0; }
+    // Whether records that share a block go in one packet: the controller
+    // tells a largest packet with room for data. Otherwise record by record.
+    bool allowsPacking() const;
 };
 
 // The write block and the largest packet of the controller's ReadInfo reply.
 WriteGeometry writeGeometry(const InfoReply& info);
+// What the Lumo Controller tells: 64-byte write blocks, packets of 256 bytes.
+inline constexpr WriteGeometry kLumoControllerGeometry{64, 256};
 
 // The upload's steps for a file's records as its plan decoded them
-// (UploadPlan::records): every run of contiguous program data (address bits
-// 16-31 zero) becomes packets that each end at the run's end or at a write
-// block boundary, at most packetLimit() bytes long; a run is also cut at
-// 0x1000, where the bootloader's area ends. Every other record is a step of
-// its own, in its place, and ends the run before it. A packet stands for the
-// lines whose last byte it carries, so that the steps' lines add up to the
-// file's. Record by record, one step a line, when the geometry allows no
-// packing (WriteGeometry{}: no packet size).
+// (UploadPlan::records). Program data (address bits 16-31 zero) and EEPROM
+// data go out in packets that never cross a write block's end and hold at
+// most packetLimit() bytes: a record that crosses a block is cut there. Where
+// the geometry allows packing, contiguous program records that share a block
+// go in one packet; otherwise, and for EEPROM data always, each record goes
+// alone. Every other record is a step of its own, in its place. A packet
+// stands for the lines whose last byte it carries, so that the steps' lines
+// add up to the file's. Record by record: WriteGeometry{} (no packet size).
 std::vector<UploadStep> packRecords(const std::vector<HexRecord>& records,
                                     const WriteGeometry& geometry);
+
+// The packets an upload of these steps sends: to program memory and to the
+// EEPROM (the vectors and other regions are not sent).
+struct PacketCount {
+    unsigned flash = 0;
+    unsigned eeprom = 0;
+};
+PacketCount countPackets(const std::vector<UploadStep>& steps);
 
 }  // namespace lumo

@@ -16,6 +16,11 @@ constexpr std::uint32_t kBeforeReconnectMs = 500;
 // last, and the word checksum one byte further.
 constexpr std::size_t kFlashImageSize = 0x10000 + 256;
 
+// A block's sum as the controller held it, low byte first.
+std::vector<std::uint8_t> sumBytes(std::uint16_t sum) {
+    return {static_cast<std::uint8_t>(sum & 0xFF), static_cast<std::uint8_t>(sum >> 8)};
+}
+
 // How the port's line failed in the last exchange, if it did, kept with the
 // failure.
 void keepLineFailure(UploadFailure& failure, const SerialPort& port) {
@@ -54,6 +59,7 @@ void UploadEngine::start() {
     m_report = UploadReport{};
     m_silent = false;
     m_last_program_refused = false;
+    m_left_in_bootloader = false;
     m_flash.assign(kFlashImageSize, 0xFF);
     m_ledger.clear();
 }
@@ -129,6 +135,7 @@ void UploadEngine::checkAcknowledgement(WriteAnswer answer, std::size_t index) {
     if (answer == WriteAnswer::NoReply) {
         return;  // the packet's fate is unknown; its checksum or read-back tells
     }
+    m_ledger.at(index).acknowledged = answer == WriteAnswer::Accepted;
     const CommandData header = m_packet.header();
     if (answer == WriteAnswer::Refused) {
         m_report.refused.add(header.address());
@@ -153,6 +160,7 @@ void UploadEngine::checkBlock(std::optional<std::uint16_t> sum, UploadWrite& wri
         write.confirmed = true;
     } else {
         m_report.mismatched.add(address);
+        write.heldOtherwise(sumBytes(*sum));
     }
 }
 
@@ -168,6 +176,9 @@ void UploadEngine::readBack(SerialPort& port, UploadWrite& write, bool as_file) 
     }
     write.confirmed = as_file ? m_ledger.eepromHolds(write, bytes)
                               : std::equal(write.data.begin(), write.data.end(), bytes);
+    if (!write.confirmed) {
+        write.heldOtherwise({bytes, bytes + write.data.size()});
+    }
 }
 
 bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
@@ -256,6 +267,9 @@ void UploadEngine::askChecksum(SerialPort& port, UploadWrite& write) {
         return;
     }
     write.confirmed = *sum == m_ledger.expectedSum(write);
+    if (!write.confirmed) {
+        write.heldOtherwise(sumBytes(*sum));
+    }
 }
 
 void UploadEngine::sendAgain(SerialPort& port, UploadWrite& write) {
@@ -267,10 +281,13 @@ void UploadEngine::sendAgain(SerialPort& port, UploadWrite& write) {
     if (m_silent) {
         return;
     }
+    write.sendingAgain();
     m_report.written_again.add(write.address);
     // A line that failed leaves the write unconfirmed, as does a refusal:
     // what the controller holds is asked afterwards.
-    if (writePacket(port, packet) == WriteAnswer::NoReply) {
+    const WriteAnswer answer = writePacket(port, packet);
+    write.acknowledged = answer == WriteAnswer::Accepted;
+    if (answer == WriteAnswer::NoReply) {
         recoverFromMissingReply(port);
     }
 }
@@ -320,9 +337,20 @@ void UploadEngine::confirmWrites(SerialPort& port) {
     }
     writeAgain(port);
     m_report.unconfirmed = {};
+    m_report.lost_alike = {};
+    m_report.recovered = {};
     for (const UploadWrite& write : m_ledger.writes()) {
-        if (!write.refused && !write.confirmed) {
+        if (write.refused) {
+            continue;
+        }
+        if (!write.confirmed) {
             m_report.unconfirmed.add(write.address);
+        }
+        if (!write.confirmed && write.lost_alike) {
+            m_report.lost_alike.add(write.address);
+        }
+        if (write.confirmed && write.sent_again) {
+            m_report.recovered.add(write.address);
         }
     }
 }
@@ -359,6 +387,7 @@ void UploadEngine::concludeReport(UploadObserver& observer, const SerialPort* fa
         UploadFailure incomplete;
         incomplete.severity = UploadSeverity::Incomplete;
         incomplete.packets = m_report.unconfirmed;
+        incomplete.lost_alike = m_report.lost_alike;
         fail(incomplete, observer);
     }
     using Final = UploadReport::Final;
@@ -379,10 +408,24 @@ void UploadEngine::sendRestart(SerialPort& port) {
     restartController(port);
 }
 
+bool UploadEngine::firmwareIncomplete() const {
+    const auto& writes = m_ledger.writes();
+    return std::any_of(writes.begin(), writes.end(), [](const UploadWrite& write) {
+        return !write.eeprom && (write.refused || !write.confirmed);
+    });
+}
+
 bool UploadEngine::finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
                                 UploadObserver& observer) {
     confirmWrites(*port);
     const bool matched = finalCheck(*port, observer);
+    m_left_in_bootloader = firmwareIncomplete();
+    if (m_left_in_bootloader) {
+        // Restarted, firmware known to be incomplete might never hand the
+        // line back to the bootloader; left in it, the controller answers on
+        // the open port and the same upload can repair it at once.
+        return false;
+    }
     sendRestart(*port);
     context.clock.sleepMs(kAfterRestartMs);
     const PortId id = port->portNumber();

@@ -40,6 +40,9 @@ struct UploadFailure {
     UploadSeverity severity = UploadSeverity::None;
     int line = 0;                 // UnexpectedData: the queue line, counted from 1
     UploadReport::Tally packets;  // Refused: the packets; Incomplete: the writes
+    // Incomplete: of the writes, those the controller lost the same way each
+    // time they were sent: its own doing, which writing again cannot mend.
+    UploadReport::Tally lost_alike;
     bool final_checksum = false;  // NotMatching: the final checksum, differing or missing
     LineFailure line_failure;     // how the port's line failed in it, if it did
     std::string port_name;        // the port whose line failed, as its name is shown
@@ -111,9 +114,18 @@ public:
     // The whole end of an upload: every write confirmed, the final check, Restart, then after 50 ms
     // the port is released and, 500 ms later, the same port connected again.
     // `port` holds the reconnected port afterwards, or null. True when every
-    // write was confirmed and the final checksum matched.
+    // write was confirmed and the final checksum matched. A controller whose
+    // firmware is known to be incomplete (firmwareIncomplete()) is not
+    // restarted: it stays in its bootloader on the open port, where
+    // the same upload can be sent again (leftInBootloader()).
     bool finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
                       UploadObserver& observer);
+    // Program writes the controller refused or never confirmed: bytes of
+    // the file's program are missing from its memory. (The EEPROM's data
+    // leaves the program whole: a controller is restarted over it.)
+    bool firmwareIncomplete() const;
+    // The last finishUpload left the controller in its bootloader, unrestarted.
+    bool leftInBootloader() const { return m_left_in_bootloader; }
     // The most serious failure met since start() (the first of equal ones).
     const UploadFailure& failure() const { return m_failure; }
     UploadSeverity severity() const { return m_failure.severity; }
@@ -158,6 +170,7 @@ private:
     UploadReport m_report;
     bool m_silent = false;  // the controller could not be brought back after a missing reply
     bool m_last_program_refused = false;
+    bool m_left_in_bootloader = false;
     WriteLedger m_ledger;
     // Program memory as this upload left it: erased, then each acknowledged
     // write ANDed in, as flash takes it. Gives the byte that follows an odd

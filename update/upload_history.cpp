@@ -97,7 +97,9 @@ bool historyTurnedOff(const char* variable_value) {
 }
 
 HistoryOutcome outcomeAtEnd(const UploadReport& report) {
-    return report.unconfirmed.count > 0 ? HistoryOutcome::Incomplete : HistoryOutcome::Finished;
+    // Refused or never confirmed, bytes of the file are missing.
+    return report.unconfirmed.count > 0 || report.refused.count > 0 ? HistoryOutcome::Incomplete
+                                                                    : HistoryOutcome::Finished;
 }
 
 const char* outcomeText(HistoryOutcome outcome) {

@@ -17,11 +17,17 @@ struct UploadReport {
     };
     enum class Final { NotAsked, Matching, NotMatching, NoReply, Skipped };
 
-    Tally refused;                 // packets not acknowledged with status 0x01
-    Tally vectors;                 // vector records not sent: the bootloader keeps its own
-    Tally mismatched;              // blocks found differing from the file, before writing again
-    Tally written_again;           // writes sent again because they were not confirmed
-    Tally unconfirmed;             // writes not confirmed even when written again
+    Tally refused;        // packets not acknowledged with status 0x01
+    Tally vectors;        // vector records not sent: the bootloader keeps its own
+    Tally mismatched;     // blocks found differing from the file, before writing again
+    Tally written_again;  // writes sent again because they were not confirmed
+    Tally unconfirmed;    // writes not confirmed even when written again
+    // Of those, the writes the controller held otherwise in the same way
+    // before and after they were written again: lost by the controller, so
+    // that writing again cannot mend them; not the line's doing.
+    Tally lost_alike;
+    // Writes confirmed only once written again: the line had lost them.
+    Tally recovered;
     unsigned missing_replies = 0;  // replies that never came
     Final final_check = Final::NotAsked;
 };

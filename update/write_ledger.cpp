@@ -25,6 +25,21 @@ std::pair<std::uint32_t, std::uint32_t> rowsOf(const UploadWrite& write) {
 
 }  // namespace
 
+void UploadWrite::heldOtherwise(std::vector<std::uint8_t> held) {
+    lost_alike = sent_again && m_acknowledged_before_again && acknowledged &&
+                 !m_held_before_again.empty() && held == m_held_before_again;
+    held_otherwise = std::move(held);
+}
+
+void UploadWrite::sendingAgain() {
+    m_held_before_again = std::move(held_otherwise);
+    m_acknowledged_before_again = acknowledged;
+    held_otherwise.clear();
+    acknowledged = false;
+    sent_again = true;
+    lost_alike = false;
+}
+
 WriteLedger::WriteLedger() {
     clear();
 }

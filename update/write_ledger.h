@@ -18,6 +18,26 @@ struct UploadWrite {
     bool eeprom = false;
     bool refused = false;    // answered with a status other than done: not written again
     bool confirmed = false;  // the controller holds it as the file has it
+    // What the controller held instead when last asked: the block's sum
+    // (low byte first) or the EEPROM bytes read back; empty when it was
+    // never found otherwise.
+    std::vector<std::uint8_t> held_otherwise;
+    bool acknowledged = false;  // the last sending was answered as done
+    bool sent_again = false;
+    // Acknowledged each time, and found otherwise after it was written again
+    // exactly as before: the frames arrived whole and the controller loses
+    // this write the same way each time. A frame the line lost, or a reply,
+    // leaves no acknowledgement, so that the line is never taken for this.
+    bool lost_alike = false;
+
+    // The controller was found to hold `held` instead of the write.
+    void heldOtherwise(std::vector<std::uint8_t> held);
+    // The write goes out again: what it held before is kept to compare.
+    void sendingAgain();
+
+private:
+    std::vector<std::uint8_t> m_held_before_again;
+    bool m_acknowledged_before_again = false;
 };
 
 class WriteLedger {

@@ -23,10 +23,33 @@ std::string incompleteText(const UploadReport::Tally& writes) {
     return text;
 }
 
-std::string writtenAgainText(const UploadReport::Tally& writes) {
+std::string lostAlikeText(const UploadReport::Tally& writes) {
+    return "the controller held " + counted(writes.count, "write", "writes") +
+           " otherwise in the same way each time it was sent, the first at " +
+           packetAddressText(writes.first) +
+           ": the controller loses them itself, not the line, and writing again cannot mend it";
+}
+
+std::string writtenAgainText(const UploadReport& report) {
+    const UploadReport::Tally& writes = report.written_again;
     return counted(writes.count, "write was", "writes were") +
            " not confirmed at first and written again, the first at " +
-           packetAddressText(writes.first) + ": the line lost data, check the cable";
+           packetAddressText(writes.first) +
+           (report.recovered.count > 0 ? ": the line lost data, check the cable" : "");
+}
+
+UploadAftermath aftermathOf(const UploadFailure& failure, bool left_in_bootloader) {
+    UploadAftermath after;
+    after.in_bootloader = left_in_bootloader;
+    // A refusal or a loss alike is the controller's answer to these bytes:
+    // sent again, they fare the same.
+    after.again_helps =
+        failure.severity != UploadSeverity::Refused && failure.lost_alike.count == 0;
+    return after;
+}
+
+std::string leftInBootloaderText() {
+    return "the controller was left in its bootloader with its firmware incomplete";
 }
 
 std::vector<std::string> describeReport(const UploadReport& report) {
@@ -38,10 +61,13 @@ std::vector<std::string> describeReport(const UploadReport& report) {
         lines.push_back(mismatchText(report.mismatched));
     }
     if (report.written_again.count > 0) {
-        lines.push_back(writtenAgainText(report.written_again));
+        lines.push_back(writtenAgainText(report));
     }
     if (report.unconfirmed.count > 0) {
         lines.push_back(incompleteText(report.unconfirmed));
+    }
+    if (report.lost_alike.count > 0) {
+        lines.push_back("Error: " + lostAlikeText(report.lost_alike));
     }
     if (report.final_check == UploadReport::Final::NotMatching) {
         lines.emplace_back("Error: the final checksum is not matching");
@@ -92,7 +118,8 @@ std::string failureText(const UploadFailure& failure) {
             return failure.final_checksum ? failureName(failure.severity)
                                           : mismatchText(failure.packets);
         case UploadSeverity::Incomplete:
-            return incompleteText(failure.packets);
+            return incompleteText(failure.packets) +
+                   (failure.lost_alike.count > 0 ? "; " + lostAlikeText(failure.lost_alike) : "");
         case UploadSeverity::Refused:
             return refusedText(failure.packets);
         case UploadSeverity::Silent:

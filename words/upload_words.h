@@ -30,7 +30,25 @@ void traceReport(const UploadReport& report, Diagnostics& diagnostics);
 std::string refusedText(const UploadReport::Tally& packets);
 std::string mismatchText(const UploadReport::Tally& blocks);
 std::string incompleteText(const UploadReport::Tally& writes);
-std::string writtenAgainText(const UploadReport::Tally& writes);
+// The writes the controller lost the same way each time they were sent: its
+// own doing, which neither the cable nor writing again mends.
+std::string lostAlikeText(const UploadReport::Tally& writes);
+// The writes sent again; the line is blamed only where some of them were
+// confirmed once written again (the report's `recovered`).
+std::string writtenAgainText(const UploadReport& report);
+
+// What the controller is left as by an upload that met this failure, and
+// what mends it, the end of lumo-cli's closing line and of the window's
+// whole text alike: whether it was left in its bootloader (not restarted)
+// and whether running the same upload again can help.
+struct UploadAftermath {
+    bool in_bootloader = false;  // not restarted: firmware known incomplete
+    bool again_helps = true;     // false: the controller's own doing
+};
+UploadAftermath aftermathOf(const UploadFailure& failure, bool left_in_bootloader);
+// "the controller was left in its bootloader with its firmware incomplete":
+// the state, without the next step.
+std::string leftInBootloaderText();
 
 // The name of a kind of failure, as the window's status line shows it.
 const char* failureName(UploadSeverity severity);

@@ -88,7 +88,7 @@ _lumo_cli() {
         ports) options="--probe --json" ;;
         info | get | backup | set | verify) options="--json" ;;
         restore) options="--force --json" ;;
-        upload) options="--dry-run --keep-settings --record-by-record --json" ;;
+        upload) options="--dry-run --keep-settings --file-settings --record-by-record --json" ;;
         history) options="--json --device" ;;
         *) return 0 ;;
     esac

@@ -56,7 +56,7 @@ std::string temporaryBase(const std::filesystem::path& target) {
 // is that of any new file the user's programs make, rw-r--r-- as far as the
 // umask lets it: a settings file is for the workshop to read, unless the
 // user keeps their files private.
-int createTemporary(const std::filesystem::path& target, std::string& temp) {
+int createTemporary(const std::filesystem::path& target, std::string& temp, mode_t mode = 0644) {
     static constexpr std::string_view kLetters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // Unpredictable enough to make meeting another's name rare; a name met
@@ -69,7 +69,7 @@ int createTemporary(const std::filesystem::path& target, std::string& temp) {
         for (std::size_t i = 0; i < kUniqueLength; ++i) {
             temp += kLetters[pick(random)];
         }
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -81,12 +81,13 @@ std::string reason(const std::string& path, int error_number) {
     return "cannot write " + path + ": " + std::strerror(error_number);
 }
 
-// The file made under `path`; 0, or the system's error number (EEXIST where
-// the name is taken).
-int makeNewFile(const std::string& path, const std::string& text) {
+// The file made under `path`, or (`replace`) put in the place of the one
+// there; 0, or the system's error number (EEXIST where the name is taken
+// and not to be replaced).
+int makeFile(const std::string& path, const std::string& text, bool replace, mode_t mode = 0644) {
     const std::filesystem::path target(path);
     std::string temp;
-    const int fd = createTemporary(target, temp);
+    const int fd = createTemporary(target, temp, mode);
     if (fd < 0) {
         return errno;
     }
@@ -97,14 +98,27 @@ int makeNewFile(const std::string& path, const std::string& text) {
         ::unlink(temp.c_str());
         return write_error;
     }
-    const int linked = ::link(temp.c_str(), path.c_str());
-    const int link_error = errno;
-    ::unlink(temp.c_str());
-    if (linked != 0) {
-        return link_error;
+    if (replace) {
+        const int renamed = ::rename(temp.c_str(), path.c_str());
+        const int rename_error = errno;
+        if (renamed != 0) {
+            ::unlink(temp.c_str());
+            return rename_error;
+        }
+    } else {
+        const int linked = ::link(temp.c_str(), path.c_str());
+        const int link_error = errno;
+        ::unlink(temp.c_str());
+        if (linked != 0) {
+            return link_error;
+        }
     }
     syncFolder(target.parent_path());
     return 0;
+}
+
+int makeNewFile(const std::string& path, const std::string& text) {
+    return makeFile(path, text, false);
 }
 
 }  // namespace
@@ -136,6 +150,14 @@ std::string createNewNumberedFile(const std::string& stem, const std::string& ex
     error = "cannot write " + stem + extension + ": that name and " +
             std::to_string(kMostNumberedFiles - 1) + " numbered ones exist already";
     return {};
+}
+
+bool replacePrivateFile(const std::string& path, const std::string& text, std::string& error) {
+    const int made = makeFile(path, text, true, 0600);
+    if (made != 0) {
+        error = reason(path, made);
+    }
+    return made == 0;
 }
 
 }  // namespace lumo

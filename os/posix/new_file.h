@@ -23,4 +23,9 @@ inline constexpr int kMostNumberedFiles = 99;
 std::string createNewNumberedFile(const std::string& stem, const std::string& extension,
                                   const std::string& text, std::string& error);
 
+// The file under `path` made anew whole, as createNewFile makes one, and
+// put in the place of one there (rename), its owner's alone (0600). False
+// with the reason in `error`.
+bool replacePrivateFile(const std::string& path, const std::string& text, std::string& error);
+
 }  // namespace lumo

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -263,6 +264,25 @@ TEST_F(LumoCli, AnUploadOverALineThatLosesFramesWritesAgainWhatWasLost) {
     EXPECT_EQ(told.status, 5);
     EXPECT_NE(told.out.find("\nChecksum: matching\n"), std::string::npos) << told.out;
     EXPECT_NE(told.err.find("firmware incomplete"), std::string::npos) << told.err;
+    // Lost by the line, unacknowledged both times: not the controller's doing.
+    EXPECT_EQ(told.err.find("cannot mend"), std::string::npos) << told.err;
+    // Its program known incomplete, the controller is not restarted but left
+    // in its bootloader, and the advice given, followed as printed, mends it.
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 0u);
+    EXPECT_NE(told.out.find("Not restarted: the controller stays in its bootloader\n"),
+              std::string::npos)
+        << told.out;
+    const std::string advice = "lumo-cli: to repair it, run the same upload again: lumo-cli ";
+    const std::size_t at = told.err.find(advice);
+    ASSERT_NE(at, std::string::npos) << told.err;
+    std::istringstream command(
+        told.err.substr(at + advice.size(), told.err.find('\n', at) - at - advice.size()));
+    std::vector<std::string> words{std::istream_iterator<std::string>(command), {}};
+    const RunResult repaired = cli(words);
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
+    EXPECT_EQ(actual.flash, expectedImage(file).flash);
+    EXPECT_EQ(actual.eeprom, expectedImage(file).eeprom);
 }
 
 TEST_F(LumoCli, BadSettingsAreRefusedBeforeAnythingIsWritten) {
@@ -323,10 +343,8 @@ TEST_F(LumoCli, PackedUploadsWriteTheSameInFewerPackets) {
     TempFolder folder;
     const std::string file = folder.write("packed.hex", text).string();
     const auto record_by_record_note = [](int largest_packet) {
-        return "lumo-cli: the controller tells no packet size that holds whole write blocks "
-               "(largest packet " +
-               std::to_string(largest_packet) +
-               " bytes, write block 64 bytes): the upload goes record by record\n";
+        return "lumo-cli: the controller tells no packet size (largest packet " +
+               std::to_string(largest_packet) + " bytes): the upload goes record by record\n";
     };
     struct Case {
         std::uint16_t max_packet;  // told in ReadInfo, header counted
@@ -334,12 +352,10 @@ TEST_F(LumoCli, PackedUploadsWriteTheSameInFewerPackets) {
         unsigned packets;
         std::string err;
     };
+    // One write block a packet at most, whatever the controller says it takes.
     const Case cases[] = {
-        {256, false, 4 + 1, ""},
-        {138, false, 6 + 1, ""},
-        {75, false, 12 + 1, ""},
-        {74, false, 48 + 1, record_by_record_note(74)},
-        {0, false, 48 + 1, record_by_record_note(0)},
+        {256, false, 12 + 1, ""}, {74, false, 12 + 1, ""},
+        {42, false, 24 + 1, ""},  {0, false, 48 + 1, record_by_record_note(0)},
         {256, true, 48 + 1, ""},
     };
     for (const Case& c : cases) {
@@ -376,16 +392,18 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
         const char* err;
     };
     const Case cases[] = {
-        // Every block written again, none confirmed.
+        // Every block written again, none confirmed, each sum wrong the same
+        // way every time: the controller's doing, which no second run mends.
         {"wrong block checksums", [](auto& o) { o.faults.wrong_checksum = true; },
          "lumo-cli: upload failed: Error: firmware incomplete: 6 writes not confirmed even when "
-         "written again, the first at 0x001000; the controller was restarted but its firmware is "
-         "incomplete\nlumo-cli: to repair it, run the same upload again: lumo-cli upload PORT "
-         "DATA/sample_v5.hex\n"},
+         "written again, the first at 0x001000; the controller held 6 writes otherwise in the "
+         "same way each time it was sent, the first at 0x001000: the controller loses them "
+         "itself, not the line, and writing again cannot mend it; the controller was left in its "
+         "bootloader with its firmware incomplete; sending the same file again cannot mend it\n"},
         {"refused settings block", [](auto& o) { o.faults.refuse_eeprom_writes = true; },
          "lumo-cli: upload failed: Error: the controller refused 1 packet, the first at "
-         "0xF00010; the controller was restarted but its firmware may be damaged: run the "
-         "upload again\n"},
+         "0xF00010; the controller was restarted but its firmware may be damaged; sending the "
+         "same file again cannot mend it\n"},
         // The last block's checksum unanswered, and ReadInfo too.
         {"silent after the last packet", [](auto& o) { o.faults.silent_after_packets = 7; },
          "lumo-cli: upload stopped at record 16 of 16: Upload stopped: the controller stopped "
@@ -401,7 +419,7 @@ TEST_F(LumoCli, UploadFailuresAreStatedTruthfully) {
         c.fault(options);
         start(options);
         const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex",
-                                 "--record-by-record"});
+                                 "--record-by-record", "--file-settings"});
         EXPECT_EQ(r.status, 5) << c.what;
         EXPECT_EQ(r.out.find("Upload finished"), std::string::npos) << c.what;
         std::string err = r.err;  // the port and the data folder as the cases name them

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "support/cli_fixture.h"
 #include "support/hex_reference.h"
 #include "support/temp_folder.h"
+#include "update/update_course.h"
 
 namespace lumo::test {
 namespace {
@@ -246,18 +248,34 @@ TEST_F(Workshop, UploadKeepsTheCustomersSettingsWhateverTheyAreAndTakesTheNewVer
         EXPECT_NE(r.out.find("Settings saved to " + kept.filename().string()), std::string::npos);
 
         // The file it left restores the same bytes over the update file's.
-        ASSERT_EQ(cli({"upload", "PORT", kSampleV5}).status, 0);
+        ASSERT_EQ(cli({"upload", "PORT", kSampleV5, "--file-settings"}).status, 0);
         ASSERT_EQ(settings(), kInitial);
         const RunResult restored = cli({"restore", "PORT", kept.string()});
         EXPECT_EQ(restored.status, 0) << restored.err;
         EXPECT_EQ(settings(), expected);
     }
-    const RunResult plain = cli({"upload", "PORT", kSampleV5});
-    EXPECT_NE(plain.out.find("Note: the update file's settings (fobs, remote clicks, speed limit) "
-                             "replaced the controller's. To keep them next time: lumo-cli upload "
-                             "--keep-settings PORT FILE\n"),
+    // Kept by default, without a copy; the file's settings when asked for.
+    sim::ControllerOptions options;
+    options.settings = kCustomer;
+    start(options);
+    TempFolder folder;
+    const RunResult plain = cli({"upload", "PORT", kSampleV5}, {folder.path()});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(settings(), kCustomerKept);
+    EXPECT_NE(plain.out.find("Settings kept (the software version is the new file's):\n"),
               std::string::npos)
         << plain.out;
+    EXPECT_TRUE(onlyFile(folder.path(), "lumo-settings-").empty()) << "no copy unless asked";
+    EXPECT_FALSE(std::filesystem::exists(
+        state.path() / "lumo-config" / "kept-settings" /
+        ("lumo-settings-0A55-" + portAsFileNamePart(sim->slaveName()) + ".json")))
+        << "dropped once they are back";
+    const RunResult files = cli({"upload", "PORT", kSampleV5, "--file-settings"});
+    EXPECT_EQ(settings(), kInitial);
+    EXPECT_NE(files.out.find("Note: the update file's settings (fobs, remote clicks, speed limit) "
+                             "replaced the controller's\n"),
+              std::string::npos)
+        << files.out;
 }
 
 TEST_F(Workshop, KeptSettingsAreNamedByPortNeverOverwrittenAndMayBeNamedByHand) {
@@ -389,14 +407,88 @@ TEST_F(Workshop, AControllerLostAtAnyStepLeavesTheSettingsFileAndSaysWhatToDo) {
     }
 }
 
+// The commands a run printed for the user to run next, as printed.
+std::vector<std::vector<std::string>> printedCommands(const std::string& err) {
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(": lumo-cli ");
+        if (line.starts_with("lumo-cli: ") && at != std::string::npos) {
+            std::istringstream words(line.substr(at + 11));
+            commands.emplace_back(std::istream_iterator<std::string>(words),
+                                  std::istream_iterator<std::string>());
+        }
+    }
+    return commands;
+}
+
+TEST_F(Workshop, WhatAStoppedUploadSaysToDoGivesTheCustomerTheirSettingsBack) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::Faults&)> fault;
+        std::vector<std::string> extra;  // options of the upload
+        int status;
+    };
+    const Case cases[] = {
+        {"silent half-way", [](sim::Faults& f) { f.silent_after_packets = 2; }, {}, 5},
+        {"silent half-way, a copy named",
+         [](sim::Faults& f) { f.silent_after_packets = 2; },
+         {"--keep-settings=copy.json"},
+         5},
+        {"silent after the file's settings were written",
+         [](sim::Faults& f) { f.silent_after_packets = 5; },
+         {},
+         5},
+        {"the restarted controller's settings unread",
+         [](sim::Faults& f) { f.no_eeprom_reply_after_restart = true; },
+         {},
+         4},
+    };
+    for (const Case& c : cases) {
+        sim::ControllerOptions options;
+        options.settings = kCustomer;
+        start(options);
+        TempFolder folder;
+        std::vector<std::string> upload = {"upload", "PORT", kSampleV5};
+        upload.insert(upload.end(), c.extra.begin(), c.extra.end());
+        sim->withModel([&](auto& m) { c.fault(m.faults()); });
+        const RunResult failed = cli(upload, {folder.path()});
+        ASSERT_EQ(failed.status, c.status) << c.what << ": " << failed.err;
+        sim->withModel([](auto& m) { m.faults() = sim::Faults{}; });
+        // As told: the same upload again, or each command printed, in order.
+        std::vector<std::vector<std::string>> told = printedCommands(failed.err);
+        const bool upload_printed = std::any_of(told.begin(), told.end(), [](const auto& command) {
+            return command.front() == "upload";
+        });
+        if (!upload_printed && failed.err.find("run the same upload again") != std::string::npos) {
+            told.insert(told.begin(), upload);
+        }
+        ASSERT_FALSE(told.empty()) << c.what << ": " << failed.err;
+        for (const auto& command : told) {
+            const RunResult followed = cli(command, {folder.path()});
+            EXPECT_EQ(followed.status, 0) << c.what << ": " << followed.err;
+        }
+        EXPECT_EQ(settings(), kCustomerKept) << c.what << ": " << failed.err;
+        const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
+        EXPECT_EQ(actual.flash, expectedImage(kSampleV5).flash) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(state.path() / "lumo-config" / "kept-settings"))
+            << c.what << ": nothing left kept once they are back";
+    }
+}
+
 TEST_F(Workshop, DryRunTellsWhatAnUploadWouldDoWithoutTheController) {
     start();
     const RunResult sample = cli({"upload", "--dry-run", "PORT", kSampleV5});
     EXPECT_EQ(sample.status, 0);
+    // Counted as the upload sends them: the records that share a write block
+    // in one packet; record by record, one a record.
+    const RunResult one_each = cli({"upload", "--dry-run", kSampleV5, "--record-by-record"});
+    EXPECT_NE(one_each.out.find("Flash packets: 6 (60 bytes)\n"), std::string::npos)
+        << one_each.out;
     EXPECT_EQ(sample.out,
               "Update file Software version: 05\n"
               "Lines: 16\n"
-              "Flash packets: 6 (60 bytes)\n"
+              "Flash packets: 4 (60 bytes)\n"
               "EEPROM packets: 1 (12 bytes), over the settings block\n"
               "Skipped records (outside program memory and the EEPROM): 3\n"
               "Note: 3 records at 0x0000-0x001B hold the reset and interrupt vectors, which the "

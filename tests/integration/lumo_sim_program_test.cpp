@@ -68,6 +68,23 @@ TEST(SimulatedControllerThread, AnswersBeforeOrdinaryWorkWhereTheSystemAllows) {
         << "the simulator's thread";
 }
 
+// Bytes sent on `line`, and the `count` bytes of the replies that came back.
+std::vector<std::uint8_t> exchange(PosixSerialLine& line, const std::vector<std::uint8_t>& sent,
+                                   std::size_t count) {
+    std::size_t written = 0;
+    EXPECT_TRUE(line.write(sent.data(), sent.size(), written));
+    std::vector<std::uint8_t> got(count);
+    std::size_t filled = 0;
+    for (int i = 0; i < 100 && filled < count; ++i) {
+        std::size_t more = 0;
+        line.read(got.data() + filled, count - filled, more);
+        filled += more;
+        std::this_thread::sleep_for(10ms);
+    }
+    got.resize(filled);
+    return got;
+}
+
 TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
     const fs::path dir =
         fs::temp_directory_path() / ("lumo-sim-test-" + std::to_string(::getpid()));
@@ -83,18 +100,9 @@ TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
 
     PosixSerialLine line;
     ASSERT_TRUE(line.open(link.string()));
-    const std::uint8_t packet[] = {0x55, 0x02, 2, 0, 0x55, 0xAA, 0x00, 0x20, 0, 0, 0xBE, 0xEF};
-    std::size_t written = 0;
-    ASSERT_TRUE(line.write(packet, sizeof packet, written));
-    std::uint8_t ack[11] = {};
-    std::size_t got = 0;
-    for (int i = 0; i < 100 && got < sizeof ack; ++i) {
-        std::size_t more = 0;
-        line.read(ack + got, sizeof ack - got, more);
-        got += more;
-        std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_EQ(got, sizeof ack);
+    const std::vector<std::uint8_t> ack =
+        exchange(line, {0x55, 0x02, 2, 0, 0x55, 0xAA, 0x00, 0x20, 0, 0, 0xBE, 0xEF}, 11);
+    ASSERT_EQ(ack.size(), 11u);
     EXPECT_EQ(ack[10], 0x01);
     line.close();
 
@@ -112,6 +120,47 @@ TEST(LumoSimProgram, ServesATerminalAndDumpsItsMemoryAtExit) {
               std::string::npos)
         << logged;
     fs::remove_all(dir);
+}
+
+TEST(LumoSimProgram, AsThe2018BuildLogsAndNamesAFrameLongerThanItsReceiveBuffer) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("lumo-sim-2018-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path log = dir / "frames.log";
+    ChildProcess sim(LUMO_SIM_PATH, {"--build", "2018", "--log", log.string()});
+    PosixSerialLine line;
+    ASSERT_TRUE(line.open(sim.readLine()));
+    const std::vector<std::uint8_t> info = exchange(line, {0x55, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}, 26);
+    ASSERT_EQ(info.size(), 26u);
+    EXPECT_EQ((std::vector<std::uint8_t>{info[10], info[11]}),
+              (std::vector<std::uint8_t>{0x19, 0x00}));
+    std::vector<std::uint8_t> write = {0x55, 0x02, 65, 0, 0x55, 0xAA, 0x00, 0x10, 0, 0};
+    write.resize(write.size() + 65, 0x00);
+    const std::vector<std::uint8_t> ack = exchange(line, write, 11);
+    ASSERT_EQ(ack.size(), 11u);
+    EXPECT_EQ(ack[10], 0x01) << "carried out as if it had fit";
+    line.close();
+
+    EXPECT_EQ(sim.terminate(), 0);
+    EXPECT_EQ(sim.err,
+              "lumo-sim: WriteFlash of 65 data bytes at 0x001000 (frame 2, data packet 1) ran past "
+              "the 73-byte receive buffer\n");
+    std::ifstream frames(log);
+    std::string logged;
+    std::getline(frames, logged);
+    EXPECT_EQ(logged.find("overrun"), std::string::npos) << logged;
+    std::getline(frames, logged);
+    EXPECT_TRUE(logged.ends_with(" tx 5502410055aa0010000001 overrun")) << logged;
+    fs::remove_all(dir);
+}
+
+TEST(LumoSimProgram, AnswersVersionWithItsOwnAsLumoCliDoes) {
+    const RunResult sim = runProgram(LUMO_SIM_PATH, {"--version"});
+    const RunResult cli = runProgram(LUMO_CLI_PATH, {"--version"});
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    ASSERT_EQ(cli.out.rfind("lumo-cli ", 0), 0u) << cli.out;
+    EXPECT_EQ(sim.out, "lumo-sim " + cli.out.substr(std::string("lumo-cli ").size()));
+    EXPECT_EQ(sim.err, "");
 }
 
 TEST(LumoSimProgram, RefusesUnknownOptions) {

@@ -57,8 +57,7 @@ TEST_F(UploadEndToEnd, TheControllerHoldsExactlyWhatTheFileSays) {
     EXPECT_EQ(dialog->text(kSpeedEdit), "25");
     EXPECT_TRUE(dialog->isEnabled(kSpeedEdit));
 
-    const sim::MemoryImage expected =
-        expectedImage(std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex");
+    const sim::MemoryImage expected = expectedImage(LUMO_TEST_DATA "/sample_v6_table.hex");
     const sim::MemoryImage actual = controller->withModel([](auto& m) { return sim::imageOf(m); });
     EXPECT_GT(expected.flash.size(), 8192u);
     EXPECT_EQ(actual.flash, expected.flash);
@@ -84,16 +83,19 @@ TEST_F(UploadEndToEnd, AnUpdateOverOlderFirmwareLeavesOnlyTheNewFile) {
     EXPECT_EQ(actual.eeprom, expected.eeprom);
 }
 
-TEST_F(UploadEndToEnd, WrongChecksumIsShownAfterTheRestart) {
+TEST_F(UploadEndToEnd, AChecksumWrongEveryTimeLeavesTheControllerInItsBootloader) {
     sim::ControllerOptions options;
     options.faults.wrong_checksum = true;
     start(options, "sample_v5.hex");
     upload();
     EXPECT_EQ(dialog->toolTip(kStatusLine),
-              "Error: firmware incomplete: 3 writes not confirmed even when written again, the "
-              "first at 0x001000; the controller was restarted with its firmware incomplete: Load "
-              "the file again to repair it");
+              "Error: firmware incomplete: 4 writes not confirmed even when written again, the "
+              "first at 0x001000; the controller held 4 writes otherwise in the same way each "
+              "time it was sent, the first at 0x001000: the controller loses them itself, not the "
+              "line, and writing again cannot mend it; the controller was left in its bootloader "
+              "with its firmware incomplete; sending the same file again cannot mend it");
     EXPECT_EQ(dialog->text(kConnect), "Disconnect");
+    EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 0u);
 }
 
 TEST_F(UploadEndToEnd, ControllerFallingSilentMidUpload) {

@@ -239,8 +239,15 @@ TEST_F(CliHistory, AHistoryThatCannotBeWrittenNeverStopsTheUpload) {
         const RunResult r = cli(args, {.environment = {"XDG_STATE_HOME=" + c.state_home}});
         EXPECT_EQ(r.status, 0) << c.state_home << ": " << r.err;
         EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 1u);
-        EXPECT_EQ(r.err, "lumo-cli: the history was not kept: cannot write " + c.state_home +
-                             "/lumo-config/history.jsonl: " + c.why + "\n");
+        // The customer's settings cannot be kept between runs there either:
+        // said, and the upload goes on and writes them back.
+        EXPECT_NE(r.err.find("lumo-cli: the customer's settings cannot be kept between runs ("),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("\nlumo-cli: the history was not kept: cannot write " +
+                             c.state_home + "/lumo-config/history.jsonl: " + c.why + "\n"),
+                  std::string::npos)
+            << r.err;
         EXPECT_NE(r.out.find(kFinished), std::string::npos) << r.out;
     }
 }

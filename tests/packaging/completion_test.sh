@@ -51,7 +51,7 @@ expect "customer.json updates" lumo-cli backup ttyUSB0 ""
 expect "firmware.hex updates" lumo-cli upload ttyUSB0 ""
 expect "firmware.hex updates" lumo-cli verify ttyUSB0 ""
 expect "auto firmware.hex ttyACM0 ttyUSB0 updates" lumo-cli upload --dry-run ""
-expect "--dry-run --help --json --keep-settings --no-history --record-by-record --verbose" \
+expect "--dry-run --file-settings --help --json --keep-settings --no-history --record-by-record --verbose" \
     lumo-cli upload ttyUSB0 firmware.hex --
 expect "--force --help --json --no-history --verbose" lumo-cli restore --
 expect "--help --json --no-history --probe --verbose" lumo-cli ports --

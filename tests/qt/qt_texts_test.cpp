@@ -135,7 +135,8 @@ TEST_F(QtTexts, ScreenshotsOfTheEndsOfAnUpload) {
         {"finished", uploadStatusText(UploadStatus::Finished)},
         {"not-reconnected", uploadStatusText(UploadStatus::NotReconnected)},
         {"stopped", uploadStoppedText(failureOf(UploadSeverity::Silent))},
-        {"damaged", uploadDamagedText(failureOf(UploadSeverity::NotMatching))},
+        {"damaged", uploadDamagedText(failureOf(UploadSeverity::NotMatching), false)},
+        {"left-in-bootloader", uploadDamagedText(failureOf(UploadSeverity::Incomplete), true)},
         {"erase-unconfirmed", uploadStatusText(UploadStatus::EraseUnconfirmed)},
     };
     QDir().mkpath(LUMO_SCREENSHOTS);

@@ -2,7 +2,8 @@
 // pseudo-terminal; "PORT" in the arguments stands for the controller's port.
 // Each test keeps the history of the uploads it starts in a state folder of
 // its own, never in the user's. A test that fails shows what each simulated
-// controller it started received and answered, and when.
+// controller it started received and answered, and when. A frame longer
+// than a controller's receive buffer fails the test, named.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "sim/pty_server.h"
 #include "support/child_process.h"
 #include "support/controller_log.h"
+#include "support/controller_overruns.h"
 #include "support/temp_folder.h"
 
 namespace lumo::test {
@@ -29,17 +31,32 @@ const Block kCustomerKept{5, 4, 1, 0x14, 12, 0x11, 0x22, 0, 0, 0, 0, 0x33};
 class CliTest : public ::testing::Test {
 protected:
     void start(const sim::ControllerOptions& options = {}, sim::ServeOptions serve = {}) {
-        serve.log_path =
-            (state.path() / ("controller-" + std::to_string(++started) + ".log")).string();
-        sim = std::make_unique<sim::SimulatedController>(options, serve);
-        ASSERT_TRUE(sim->ok()) << sim->error();
+        if (sim) {
+            expectNoOverruns(*sim, sim_number);
+        }
+        sim = startController(options, serve);
+        sim_number = started;
+    }
+
+    // One more controller beside `sim`, for a test on several ports at once.
+    sim::SimulatedController& another(const sim::ControllerOptions& options = {}) {
+        others.push_back(startController(options, {}));
+        other_numbers.push_back(started);
+        return *others.back();
     }
 
     void TearDown() override {
+        if (sim) {
+            expectNoOverruns(*sim, sim_number);
+        }
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            expectNoOverruns(*others[i], other_numbers[i]);
+        }
         if (!HasFailure()) {
             return;
         }
         sim.reset();  // its log complete
+        others.clear();
         for (int i = 1; i <= started; ++i) {
             printControllerLog(state.path() / ("controller-" + std::to_string(i) + ".log"),
                                "Simulated controller " + std::to_string(i));
@@ -75,7 +92,25 @@ protected:
 
     TempFolder state;  // made before the controllers, whose logs it holds
     std::unique_ptr<sim::SimulatedController> sim;
+    std::vector<std::unique_ptr<sim::SimulatedController>> others;
+    std::vector<int> other_numbers;  // as they were started
+    int sim_number = 0;
     int started = 0;
+
+private:
+    std::unique_ptr<sim::SimulatedController> startController(const sim::ControllerOptions& options,
+                                                              sim::ServeOptions serve) {
+        serve.log_path =
+            (state.path() / ("controller-" + std::to_string(++started) + ".log")).string();
+        auto controller = std::make_unique<sim::SimulatedController>(options, serve);
+        EXPECT_TRUE(controller->ok()) << controller->error();
+        return controller;
+    }
+
+    static void expectNoOverruns(sim::SimulatedController& controller, int number) {
+        test::expectNoOverruns(controller.withModel([](auto& m) { return m.overruns(); }),
+                               "Simulated controller " + std::to_string(number));
+    }
 };
 
 }  // namespace lumo::test

@@ -8,12 +8,17 @@
 
 #include "cli/commands.h"
 #include "fakes/recording_history.h"
+#include "support/controller_overruns.h"
 #include "support/window_fixture.h"
 
 namespace lumo::test {
 
 struct CliRig {
     CliRig() { device.script->responder = answerFromModel(model, *device.script, device.clock); }
+    // A frame that ran past the controller's receive buffer fails the test.
+    ~CliRig() { expectNoOverruns(model.overruns(), "The simulated controller"); }
+    CliRig(const CliRig&) = delete;
+    CliRig& operator=(const CliRig&) = delete;
 
     // Every write fails from the first after the command with this code.
     void failWritesAfter(std::uint8_t code) {

@@ -79,7 +79,10 @@ std::vector<WindowText> everyWindowText() {
         failure.severity = severity;
         add(kStatusLine, uploadFailureText(failure).shown);
         add(kStatusLine, uploadStoppedText(failure).shown);
-        add(kStatusLine, uploadDamagedText(failure).shown);
+        add(kStatusLine, uploadDamagedText(failure, false).shown);
+        add(kStatusLine, uploadDamagedText(failure, true).shown);
+        failure.lost_alike = {1, 0x1FFFC0};
+        add(kStatusLine, uploadDamagedText(failure, true).shown);
     }
     for (UploadStatus status : {UploadStatus::Finished, UploadStatus::NotReconnected,
                                 UploadStatus::NotStarted, UploadStatus::EraseUnconfirmed}) {

@@ -1,5 +1,7 @@
 #include "support/window_fixture.h"
 
+#include "support/controller_overruns.h"
+
 namespace lumo::test {
 
 sim::ControllerOptions tellingNoPacketSize() {
@@ -16,6 +18,10 @@ WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFil
     device.script->present_paths = {"/dev/ttyUSB0"};
     device.script->responder = answerFromModel(model, *device.script, device.clock);
     dialog.open();
+}
+
+WindowRig::~WindowRig() {
+    expectNoOverruns(model.overruns(), "The simulated controller");
 }
 
 void WindowRig::connect(const std::string& port) {

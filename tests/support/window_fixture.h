@@ -42,6 +42,10 @@ struct WindowRig {
     explicit WindowRig(const sim::ControllerOptions& options = {},
                        std::vector<FoundFile> update_files = {},
                        PortNaming naming = PortNaming::deviceNames());
+    // A frame that ran past the controller's receive buffer fails the test.
+    ~WindowRig();
+    WindowRig(const WindowRig&) = delete;
+    WindowRig& operator=(const WindowRig&) = delete;
 
     // Picks a port by its text and clicks Connect.
     void connect(const std::string& port = "ttyUSB0");

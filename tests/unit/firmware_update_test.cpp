@@ -118,20 +118,25 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         const char* connection;
         bool connected;  // at the end
     };
-    // A failure found by the end says that the restarted controller's
-    // firmware may be damaged, and what to do.
+    // A failure found by the end says what the controller holds and what
+    // to do. A program known incomplete is not restarted: the controller
+    // stays in its bootloader, on the port still open. The EEPROM's data
+    // leaves the program whole.
     const Case cases[] = {
-        // Every block's checksum wrong: written again, still not confirmed.
+        // Every block's checksum wrong the same way: written again, still
+        // not confirmed, and no cable to blame.
         {"wrong checksum", [](WindowRig& r) { r.model.faults().wrong_checksum = true; },
          "Error: firmware incomplete: 1 write not confirmed even when written again, the first "
-         "at 0x001000; the controller was restarted with its firmware incomplete: Load the file "
-         "again to repair it",
-         "Error: firmware incomplete; Load again",
-         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 09", true},
+         "at 0x001000; the controller held 1 write otherwise in the same way each time it was "
+         "sent, the first at 0x001000: the controller loses them itself, not the line, and "
+         "writing again cannot mend it; the controller was left in its bootloader with its "
+         "firmware incomplete; sending the same file again cannot mend it",
+         "Error: the controller loses writes; firmware incomplete",
+         "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05", true},
         {"settings block refused",
          [](WindowRig& r) { r.model.faults().refuse_eeprom_writes = true; },
          "Error: the controller refused 1 packet, the first at 0xF00010; the firmware may be "
-         "damaged: Load again",
+         "damaged; sending the same file again cannot mend it",
          "Error: a packet was refused; firmware may be damaged",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05", true},
         // Its block's checksum never comes, nor ReadInfo: the upload stops
@@ -277,7 +282,7 @@ TEST_F(FirmwareUpdate, LoadSendsTheWholeSelectedFileAfterAnEarlierUpload) {
 
 TEST_F(FirmwareUpdate, WhereTheControllerTellsAPacketSizeTheWindowPacksItsUpload) {
     // 32 records of 16 bytes from 0x1000: 512 bytes, three packets of whole
-    // 64-byte blocks (192, 192, 128) instead of 32 packets.
+    // One 64-byte block a packet: 8 packets instead of 32.
     const std::string text = programText(32) + ":0200000400F00A\n:0100100009E6\n:00000001FF\n";
     for (const bool tells : {true, false}) {
         WindowRig rig(tells ? sim::ControllerOptions{} : tellingNoPacketSize(),
@@ -297,10 +302,10 @@ TEST_F(FirmwareUpdate, WhereTheControllerTellsAPacketSizeTheWindowPacksItsUpload
         for (const Bytes& frame : rig.device.script->written()) {
             writes += frame[1] == command_code::kWriteFlash ? 1 : 0;
         }
-        EXPECT_EQ(writes, tells ? 3u : 32u);
+        EXPECT_EQ(writes, tells ? 8u : 32u);
         if (tells) {
             // Each packet moves the bar by the records it holds.
-            EXPECT_EQ(positions.front(), 12);
+            EXPECT_EQ(positions.front(), 4);
             EXPECT_EQ(positions.back(), 34);
         }
     }
@@ -484,6 +489,35 @@ TEST_F(FirmwareUpdate, WhatTheLineLostIsWrittenAgainAndNamedAtTheEnd) {
         EXPECT_EQ(rig.model.flash()[0x1003], 0x14);
         EXPECT_EQ(rig.model.restarts(), 1u);
     }
+}
+
+TEST_F(FirmwareUpdate, AProgramLeftIncompleteStaysInTheBootloaderAndTheAdviceGivenMendsIt) {
+    // The one program packet is lost, and lost again when written again.
+    WindowRig rig({}, files());
+    rig.connect();
+    using Kind = sim::LineLoss::Kind;
+    rig.model.faults().line_losses = {{Kind::FrameLost, 0x02, 1}, {Kind::FrameLost, 0x02, 2}};
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "Error: firmware incomplete; Disconnect, Connect, Load");
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+              "Error: firmware incomplete: 1 write not confirmed even when written again, the "
+              "first at 0x001000; the controller was left in its bootloader with its firmware "
+              "incomplete: Disconnect, Connect and Load the file again to repair it");
+    EXPECT_EQ(rig.model.restarts(), 0u) << "not restarted over a program known incomplete";
+    EXPECT_TRUE(rig.dialog.isEnabled(kClose));
+    // As the advice says: Disconnect, Connect and Load.
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    ASSERT_TRUE(rig.dialog.isEnabled(kLoad));
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "Upload finished, device was restarted and reconnected");
+    EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
+    EXPECT_EQ(rig.model.flash()[0x1003], 0x14);
+    EXPECT_EQ(rig.model.restarts(), 1u);
 }
 
 }  // namespace

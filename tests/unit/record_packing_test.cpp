@@ -1,5 +1,5 @@
-// Packing contiguous program records into packets of whole write blocks,
-// as large as the controller tells in its ReadInfo reply.
+// Packing contiguous program records into packets, each within one write
+// block and no longer than the controller tells in its ReadInfo reply.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,20 +55,22 @@ int linesOf(const std::vector<UploadStep>& steps) {
     return lines;
 }
 
-const WriteGeometry kGeometry{64, 256};  // the Lumo Controller: 192-byte packets
+const WriteGeometry kGeometry{64, 256};  // the Lumo Controller: one 64-byte block a packet
 const std::string kEeprom = ":0200000400F00A";
 const std::string kEepromData = ":0100100009E6";
 
-TEST(RecordPacking, PacketsEndAtTheRunOrAtWholeBlocks) {
+TEST(RecordPacking, PacketsKeepWithinOneWriteBlock) {
     using Shape = std::vector<std::pair<int, int>>;
     const std::vector<std::pair<std::vector<std::string>, Shape>> cases = {
-        {records(0x1000, 30), {{0x1000, 192}, {0x10C0, 192}, {0x1180, 96}}},
-        // Unaligned start: the first packet ends where whole blocks from its block end.
-        {records(0x1030, 16), {{0x1030, 144}, {0x10C0, 112}}},
+        {records(0x1000, 10), {{0x1000, 64}, {0x1040, 64}, {0x1080, 32}}},
+        // Unaligned start: the first packet ends at its block's end.
+        {records(0x1030, 8), {{0x1030, 16}, {0x1040, 64}, {0x1080, 48}}},
         // A gap ends a packet.
         {concat(records(0x1000, 2), records(0x1040, 2)), {{0x1000, 32}, {0x1040, 32}}},
-        // The bootloader's area ends at 0x1000: a run across it is cut there.
+        // The bootloader's area ends at 0x1000, a block's end: a run across it is cut there.
         {records(0x0FE0, 4), {{0x0FE0, 32}, {0x1000, 32}}},
+        // A record that crosses a block's end is cut there.
+        {{dataRecordLine(0x1038, std::vector<std::uint8_t>(16, 0xA5))}, {{0x1038, 8}, {0x1040, 8}}},
         // Address records end runs; EEPROM records go one by one, as they are.
         {concat(concat(records(0x1000, 2), {kEeprom, kEepromData, kEepromData}),
                 {":020000040000FA"}),
@@ -83,10 +85,34 @@ TEST(RecordPacking, PacketsEndAtTheRunOrAtWholeBlocks) {
         EXPECT_EQ(linesOf(steps), static_cast<int>(lines.size())) << "the progress counts lines";
     }
     // A record cut between two packets counts with the one that ends it.
-    const std::vector<UploadStep> cut = packRecords(decodedRecords(records(0x1030, 16)), kGeometry);
-    ASSERT_EQ(cut.size(), 2u);
-    EXPECT_EQ(cut[0].lines, 9);  // 0x1030-0x10BF: nine whole records
-    EXPECT_EQ(cut[1].lines, 7);
+    const std::vector<UploadStep> cut = packRecords(decodedRecords(records(0x1030, 8)), kGeometry);
+    ASSERT_EQ(cut.size(), 3u);
+    EXPECT_EQ(cut[0].lines, 1);  // 0x1030-0x103F
+    EXPECT_EQ(cut[1].lines, 4);
+    EXPECT_EQ(cut[2].lines, 3);
+}
+
+TEST(RecordPacking, RecordByRecordSendsEachRecordAloneCutOnlyAtABlocksEnd) {
+    const std::vector<std::uint8_t> across(32, 0x5A);  // 0x1030-0x104F, over 0x1040
+    const std::vector<std::string> lines = {
+        dataRecordLine(0x1000, std::vector<std::uint8_t>(16, 1)),
+        dataRecordLine(0x1010, std::vector<std::uint8_t>(16, 2)),
+        dataRecordLine(0x1030, across),
+        dataRecordLine(0x1050, {}),  // no data: still the 10-byte packet it is
+        kEeprom,
+        dataRecordLine(0x0030, std::vector<std::uint8_t>(32, 3))};
+    const auto steps = packRecords(decodedRecords(lines), WriteGeometry{});
+    using Shape = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(shape(steps), (Shape{{0x1000, 16},
+                                   {0x1010, 16},
+                                   {0x1030, 16},
+                                   {0x1040, 16},
+                                   {0x1050, 0},
+                                   {-1, 0},
+                                   {0xF00030, 16},
+                                   {0xF00040, 16}}));
+    EXPECT_EQ(linesOf(steps), static_cast<int>(lines.size()));
+    EXPECT_EQ(steps[2].lines, 0) << "the first part of a record cut counts no line";
 }
 
 TEST(RecordPacking, TheBytesStayTheFiles) {
@@ -101,7 +127,7 @@ TEST(RecordPacking, TheBytesStayTheFiles) {
         after.insert(after.end(), step.data.begin(), step.data.end());
     }
     EXPECT_EQ(after, before);
-    // A controller that tells nothing: one step a record.
+    // A controller that tells nothing: one step a record, none of which crosses a block.
     const auto one_each = packRecords(decodedRecords(lines), {64, 0});
     ASSERT_EQ(one_each.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -109,32 +135,33 @@ TEST(RecordPacking, TheBytesStayTheFiles) {
     }
 }
 
-TEST(RecordPacking, PacketsHoldWholeBlocksWithinWhatTheControllerTakes) {
+TEST(RecordPacking, APacketHoldsOneWriteBlockAtMostFewerWhereTheControllerTakesLess) {
     struct Case {
         const char* what;
         WriteGeometry geometry;
-        unsigned limit;  // data bytes a packet holds; 0 for record by record
+        unsigned limit;  // data bytes a packet holds
+        bool packs;      // records that share a block share a packet
     };
     const Case cases[] = {
-        {"the Lumo Controller", {64, 256}, 192},
-        {"a header and three blocks", {64, 202}, 192},
-        {"a byte short of a header and three blocks", {64, 201}, 128},
-        {"a header and two blocks", {64, 138}, 128},
-        {"the smallest that packs", {64, 75}, 64},
-        {"no longer than a header and one block", {64, 74}, 0},
-        {"no largest packet told", {64, 0}, 0},
-        {"more than a frame holds", {64, 0xFFFF}, 192},
-        {"small blocks", {16, 255}, 240},
-        {"single bytes", {1, 256}, 245},
-        {"128-byte blocks", {128, 256}, 128},
-        {"a block larger than a frame holds", {256, 1000}, 0},
-        {"a block that is no power of two", {48, 256}, 0},
-        {"no write block told", {0, 256}, 0},
-        {"a block beyond 256 bytes", {512, 0xFFFF}, 0},
+        {"the Lumo Controller", {64, 256}, 64, true},
+        {"a header and one block", {64, 74}, 64, true},
+        {"a header and half a block", {64, 42}, 32, true},
+        {"a header and one byte", {64, 11}, 1, true},
+        {"no more than a header", {64, 10}, 64, false},
+        {"no largest packet told", {64, 0}, 64, false},
+        {"more than a frame holds", {64, 0xFFFF}, 64, true},
+        {"small blocks", {16, 255}, 16, true},
+        {"single bytes", {1, 256}, 1, true},
+        {"128-byte blocks", {128, 256}, 128, true},
+        {"256-byte blocks: what a packet holds", {256, 1000}, 245, true},
+        {"a block that is no power of two: 64", {48, 256}, 64, true},
+        {"no write block told: 64", {0, 256}, 64, true},
+        {"a block beyond 256 bytes: 64", {512, 0xFFFF}, 64, true},
+        {"nothing told at all", {}, 64, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.geometry.packetLimit(), c.limit) << c.what;
-        EXPECT_EQ(c.geometry.allowsPacking(), c.limit > 0) << c.what;
+        EXPECT_EQ(c.geometry.allowsPacking(), c.packs) << c.what;
     }
     InfoReply ours;
     const Bytes reply = infoReply(0x01, 0x02, 0x0A, 0x55);
@@ -192,8 +219,7 @@ TEST(RecordPacking, PackedUploadsKeepToWhatTheSimulatedControllerTells) {
         std::uint16_t told;    // the largest packet, header counted
         std::uint32_t packet;  // the most data bytes one packet carried
     };
-    for (const Case& c :
-         {Case{256, 192}, Case{201, 128}, Case{75, 64}, Case{74, 16}, Case{0, 16}}) {
+    for (const Case& c : {Case{256, 64}, Case{42, 32}, Case{11, 1}, Case{0, 16}}) {
         SCOPED_TRACE(c.told);
         DeviceRig device;
         sim::ControllerOptions options;
@@ -228,14 +254,12 @@ TEST(RecordPacking, PackedUploadsKeepToWhatTheSimulatedControllerTells) {
             }
             largest = std::max(largest, p.count);
             const std::uint32_t end = p.start + p.count;
-            // Packed, a packet begins and ends on a block boundary or at its run's ends.
-            const bool whole_blocks = std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
+            // A packet lies within one block and within its run.
+            const bool within = std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
                 return p.start >= run.first && end <= run.second &&
-                       (p.start == run.first || p.start % geometry.block == 0) &&
-                       (end == run.second || end % geometry.block == 0);
+                       (p.start / 64 == (end - 1) / 64);
             });
-            EXPECT_TRUE(whole_blocks || !geometry.allowsPacking())
-                << "a packet from " << p.start << " to " << end;
+            EXPECT_TRUE(within) << "a packet from " << p.start << " to " << end;
         }
         EXPECT_EQ(largest, c.packet);
         EXPECT_EQ(model.flash(), imageOf(program, model.flash().size()));

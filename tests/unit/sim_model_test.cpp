@@ -1,9 +1,11 @@
 // The simulated controller's model, fed bytes directly.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "sim/controller_model.h"
 #include "sim/memory_dump.h"
@@ -107,11 +109,18 @@ TEST(SimModel, EachBuildWipesTheUnlockBytesOfItsRepliesWhenItDoes) {
 
 TEST(SimModel, ResetIsAnsweredWithItsHeaderWhereTheBuildDoesSo) {
     const Bytes reset = header(command::kRestart, 0, false, 0);
-    for (const bool answers : {false, true}) {
+    const std::tuple<BootloaderBuild, bool, bool> cases[] = {
+        {BootloaderBuild::Newer, false, false},
+        {BootloaderBuild::Newer, true, true},
+        {BootloaderBuild::CodeGenerator2018, false, true},
+    };
+    for (const auto& [build, answers_reset, answered] : cases) {
         ControllerOptions options;
-        options.answers_reset = answers;
+        options.build = build;
+        options.answers_reset = answers_reset;
         ControllerModel model(options);
-        EXPECT_EQ(send(model, reset), answers ? std::vector<Bytes>{reset} : std::vector<Bytes>{});
+        EXPECT_EQ(send(model, reset), answered ? std::vector<Bytes>{reset} : std::vector<Bytes>{})
+            << static_cast<int>(build) << " " << answers_reset;
         EXPECT_EQ(model.restarts(), 1u);
     }
 }
@@ -185,6 +194,7 @@ TEST(SimModel, ReadInfoIsLaidOutAsTheBootloaderTellsItself) {
         const char* what;
         std::uint16_t max_packet;
         Bytes payload;  // reply bytes 10-25
+        BootloaderBuild build = BootloaderBuild::Newer;
     };
     const Case cases[] = {
         {"the Lumo Controller",
@@ -196,9 +206,15 @@ TEST(SimModel, ReadInfoIsLaidOutAsTheBootloaderTellsItself) {
         {"nothing told",
          0,
          {0x01, 0x02, 0x00, 0x00, 0, 0, 0x0A, 0x55, 0, 0, 64, 64, 0xC0, 0xFF, 0xEE, 0x11}},
+        // 256 told, whatever its receive buffer holds.
+        {"the 2018 code generator's build",
+         256,
+         {0x19, 0x00, 0x00, 0x01, 0, 0, 0x0A, 0x55, 0, 0, 64, 64, 0xC0, 0xFF, 0xEE, 0x11},
+         BootloaderBuild::CodeGenerator2018},
     };
     for (const Case& c : cases) {
         ControllerOptions options;
+        options.build = c.build;
         options.max_packet = c.max_packet;
         options.user_id = {0xC0, 0xFF, 0xEE, 0x11};
         ControllerModel model(options);
@@ -419,6 +435,151 @@ TEST(SimModel, ALineLosesTheFramesAndRepliesItIsToldTo) {
     EXPECT_EQ(Bytes(noisy[0].begin(), noisy[0].begin() + 3),
               Bytes(kLineNoise.begin(), kLineNoise.end()));
     EXPECT_EQ(model.framesReceived(), 5u) << "lost frames leave no trace";
+}
+
+ControllerOptions build2018() {
+    ControllerOptions options;
+    options.build = BootloaderBuild::CodeGenerator2018;
+    return options;
+}
+
+TEST(SimModel, The2018BuildTakesAFrameLongerThanItsBufferAsAnOverrun) {
+    struct Case {
+        std::uint8_t code;
+        std::uint16_t count;
+        std::uint32_t address;
+        BootloaderBuild build;
+        const char* overrun;  // its description, or empty for none
+    };
+    const Case cases[] = {
+        {command::kWriteFlash, 64, 0x1000, BootloaderBuild::CodeGenerator2018, ""},
+        {command::kWriteFlash, 65, 0x1000, BootloaderBuild::CodeGenerator2018,
+         "WriteFlash of 65 data bytes at 0x001000 (frame 2, data packet 1) ran past the "
+         "73-byte receive buffer"},
+        {command::kWriteFlash, 192, 0x1018, BootloaderBuild::CodeGenerator2018,
+         "WriteFlash of 192 data bytes at 0x001018 (frame 2, data packet 1) ran past the "
+         "73-byte receive buffer"},
+        {command::kWriteEeprom, 65, 0xF00000, BootloaderBuild::CodeGenerator2018,
+         "WriteEEData of 65 data bytes at 0xF00000 (frame 2, data packet 1) ran past the "
+         "73-byte receive buffer"},
+        {command::kWriteFlash, 192, 0x1018, BootloaderBuild::Newer, ""},
+    };
+    for (const Case& c : cases) {
+        ControllerOptions options;
+        options.build = c.build;
+        ControllerModel model(options);
+        send(model, kReadInfo);
+        const Bytes frame = header(c.code, c.count, true, c.address);
+        // Carried out as if it had fit: what the real one does next is undefined.
+        EXPECT_EQ(send(model, withData(frame, Bytes(c.count, 0x00))),
+                  std::vector<Bytes>{withStatus(frame, kStatusDone)});
+        std::vector<std::string> told;
+        for (const Overrun& overrun : model.overruns()) {
+            told.push_back(describe(overrun));
+        }
+        EXPECT_EQ(told, c.overrun[0] == '\0' ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.overrun})
+            << c.count << " bytes to " << c.address;
+    }
+}
+
+TEST(SimModel, The2018BuildCommitsTheLatchOneByteEarlyAcrossABlock) {
+    struct Case {
+        const char* what;
+        std::uint32_t address;
+        std::uint16_t count;
+        std::map<std::uint32_t, std::uint8_t>
+            sent;  // bytes sent at these addresses; 0x5A elsewhere
+        std::map<std::uint32_t, std::uint8_t> held;  // cells not holding what was sent there
+        std::uint8_t status = kStatusDone;
+        BootloaderBuild build = BootloaderBuild::CodeGenerator2018;
+    };
+    const Case cases[] = {
+        {"within one block", 0x1010, 32, {}, {}},
+        {"one whole block", 0x1000, 64, {{0x103F, 0x0F}}, {}},
+        {"from inside a block to its end", 0x1018, 40, {{0x103F, 0x0F}}, {}},
+        {"two whole blocks: the first's last byte ANDed into the second's",
+         0x1000,
+         128,
+         {{0x103F, 0xF3}, {0x107F, 0x3F}},
+         {{0x103F, kErased}, {0x107F, 0x33}}},
+        {"ending before the next block's last byte: that byte takes the one held",
+         0x1020,
+         40,
+         {{0x103F, 0xF3}},
+         {{0x103F, kErased}, {0x107F, 0xF3}}},
+        {"192 bytes over three boundaries: every block's last byte ANDed into the end one",
+         0x1018,
+         192,
+         {{0x103F, 0xFE}, {0x107F, 0xFD}, {0x10BF, 0xFB}},
+         {{0x103F, kErased}, {0x107F, kErased}, {0x10BF, kErased}, {0x10FF, 0xF8}}},
+        {"into the bootloader's area, which it does not keep",
+         0x0FF0,
+         32,
+         {{0x0FFF, 0x3C}},
+         {{0x0FFF, kErased}, {0x103F, 0x3C}}},
+        {"past the end of flash: the latch's last byte is never written",
+         0x7FF0,
+         32,
+         {{0x7FFF, 0x00}},
+         {{0x7FFF, kErased}},
+         kStatusAddressRefused},
+        {"past the end across a block",
+         0x7FB0,
+         96,
+         {{0x7FBF, 0x00}, {0x7FFF, 0x00}},
+         {{0x7FBF, kErased}, {0x7FFF, kErased}},
+         kStatusAddressRefused},
+        {"the newer build writes every byte where it is sent",
+         0x1018,
+         192,
+         {{0x103F, 0xFE}, {0x107F, 0xFD}, {0x10BF, 0xFB}},
+         {},
+         kStatusDone,
+         BootloaderBuild::Newer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerOptions options;
+        options.build = c.build;
+        ControllerModel model(options);
+        Bytes data(c.count, 0x5A);
+        for (const auto& [address, byte] : c.sent) {
+            data[address - c.address] = byte;
+        }
+        const Bytes frame = header(command::kWriteFlash, c.count, true, c.address);
+        EXPECT_EQ(send(model, withData(frame, data)),
+                  std::vector<Bytes>{withStatus(frame, c.status)});
+        for (std::uint32_t at = 0; at < model.flash().size(); ++at) {
+            const auto held = c.held.find(at);
+            const bool sent_here = at >= c.address && at - c.address < c.count;
+            const std::uint8_t expected = held != c.held.end() ? held->second
+                                          : sent_here          ? data[at - c.address]
+                                                               : kErased;
+            ASSERT_EQ(model.flash()[at], expected) << "at " << std::hex << at;
+        }
+    }
+}
+
+TEST(SimModel, The2018BuildWritesAndErasesBelow0x1000AndRefusesWhatStartsPastTheEnd) {
+    ControllerModel model(build2018());
+    const Bytes low = header(command::kWriteFlash, 2, true, 0x0000);
+    EXPECT_EQ(send(model, withData(low, {0x12, 0x34})),
+              std::vector<Bytes>{withStatus(low, kStatusDone)});
+    EXPECT_EQ(model.flash()[0x0001], 0x34) << "the bootloader overwritten";
+    const Bytes erase = header(command::kEraseFlash, 1, true, 0x0000);
+    EXPECT_EQ(send(model, erase),
+              std::vector<Bytes>{
+                  withStatus(header(command::kEraseFlash, 1, false, 0x0000), kStatusDone)});
+    EXPECT_EQ(model.flash()[0x0001], kErased);
+
+    const Bytes past = header(command::kWriteFlash, 2, true, 0x8000);
+    EXPECT_EQ(send(model, withData(past, {1, 2})),
+              std::vector<Bytes>{withStatus(past, kStatusAddressRefused)});
+    const Bytes erase_past = header(command::kEraseFlash, 2, true, 0x7FC0);
+    EXPECT_EQ(send(model, erase_past),
+              std::vector<Bytes>{withStatus(erase_past, kStatusAddressRefused)});
+    EXPECT_TRUE(model.overruns().empty());
 }
 
 TEST(SimModel, RandomBytesNeverBreakIt) {

@@ -10,13 +10,34 @@ namespace {
 TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     SimOptions options;
     std::string error;
-    ASSERT_TRUE(parseSimOptions({"--bootloader",    "AB0C", "--device-id",      "0a55",
-                                 "--version",       "123",  "--remote",         "0x09",
-                                 "--speed",         "40",   "--reserved",       "01020304050607",
-                                 "--silent-after",  "3",    "--wrong-checksum", "--pace",
-                                 "--write-ms",      "20",   "--dump",           "d.txt",
-                                 "--link",          "l",    "--eeprom-byte-ms", "0",
-                                 "--max-packet",    "0x8A", "--restart-ms",     "200",
+    ASSERT_TRUE(parseSimOptions({"--bootloader",
+                                 "AB0C",
+                                 "--device-id",
+                                 "0a55",
+                                 "--software-version",
+                                 "123",
+                                 "--remote",
+                                 "0x09",
+                                 "--speed",
+                                 "40",
+                                 "--reserved",
+                                 "01020304050607",
+                                 "--silent-after",
+                                 "3",
+                                 "--wrong-checksum",
+                                 "--pace",
+                                 "--write-ms",
+                                 "20",
+                                 "--dump",
+                                 "d.txt",
+                                 "--link",
+                                 "l",
+                                 "--eeprom-byte-ms",
+                                 "0",
+                                 "--max-packet",
+                                 "0x8A",
+                                 "--restart-ms",
+                                 "200",
                                  "--write-anywhere"},
                                 options, error))
         << error;
@@ -35,6 +56,9 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     EXPECT_FALSE(options.controller.overwrite_flash);
     EXPECT_EQ(options.dump_path, "d.txt");
     EXPECT_EQ(options.link_path, "l");
+
+    EXPECT_FALSE(options.version);
+    EXPECT_EQ(options.controller.build, BootloaderBuild::Newer);
 
     SimOptions adapter;
     ASSERT_TRUE(parseSimOptions({"--latency-ms", "16"}, adapter, error)) << error;
@@ -63,6 +87,32 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
     }
 }
 
+TEST(SimOptions, TheBuildIsChosenByName) {
+    const std::tuple<std::vector<std::string>, BootloaderBuild, std::array<std::uint8_t, 2>>
+        cases[] = {
+            {{"--build", "2018"}, BootloaderBuild::CodeGenerator2018, {0x19, 0x00}},
+            {{"--build", "newer"}, BootloaderBuild::Newer, {0x01, 0x02}},
+            {{"--build", "2018", "--bootloader", "1901"},
+             BootloaderBuild::CodeGenerator2018,
+             {0x19, 0x01}},
+        };
+    for (const auto& [args, build, version] : cases) {
+        SimOptions options;
+        std::string error;
+        ASSERT_TRUE(parseSimOptions(args, options, error)) << error;
+        EXPECT_EQ(options.controller.build, build) << args[1];
+        EXPECT_EQ(options.controller.bootloaderVersion(), version) << args[1];
+    }
+}
+
+TEST(SimOptions, VersionAsksForTheProgramsOwnAndTheSoftwareVersionByteHasItsOwnOption) {
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(parseSimOptions({"--version"}, options, error)) << error;
+    EXPECT_TRUE(options.version);
+    EXPECT_EQ(options.controller.settings[0], 5) << "the controller's software version as it was";
+}
+
 TEST(SimOptions, MistakesAreNamed) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
@@ -75,6 +125,8 @@ TEST(SimOptions, MistakesAreNamed) {
         {{"--max-packet", "65536"}, "bad value for --max-packet: '65536'"},
         {{"--unlock-reply", "wiped"}, "bad value for --unlock-reply: 'wiped'"},
         {{"--late-reply", "0"}, "bad value for --late-reply: '0'"},
+        {{"--build", "2019"}, "bad value for --build: '2019'"},
+        {{"--software-version"}, "--software-version needs a value"},
     };
     for (const auto& [args, message] : cases) {
         SimOptions options;

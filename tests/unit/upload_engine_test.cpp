@@ -487,12 +487,16 @@ TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
     EXPECT_EQ(plan.skipped_records, 2u);
 }
 
-TEST_F(UploadEngineTest, ARecordOfTheLargestPacketGoesOutAsOnePacket) {
+TEST_F(UploadEngineTest, ARecordOfTheLargestPacketGoesOutOneWriteBlockAPacket) {
     const std::string record = ":F5100000" + std::string(245 * 2, 'A') + "49";
     EXPECT_TRUE(uploadRefusal(planUpload(UpdateFile{0, {record}})).empty());
     run({record});
-    ASSERT_EQ(sent().size(), 2u);
-    EXPECT_EQ(sent()[0].size(), 255u) << "10 header bytes and 245 data bytes";
+    ASSERT_EQ(sent().size(), 8u) << "four packets, each with its Checksum query";
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(sent()[2 * i].size(), 74u) << "10 header bytes and one 64-byte block";
+    }
+    EXPECT_EQ(sent()[6].size(), 63u) << "the record's last 53 bytes";
+    EXPECT_EQ(observer.positions.back(), 1) << "the record counts once, with its last packet";
     EXPECT_EQ(engine.report().refused.count, 0u);
 }
 

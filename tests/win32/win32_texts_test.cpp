@@ -231,7 +231,8 @@ TEST_P(Win32Texts, ScreenshotsOfTheMainWindowAndTheAboutBox) {
         {"finished", uploadStatusText(UploadStatus::Finished)},
         {"not-reconnected", uploadStatusText(UploadStatus::NotReconnected)},
         {"stopped", uploadStoppedText(failureOf(UploadSeverity::Silent))},
-        {"damaged", uploadDamagedText(failureOf(UploadSeverity::NotMatching))},
+        {"damaged", uploadDamagedText(failureOf(UploadSeverity::NotMatching), false)},
+        {"left-in-bootloader", uploadDamagedText(failureOf(UploadSeverity::Incomplete), true)},
         {"erase-unconfirmed", uploadStatusText(UploadStatus::EraseUnconfirmed)},
     };
     for (const auto& [name, text] : ends) {

@@ -6,7 +6,7 @@
 
 #include "settings/settings_block.h"
 
-namespace lumo::cli {
+namespace lumo {
 
 // The ranges a setting takes, as the hints and the help say them: "from 1
 // to 4", "0 to 30 mph or 0 to 48 km/h".
@@ -23,4 +23,4 @@ bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std
 // so; else empty.
 std::string speedRoundingNote(const std::vector<std::string>& edits);
 
-}  // namespace lumo::cli
+}  // namespace lumo

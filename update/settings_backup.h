@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "device/serial_port.h"
 #include "settings/settings_block.h"
 
-namespace lumo::cli {
+namespace lumo {
 
 struct Backup {
     std::string bootloader;  // "0102"
@@ -35,4 +36,17 @@ bool readBackup(const std::string& text, Backup& backup, std::string& error);
 // controller's own software version into the block.
 bool restoredBlock(const Backup& backup, SettingsBlock& block, std::string& error);
 
-}  // namespace lumo::cli
+// The backup of the controller on the port (its settings must have been
+// read); `identity` as the window shows it.
+Backup backupOf(const SerialPort& port, std::string identity);
+
+// Writes the customer's choices of `wanted` (fobs, remote clicks, speed
+// limit) into the controller's settings block as `held` has it, whose
+// software version and reserved bytes stay the controller's, and confirms
+// every byte in the read-back, which lands in `result`; `intended` is the
+// block written.
+SerialPort::SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,
+                                                const SettingsBlock& wanted, SettingsFrame& result,
+                                                SettingsBlock& intended);
+
+}  // namespace lumo

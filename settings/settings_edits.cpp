@@ -1,4 +1,4 @@
-#include "cli/settings_edits.h"
+#include "settings/settings_edits.h"
 
 #include <functional>
 #include <map>
@@ -7,7 +7,7 @@
 #include "settings/selection.h"
 #include "settings/speed_units.h"
 
-namespace lumo::cli {
+namespace lumo {
 namespace {
 
 using Edit = std::function<void(SettingsBlock&)>;
@@ -165,4 +165,4 @@ std::string speedRoundingNote(const std::vector<std::string>& edits) {
     return "";
 }
 
-}  // namespace lumo::cli
+}  // namespace lumo

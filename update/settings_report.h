@@ -10,10 +10,10 @@
 
 #include "settings/settings_block.h"
 
-namespace lumo::cli {
+namespace lumo {
 
 std::string settingsText(const SettingsBlock& block);
 
 nlohmann::ordered_json settingsJson(const SettingsBlock& block);
 
-}  // namespace lumo::cli
+}  // namespace lumo

@@ -1,4 +1,4 @@
-#include "cli/settings_report.h"
+#include "update/settings_report.h"
 
 #include <cstdio>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "settings/speed_units.h"
 #include "update/hex_text.h"
 
-namespace lumo::cli {
+namespace lumo {
 namespace {
 
 // A fob mode's caption; null for a value the window shows no button for.
@@ -73,4 +73,4 @@ nlohmann::ordered_json settingsJson(const SettingsBlock& b) {
                 {"reserved", b.reserved}};
 }
 
-}  // namespace lumo::cli
+}  // namespace lumo

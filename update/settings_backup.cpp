@@ -1,4 +1,4 @@
-#include "cli/backup_file.h"
+#include "update/settings_backup.h"
 
 #include <initializer_list>
 #include <optional>
@@ -9,13 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/printable_text.h"
-#include "cli/settings_edits.h"
-#include "cli/settings_report.h"
+#include "device/connect.h"
+#include "platform/utf8_text.h"
+#include "settings/customer_choices.h"
+#include "settings/settings_edits.h"
 #include "settings/speed_units.h"
 #include "update/hex_text.h"
+#include "update/settings_report.h"
 
-namespace lumo::cli {
+namespace lumo {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -189,12 +191,13 @@ std::string remoteChoice(std::uint8_t remote, int first) {
 std::string backupJson(const Backup& backup) {
     Json json;
     json[kFormatKey] = kFormat;
-    json["bootloader"] = backup.bootloader;
-    json["device_id"] = backup.device_id;
-    json["identity"] = backup.identity;
+    // Every string printable, so that the dump meets no byte that is not UTF-8.
+    json["bootloader"] = printable(backup.bootloader);
+    json["device_id"] = printable(backup.device_id);
+    json["identity"] = printable(backup.identity);
     json["settings"] = settingsJson(backup.block);
     json["raw"] = rawBytes(backup.block);
-    return jsonText(json, 2) + "\n";
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool readBackup(const std::string& text, Backup& backup, std::string& error) {
@@ -266,4 +269,22 @@ bool restoredBlock(const Backup& backup, SettingsBlock& block, std::string& erro
     return true;
 }
 
-}  // namespace lumo::cli
+Backup backupOf(const SerialPort& port, std::string identity) {
+    const auto version = port.info().bootloaderVersion();
+    const auto device_id = port.info().deviceId();
+    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]),
+            std::move(identity), port.settings().block, port.settings().block};
+}
+
+SerialPort::SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,
+                                                const SettingsBlock& wanted, SettingsFrame& result,
+                                                SettingsBlock& intended) {
+    SettingsFrame frame = held;
+    frame.block = withCustomersChoices(frame.block, wanted);
+    intended = frame.block;
+    const SerialPort::SettingsWrite stored = port.storeSettings(frame);
+    result = frame;
+    return stored;
+}
+
+}  // namespace lumo
