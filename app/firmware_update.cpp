@@ -8,6 +8,7 @@
 #include "platform/utf8_text.h"
 #include "update/input_file.h"
 #include "words/file_words.h"
+#include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/refusal_words.h"
 #include "words/upload_words.h"
@@ -84,21 +85,10 @@ std::optional<UpdateFile> ROviderevidIri::chosenFileAsRead() {
 }
 
 void ROviderevidIri::resetQueue(std::size_t lines) {
-    m_hex_lines.clear();
+    m_course.clearQueue();
     m_progress.SetRange32(0, static_cast<int>(lines));
     m_progress.SetPos(0);
     m_line_counter = 0;
-}
-
-// The file's records as the upload sends them: where the controller tells
-// what it takes, its program data goes out in packets of whole write blocks,
-// a third of the round trips; otherwise record by record. The progress bar
-// keeps the file's records and moves by those each step holds.
-void ROviderevidIri::fillQueue(const UploadPlan& plan) {
-    resetQueue(plan.lines);
-    std::vector<UploadStep> steps = packRecords(plan.records, writeGeometry(m_data_port->info()));
-    m_hex_lines.assign(std::make_move_iterator(steps.begin()),
-                       std::make_move_iterator(steps.end()));
 }
 
 void ROviderevidIri::OnSelchangeUpdateFile() {
@@ -137,16 +127,23 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     }
     // A damaged file, or one with program data the erase does not reach, is
     // never started: the controller keeps the firmware it has. Its records,
-    // decoded once for the plan, are what the upload sends.
+    // decoded once for the plan, are what the upload sends: packed where
+    // the controller tells a packet size, within one write block, a third of
+    // the round trips; otherwise record by record.
     const UploadPlan plan = planUpload(*file);
-    if (const auto refusals = refusalsOf(plan); !refusals.empty()) {
-        endLoad(HistoryOutcome::NotStarted, UploadCause::FileRefused,
-                refusalReason(refusals.front()), refusalText(refusals.front()));
+    CourseOptions options;
+    options.record_by_record = !writeGeometry(m_data_port->info()).allowsPacking();
+    options.keep_customers_choices = !m_use_file_settings;
+    if (m_course.prepare(*m_data_port, plan, options, m_settings_frame.block,
+                         identityText(*m_data_port)) == CourseStart::Refused) {
+        const UploadRefusal& refusal = m_course.refusals().front();
+        endLoad(HistoryOutcome::NotStarted, UploadCause::FileRefused, refusalReason(refusal),
+                refusalText(refusal));
         return {true, 0};
     }
-    const UploadEngine::EraseOutcome erased = m_upload.erase(*m_data_port);
-    const std::string line_failure = lineFailureText(m_upload.failure());
-    if (erased == UploadEngine::EraseOutcome::NotSent) {
+    const CourseStart erased = m_course.erase(*m_data_port);
+    const std::string line_failure = lineFailureText(m_course.engine().failure());
+    if (erased == CourseStart::EraseNotSent) {
         surface().messageBox(kEraseNotSent);
         if (!line_failure.empty()) {
             // Nothing changed, and the status line claims nothing: the line's
@@ -162,26 +159,26 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
         }
         return {true, 0};
     }
-    if (erased == UploadEngine::EraseOutcome::Unconfirmed) {
+    if (erased == CourseStart::EraseUnconfirmed) {
         // The command went out: the controller may be erased already, and
         // only a whole upload gives it its firmware back.
         const ShownText unconfirmed = uploadStatusText(UploadStatus::EraseUnconfirmed);
         endLoad(HistoryOutcome::Stopped, UploadCause::EraseUnconfirmed,
                 withLineFailure(kEraseUnconfirmed, line_failure),
-                withLineFailure(unconfirmed, line_failure));
+                withKeptChoices(withLineFailure(unconfirmed, line_failure), m_course.choices()));
         surface().messageBox(unconfirmed.full());
         return {true, 0};
     }
-    // The queue is filled from the chosen file here, so the erased
+    // The queue was filled from the chosen file here, so the erased
     // controller always receives that whole file.
-    fillQueue(plan);
+    resetQueue(plan.lines);
+    m_course.queue().assign(m_course.stepsMade().begin(), m_course.stepsMade().end());
     m_upload_entry = m_update_list.GetItemData(m_update_list.GetCurSel());
     enableControls(false);
     showStatusLine(false);
     surface().setEnabled(kLoad, false);
     surface().setEnabled(kClose, false);
     m_upload_timer = surface().setTimer(UPLOAD_TIMER_ID, UploadEngine::kTickPeriodMs);
-    m_upload.start();
     if (m_upload_timer == 0) {
         // No timer, no upload: never leave Close disabled, and say so.
         abortUpload(UploadStatus::NotStarted);
@@ -190,12 +187,13 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
 }
 
 void ROviderevidIri::lineConsumed(int line_counter) {
+    m_line_counter = line_counter;
     m_progress.SetPos(line_counter);
 }
 
 // A failure met on the way, named short as the most serious one so far.
 void ROviderevidIri::failureMet(const UploadFailure& failure) {
-    showText(kStatusLine, uploadFailureText(failure, m_upload.severity()));
+    showText(kStatusLine, uploadFailureText(failure, m_course.engine().severity()));
 }
 
 void ROviderevidIri::reportConcluded(const UploadReport& report) {
@@ -213,16 +211,18 @@ void ROviderevidIri::stopUploadTimer() {
 
 void ROviderevidIri::abortUpload(UploadStatus reason) {
     stopUploadTimer();
+    m_course.stopped();
     showStatusLine(true);
     endLoad(HistoryOutcome::Stopped, UploadCause::TimerNotStarted,
-            "the upload's timer did not start", uploadStatusText(reason));
+            "the upload's timer did not start",
+            withKeptChoices(uploadStatusText(reason), m_course.choices()));
 }
 
 void ROviderevidIri::uploadTick() {
     if (!m_data_port) {
         return;
     }
-    const auto outcome = m_upload.uploadTick(*m_data_port, m_hex_lines, m_line_counter, *this);
+    const auto outcome = m_course.tick(*m_data_port, *this);
     if (outcome == UploadEngine::TickOutcome::Continue) {
         return;
     }
@@ -230,9 +230,11 @@ void ROviderevidIri::uploadTick() {
     if (outcome == UploadEngine::TickOutcome::ErrorStop) {
         // The remaining lines (or packets) stay queued; the controller is not
         // restarted.
+        m_course.stopped();
         showStatusLine(true);
-        endLoad(HistoryOutcome::Stopped, causeOf(m_upload.failure()),
-                failureReason(m_upload.failure()), uploadStoppedText(m_upload.failure()));
+        const UploadFailure& failure = m_course.engine().failure();
+        endLoad(HistoryOutcome::Stopped, causeOf(failure), failureReason(failure),
+                withKeptChoices(uploadStoppedText(failure), m_course.choices()));
         return;
     }
     finishUpload();
@@ -240,38 +242,53 @@ void ROviderevidIri::uploadTick() {
 
 void ROviderevidIri::finishUpload() {
     showStatusLine(true);
-    m_upload.finishUpload(m_data_port, m_services.device, *this);
-    if (m_upload.leftInBootloader()) {
+    m_course.finish(m_data_port, m_services.device, *this);
+    m_history.written_again = m_course.engine().report().written_again.count;
+    if (m_course.leftInBootloader()) {
         // Not restarted: the port stays open on the bootloader, and, as
         // after a stop, Disconnect and Connect make Load ready again.
-        m_history.written_again = m_upload.report().written_again.count;
-        endLoad(outcomeAtEnd(m_upload.report()), causeOf(m_upload.failure()),
-                failureReason(m_upload.failure()), uploadDamagedText(m_upload.failure(), true));
+        const UploadFailure& failure = m_course.engine().failure();
+        endLoad(m_course.historyOutcome(), causeOf(failure), failureReason(failure),
+                endOfUploadText());
         return;
     }
     showConnectionResult();
     enableControls(m_data_port != nullptr);
     if (m_data_port) {
         takeSettingsFromPort();
+        if (m_course.settingsAfter()) {
+            // What the controller holds once the customer's choices went back.
+            m_settings_frame.block = *m_course.settingsAfter();
+            showSettings();
+        }
     }
-    takeReconnected(m_history, m_data_port.get());
-    const UploadReport& report = m_upload.report();
-    m_history.written_again = report.written_again.count;
-    const HistoryOutcome outcome = outcomeAtEnd(report);
+    m_history.settings_after = m_course.settingsAfter();
+    const UploadFailure& failure = m_course.engine().failure();
+    const UploadCause cause = failure.failed() ? causeOf(failure)
+                              : !m_data_port   ? UploadCause::NotReconnected
+                              : m_course.choices().state == ChoicesAcross::State::NotWrittenBack
+                                  ? UploadCause::SettingsNotRestored
+                                  : UploadCause::None;
+    const std::string reason = failure.failed() ? failureReason(failure)
+                               : !m_data_port   ? std::string(kNoAnswerAfterRestart)
+                               : cause == UploadCause::SettingsNotRestored
+                                   ? std::string("the customer's settings were not written back")
+                                   : std::string();
+    endLoad(m_course.historyOutcome(), cause, reason, endOfUploadText());
+    surface().setEnabled(kLoad, false);
+}
+
+ShownText ROviderevidIri::endOfUploadText() const {
+    const UploadFailure& failure = m_course.engine().failure();
+    const UploadReport& report = m_course.engine().report();
     // The most serious failure met on the way stays in view: the end never
     // reads as success.
-    const UploadFailure& failure = m_upload.failure();
-    if (failure.failed()) {
-        endLoad(outcome, causeOf(failure), failureReason(failure),
-                uploadDamagedText(failure, false));
-    } else if (m_data_port) {
-        endLoad(outcome, UploadCause::None, {},
-                withWrittenAgain(uploadStatusText(UploadStatus::Finished), report));
-    } else {
-        endLoad(outcome, UploadCause::NotReconnected, kNoAnswerAfterRestart,
-                withWrittenAgain(uploadStatusText(UploadStatus::NotReconnected), report));
-    }
-    surface().setEnabled(kLoad, false);
+    ShownText text = m_course.leftInBootloader() ? uploadDamagedText(failure, true)
+                     : failure.failed()          ? uploadDamagedText(failure, false)
+                     : m_data_port
+                         ? withWrittenAgain(uploadStatusText(UploadStatus::Finished), report)
+                         : withWrittenAgain(uploadStatusText(UploadStatus::NotReconnected), report);
+    return withKeptChoices(text, m_course.choices());
 }
 
 void ROviderevidIri::beginHistory() {

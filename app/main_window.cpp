@@ -44,7 +44,9 @@ const ROviderevidIri::MessageMapEntry ROviderevidIri::kMessageMap[] = {
 };
 
 ROviderevidIri::ROviderevidIri(const WindowServices& services)
-    : m_icon(IDR_MAINFRAME), m_services(services), m_upload(services.device.diagnostics) {}
+    : m_icon(IDR_MAINFRAME),
+      m_services(services),
+      m_course(services.device.diagnostics, services.kept_choices) {}
 
 ROviderevidIri::~ROviderevidIri() = default;
 

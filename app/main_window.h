@@ -18,6 +18,7 @@
 #include "platform/dialog_host.h"
 #include "platform/graphics.h"
 #include "platform/history_store.h"
+#include "platform/kept_choices_store.h"
 #include "platform/port_id.h"
 #include "platform/port_list.h"
 #include "platform/url_opener.h"
@@ -25,6 +26,7 @@
 #include "update/catalogue_entry.h"
 #include "update/record_packing.h"
 #include "update/update_catalogue.h"
+#include "update/update_course.h"
 #include "update/update_file.h"
 #include "update/upload_check.h"
 #include "update/upload_engine.h"
@@ -45,6 +47,9 @@ struct WindowServices {
     HistoryStore* history = nullptr;
     std::string tool = {};  // the program and its version, as the history names them
     std::string tool_version = {};
+    // Where a Load keeps the customer's choices until they are back in the
+    // controller; null where they are kept for the Load alone.
+    KeptChoicesStore* kept_choices = nullptr;
 };
 
 class ROviderevidIri final : public DialogWindow, private UploadObserver {
@@ -76,11 +81,9 @@ private:
     // The port names the port list's items show, by the items' data
     // ("ttyUSB0 (FT232R USB UART)" shows ttyUSB0); "None" has no port.
     std::vector<std::string> m_port_items;
-    // The upload queue: the steps Load makes of the chosen file's records,
-    // packets of whole write blocks where the controller tells a packet size
-    // to pack by, one a record line otherwise; the upload takes them from
-    // its front.
-    std::deque<UploadStep> m_hex_lines;
+    // Whether an upload writes the update file's settings block instead of
+    // keeping the customer's choices: the system menu's choice, off at start.
+    bool m_use_file_settings = false;
     // The catalogue: what the list shows of each accepted file, not its text.
     std::vector<CatalogueEntry> m_update_files;
     std::vector<FoundFile> m_update_sources;  // where each of m_update_files was read
@@ -145,12 +148,14 @@ private:
     void OnSelchangeUpdateFile();
     void uploadTick();
     void finishUpload();
+    // The end's words: what the course left the controller and the
+    // customer's settings as.
+    ShownText endOfUploadText() const;
     void stopUploadTimer();
     void abortUpload(UploadStatus reason);
     // The queue emptied and the progress bar made ready for a file of
-    // `lines` record lines; Load fills the queue (fillQueue).
+    // `lines` record lines; Load fills the queue.
     void resetQueue(std::size_t lines);
-    void fillQueue(const UploadPlan& plan);
     const CatalogueEntry* selectedUpdateFile() const;
     // The catalogue index of the chosen file, or -1 when none is chosen.
     std::intptr_t selectedEntry() const;
@@ -198,7 +203,10 @@ private:
 
     WindowServices m_services;
     DialogSurface* m_surface = nullptr;
-    UploadEngine m_upload;
+    // The update under way, or the last: its queue of steps (packets within
+    // one write block, made by Load of the chosen file's records) goes out
+    // from its front on each tick.
+    UpdateCourse m_course;
     std::intptr_t m_upload_entry = -1;  // catalogue index of the file being uploaded
     HistoryEntry m_history;             // the record of the Load under way
     // What the status line shows, and its whole text; without the note of a

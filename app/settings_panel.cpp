@@ -22,6 +22,9 @@ void ROviderevidIri::applySettings() {
     const SettingsBlock written = m_settings_frame.block;
     const SerialPort::SettingsWrite stored = m_data_port->storeSettings(m_settings_frame);
     if (stored == SerialPort::SettingsWrite::Stored) {
+        // The customer's own choice now: what an update that stopped kept
+        // must never overwrite it.
+        forgetKeptChoices(m_services.kept_choices, *m_data_port);
         showSettings();
     } else if (stored == SerialPort::SettingsWrite::HoldsOther) {
         // What the window shows is what the controller holds, and why it

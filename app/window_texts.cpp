@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/port_list.h"
+#include "settings/settings_difference.h"
 #include "update/upload_check.h"
 #include "words/identity_words.h"
 #include "words/port_words.h"
@@ -211,6 +212,50 @@ ShownText uploadStatusText(UploadStatus status) {
         }
     }
     return {};
+}
+
+ShownText withKeptChoices(ShownText text, const ChoicesAcross& choices) {
+    using State = ChoicesAcross::State;
+    using Why = ChoicesAcross::Why;
+    const std::string settings = "the customer's settings (fobs, remote clicks, speed limit)";
+    if (choices.state == State::FilesSettings) {
+        return text;
+    }
+    if (choices.state == State::Kept) {
+        text.whole = text.full() + "; " + settings + " were kept";
+        return text;
+    }
+    std::string why;
+    switch (choices.why) {
+        case Why::Unread:
+            why = ": the restarted controller did not send its settings";
+            break;
+        case Why::NotTaken:
+            why = withLineFailure(": the controller did not take them",
+                                  lineFailureText(choices.port_name, choices.line_failure));
+            break;
+        case Why::HoldsOther:
+            why = ": " + std::string(kHoldsOtherSettings) + " (" +
+                  settingsDifferences(choices.intended, choices.held) + ")";
+            break;
+        case Why::None:
+        case Why::NotReached:
+            break;
+    }
+    if (choices.place.empty() && choices.keep_error.empty() && why.empty()) {
+        return text;  // nowhere to keep them beyond this Load: nothing more to say
+    }
+    const std::string kept =
+        !choices.place.empty()
+            ? " are kept in " + choices.place +
+                  " and go back with the next Load of this controller that finishes"
+        : !choices.keep_error.empty()
+            ? " could not be kept between uploads (" + choices.keep_error + ")"
+            : " were kept for this Load alone";
+    text.whole = text.full() + "; " + settings +
+                 (why.empty() ? "" : " were not written back" + why + ";") +
+                 (why.empty() ? "" : " they") + kept;
+    return text;
 }
 
 ShownText withLineFailure(ShownText text, const std::string& line_failure) {

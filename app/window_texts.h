@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/serial_line.h"
+#include "update/update_course.h"
 #include "update/upload_check.h"
 #include "update/upload_engine.h"
 
@@ -93,6 +94,11 @@ ShownText uploadDamagedText(const UploadFailure& failure, bool in_bootloader);
 // The end of an upload with the writes sent again named at the end of its
 // whole text, where there were any.
 ShownText withWrittenAgain(ShownText text, const UploadReport& report);
+
+// The end of an upload, its whole text ending with what became of the
+// customer's settings (fobs, remote clicks, speed limit): kept, or kept
+// until the next Load that finishes, and why; the shown text stays.
+ShownText withKeptChoices(ShownText text, const ChoicesAcross& choices);
 
 // A text whose whole form ends by saying that the history of uploads was
 // not kept, and why (`error`); the shown form stays as it is. The text as it

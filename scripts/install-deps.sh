@@ -6,6 +6,10 @@
 # "fuzz", installs clang and its libFuzzer and sanitizer runtimes. With
 # "package", the tools that make and check the Debian package; with
 # "installer", those that make the Windows installer and unpack it to check it.
+# With "wine32", wine32 beside wine64 for the 32-bit Windows program's tests,
+# adding the i386 architecture to dpkg first; without the recommended
+# packages, whose fonts would change wine's text metrics, on which the
+# tests' checks of what fits a control depend.
 set -euo pipefail
 
 packages=(
@@ -26,6 +30,8 @@ elif [ "${1:-}" = "package" ]; then
   packages=(scdoc dpkg-dev lintian appstream file)
 elif [ "${1:-}" = "installer" ]; then
   packages=(nsis p7zip-full file)
+elif [ "${1:-}" = "wine32" ]; then
+  packages=(wine32:i386)
 fi
 
 missing=()
@@ -45,6 +51,9 @@ if ((${#missing[@]} > 0)); then
       exit 1
     fi
     sudo="sudo"
+  fi
+  if [[ "${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
   fi
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

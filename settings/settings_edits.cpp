@@ -71,13 +71,21 @@ bool speedEdit(const std::string& value, Edit& edit) {
 
 }  // namespace
 
+// Appended to a string made first: GCC 12 at -O3 takes a literal put in
+// front of a temporary for an overlapping copy (a false -Wrestrict).
 std::string fobModeRange() {
-    return "from 1 to " + std::to_string(kFobModes);
+    std::string range = "from 1 to ";
+    range += std::to_string(kFobModes);
+    return range;
 }
 
 std::string speedRange() {
-    return "0 to " + std::to_string(kMaxSpeedMph) + " mph or 0 to " + std::to_string(kMaxSpeedKmh) +
-           " km/h";
+    std::string range = "0 to ";
+    range += std::to_string(kMaxSpeedMph);
+    range += " mph or 0 to ";
+    range += std::to_string(kMaxSpeedKmh);
+    range += " km/h";
+    return range;
 }
 
 namespace {

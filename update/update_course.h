@@ -115,6 +115,13 @@ public:
     const ChoicesAcross& choices() const { return m_choices; }
     const std::vector<UploadStep>& stepsMade() const { return m_steps_made; }
     int lineCounter() const { return m_line_counter; }
+    // The steps still to go out, from the front.
+    std::deque<UploadStep>& queue() { return m_queue; }
+    // No steps left over from an upload that stopped: a new file was chosen.
+    void clearQueue() {
+        m_queue.clear();
+        m_line_counter = 0;
+    }
     int stepsLeft() const { return static_cast<int>(m_queue.size()); }
     bool leftInBootloader() const { return m_engine.leftInBootloader(); }
     bool reconnected() const { return m_reconnected; }

@@ -1,7 +1,7 @@
 #include "update/upload_history.h"
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include <nlohmann/json.hpp>
 
@@ -226,13 +226,18 @@ std::string historyLine(const HistoryEntry& entry) {
     return withControlsEscaped(oneLine(line)) + "\n";
 }
 
+// From the clock's own count, not a time_t: the 32-bit Windows program's C
+// library keeps a time_t in 32 bits, whose seconds end in January 2038.
 std::string utcTimeText(std::chrono::system_clock::time_point moment) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+    using namespace std::chrono;
+    const sys_days day = floor<days>(moment);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<seconds>(moment - day)};
     char text[32];
-    const std::tm* utc = std::gmtime(&seconds);
-    if (utc == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc) == 0) {
-        return {};
-    }
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int{date.year()},
+                  unsigned{date.month()}, unsigned{date.day()},
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return text;
 }
 

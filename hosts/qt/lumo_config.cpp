@@ -19,6 +19,7 @@
 #include "os/linux/sysfs_port_list.h"
 #include "os/linux/udev_monitor.h"
 #include "os/posix/history_file.h"
+#include "os/posix/kept_choices_folder.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/standard_descriptors.h"
 #include "os/posix/stream_diagnostics.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     lumo::UdevMonitor device_changes;
     lumo::QtDialogHost host(graphics, &device_changes);
     lumo::PosixHistoryFile history = lumo::PosixHistoryFile::ofUser();
+    lumo::PosixKeptChoicesFolder kept_choices = lumo::PosixKeptChoicesFolder::ofUser();
     const bool keep_history =
         !options.no_history && !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
     const lumo::WindowServices services{lumo::DeviceContext{lines, clock, diagnostics},
@@ -156,7 +158,8 @@ int main(int argc, char** argv) {
                                         opener,
                                         keep_history ? &history : nullptr,
                                         "lumo_config",
-                                        LUMO_VERSION};
+                                        LUMO_VERSION,
+                                        &kept_choices};
     lumo::CRedivozodeApp().InitInstance(services);
     return 0;
 }

@@ -129,7 +129,9 @@ TEST_P(BootloaderBuild, TheWindowConnectsSetsLoadsAndRecoversFromAnUnconfirmedEr
     w.load();
     EXPECT_EQ(dialog.text(kStatusLine), "Upload finished, device was restarted and reconnected");
     EXPECT_EQ(dialog.text(kConnect), "Disconnect");
-    expectTheSampleWritten();
+    EXPECT_EQ(settings()[1], 1) << "the customer's choice kept across the update";
+    const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
+    EXPECT_EQ(actual.flash, expectedImage(kSampleV5).flash);
 }
 
 TEST_P(BootloaderBuild, TheWindowSendsRecordByRecordWhereTheControllerTellsNoPacketSize) {

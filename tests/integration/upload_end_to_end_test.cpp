@@ -64,8 +64,11 @@ TEST_F(UploadEndToEnd, TheControllerHoldsExactlyWhatTheFileSays) {
     EXPECT_EQ(actual.eeprom, expected.eeprom);
     EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 1u);
     EXPECT_EQ(line_window->diagnostics.debug_lines,
-              std::vector<std::string>{"Upload: 3 records of the reset and interrupt vectors not "
-                                       "sent: the bootloader keeps its own\n"});
+              (std::vector<std::string>{"Upload: 3 records of the reset and interrupt vectors not "
+                                        "sent: the bootloader keeps its own\n",
+                                        std::string(kFinished) +
+                                            "; the customer's settings (fobs, remote clicks, speed "
+                                            "limit) were kept\n"}));
 }
 
 TEST_F(UploadEndToEnd, AnUpdateOverOlderFirmwareLeavesOnlyTheNewFile) {
@@ -112,9 +115,18 @@ TEST_F(UploadEndToEnd, ControllerFallingSilentMidUpload) {
     EXPECT_TRUE(dialog->isEnabled(kClose));
 }
 
+TEST_F(UploadEndToEnd, TheWindowAwaitsASlowPartsEraseAsLumoCliDoes) {
+    sim::ControllerOptions options;
+    options.erase_row_ms = 5;  // 448 rows: 2.24 s, past the 1.5 s of other replies
+    start(options, "sample_v5.hex");
+    upload();
+    EXPECT_EQ(dialog->text(kStatusLine), kFinished);
+    EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 1u);
+}
+
 TEST_F(UploadEndToEnd, AnEraseLongerThanTheWaitSaysTheControllerMayBeErased) {
     sim::ControllerOptions options;
-    options.erase_row_ms = 5;  // 448 rows: 2.24 s, past the window's 1.5 s
+    options.erase_row_ms = 21;  // 448 rows: 9.4 s, past the 9 s a slow part's erase can take
     start(options, "sample_v5.hex");
     dialog->click(kLoad);
     const std::string unconfirmed =
@@ -126,7 +138,7 @@ TEST_F(UploadEndToEnd, AnEraseLongerThanTheWaitSaysTheControllerMayBeErased) {
     EXPECT_TRUE(dialog->isEnabled(kLoad));
 
     // The late acknowledgement of that erase is no acknowledgement of the next.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     dialog->click(kLoad);
     EXPECT_EQ(dialog->message_boxes.size(), 2u);
     EXPECT_FALSE(line_window->uploading());

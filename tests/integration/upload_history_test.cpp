@@ -508,7 +508,10 @@ TEST(WindowHistory, AHistoryThatCannotBeWrittenIsToldInTheStatusLinesWholeText) 
     w.load();
     EXPECT_EQ(controller.withModel([](auto& m) { return m.restarts(); }), 1u);
     EXPECT_EQ(w.dialog.text(kStatusLine), kFinished) << "the short text stays as it is";
-    const std::string whole = std::string(kFinished) + ". The history was not kept: " + error;
+    const std::string whole = std::string(kFinished) +
+                              "; the customer's settings (fobs, remote clicks, speed limit) were "
+                              "kept. The history was not kept: " +
+                              error;
     EXPECT_EQ(w.dialog.toolTip(kStatusLine), whole);
     EXPECT_NE(
         std::find(w.diagnostics.debug_lines.begin(), w.diagnostics.debug_lines.end(), whole + "\n"),

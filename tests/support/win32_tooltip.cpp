@@ -9,24 +9,28 @@
 namespace lumo::test {
 namespace {
 
+struct TooltipSearch {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+// EnumThreadWindows calls this with the calling convention of Windows
+// callbacks, which a 32-bit program's stack depends on.
+BOOL CALLBACK collectTooltip(HWND window, LPARAM param) {
+    auto& search = *reinterpret_cast<TooltipSearch*>(param);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (lstrcmpiW(name, TOOLTIPS_CLASSW) == 0 && GetWindow(window, GW_OWNER) == search.owner) {
+        search.found.push_back(window);
+    }
+    return TRUE;
+}
+
 // The tooltip controls `dialog` owns, on its thread.
 std::vector<HWND> tooltipsOf(HWND dialog) {
-    struct Search {
-        HWND owner;
-        std::vector<HWND> found;
-    } search{dialog, {}};
-    EnumThreadWindows(
-        GetWindowThreadProcessId(dialog, nullptr),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (lstrcmpiW(name, TOOLTIPS_CLASSW) == 0 && GetWindow(window, GW_OWNER) == s.owner) {
-                s.found.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TooltipSearch search{dialog, {}};
+    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), collectTooltip,
+                      reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

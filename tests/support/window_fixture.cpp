@@ -11,9 +11,10 @@ sim::ControllerOptions tellingNoPacketSize() {
 }
 
 WindowRig::WindowRig(const sim::ControllerOptions& options, std::vector<FoundFile> files,
-                     PortNaming naming)
-    : model(options), services{device.context,    ports,    host,   update_files,
-                               std::move(naming), graphics, opener, &history} {
+                     PortNaming naming, KeptChoicesStore* kept)
+    : model(options),
+      services{device.context, ports, host, update_files, std::move(naming), graphics, opener,
+               &history,       {},    {},   kept} {
     update_files.files = std::move(files);
     device.script->present_paths = {"/dev/ttyUSB0"};
     device.script->responder = answerFromModel(model, *device.script, device.clock);

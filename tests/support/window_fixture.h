@@ -39,9 +39,12 @@ public:
 sim::ControllerOptions tellingNoPacketSize();
 
 struct WindowRig {
+    // `kept`: where Load keeps the customer's choices between uploads; none
+    // by default, for the Load alone.
     explicit WindowRig(const sim::ControllerOptions& options = {},
                        std::vector<FoundFile> update_files = {},
-                       PortNaming naming = PortNaming::deviceNames());
+                       PortNaming naming = PortNaming::deviceNames(),
+                       KeptChoicesStore* kept = nullptr);
     // A frame that ran past the controller's receive buffer fails the test.
     ~WindowRig();
     WindowRig(const WindowRig&) = delete;

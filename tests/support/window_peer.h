@@ -19,7 +19,7 @@ public:
     // The steps queued for the upload (packets, or one a record line); the
     // upload takes them from the front.
     static std::deque<UploadStep>& queuedRecords(ROviderevidIri& window) {
-        return window.m_hex_lines;
+        return window.m_course.queue();
     }
     // The window's copy of the controller's settings, and whether it was
     // last written (WriteEPROM) or read back (ReadEPROM).

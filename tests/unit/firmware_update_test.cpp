@@ -1,6 +1,7 @@
 // The update file list and the upload, driven through the main window.
 #include <gtest/gtest.h>
 
+#include "fakes/memory_kept_choices.h"
 #include "support/program_text.h"
 #include "support/temp_folder.h"
 #include "support/upload_queue.h"
@@ -136,7 +137,8 @@ TEST_F(FirmwareUpdate, FailuresStayInViewWhenTheUploadEnds) {
         {"settings block refused",
          [](WindowRig& r) { r.model.faults().refuse_eeprom_writes = true; },
          "Error: the controller refused 1 packet, the first at 0xF00010; the firmware may be "
-         "damaged; sending the same file again cannot mend it",
+         "damaged; sending the same file again cannot mend it; the customer's settings (fobs, "
+         "remote clicks, speed limit) were kept",
          "Error: a packet was refused; firmware may be damaged",
          "Connected: ttyUSB0, Bootloader: 0102, Device ID: 0A55 Soft: 05", true},
         // Its block's checksum never comes, nor ReadInfo: the upload stops
@@ -422,8 +424,11 @@ TEST_F(FirmwareUpdate, VectorsAreTheBootloadersAndASoundUploadEndsWithoutAWarnin
     EXPECT_EQ(rig.dialog.text(kStatusLine),
               "Upload finished, device was restarted and reconnected");
     EXPECT_EQ(rig.device.diagnostics.debug_lines,
-              std::vector<std::string>{"Upload: 1 record of the reset and interrupt vectors not "
-                                       "sent: the bootloader keeps its own\n"});
+              (std::vector<std::string>{"Upload: 1 record of the reset and interrupt vectors not "
+                                        "sent: the bootloader keeps its own\n",
+                                        "Upload finished, device was restarted and reconnected; "
+                                        "the customer's settings (fobs, remote clicks, speed "
+                                        "limit) were kept\n"}));
     EXPECT_EQ(rig.model.flash()[0x1000], 0x01);
     EXPECT_EQ(rig.dialog.text(kConnect), "Disconnect") << "restarted and reconnected";
 }
@@ -484,7 +489,8 @@ TEST_F(FirmwareUpdate, WhatTheLineLostIsWrittenAgainAndNamedAtTheEnd) {
         EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
                   "Upload finished, device was restarted and reconnected; 1 write was not "
                   "confirmed at first and written again, the first at 0x001000: the line lost "
-                  "data, check the cable");
+                  "data, check the cable; the customer's settings (fobs, remote clicks, speed "
+                  "limit) were kept");
         EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
         EXPECT_EQ(rig.model.flash()[0x1003], 0x14);
         EXPECT_EQ(rig.model.restarts(), 1u);
@@ -518,6 +524,69 @@ TEST_F(FirmwareUpdate, AProgramLeftIncompleteStaysInTheBootloaderAndTheAdviceGiv
     EXPECT_EQ(rig.model.flash()[0x1000], 0x11);
     EXPECT_EQ(rig.model.flash()[0x1003], 0x14);
     EXPECT_EQ(rig.model.restarts(), 1u);
+}
+
+TEST_F(FirmwareUpdate, LoadKeepsTheCustomersChoicesAndSaysSo) {
+    MemoryKeptChoices kept;
+    WindowRig rig({}, files(), PortNaming::deviceNames(), &kept);
+    rig.connect();
+    rig.dialog.click(kFob1First);  // the customer's choice, made in the window
+    ASSERT_EQ(rig.controllerSettings()[1], 1);
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "Upload finished, device was restarted and reconnected");
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+              "Upload finished, device was restarted and reconnected; the customer's settings "
+              "(fobs, remote clicks, speed limit) were kept");
+    EXPECT_EQ(rig.controllerSettings()[1], 1) << "the file's block carried fob 1 as 2";
+    EXPECT_EQ(rig.controllerSettings()[0], 9) << "the software version is the new file's";
+    EXPECT_TRUE(rig.dialog.isChecked(kFob1First)) << "the panel shows what the controller holds";
+    EXPECT_TRUE(kept.kept.empty()) << "dropped once they are back";
+    EXPECT_NE(rig.history.lines.back().find("were kept"), std::string::npos);
+}
+
+TEST_F(FirmwareUpdate, AStoppedLoadKeepsTheCustomersChoicesAndTheAdviceGivenBringsThemBack) {
+    MemoryKeptChoices kept;
+    WindowRig rig({}, files(), PortNaming::deviceNames(), &kept);
+    rig.connect();
+    rig.dialog.click(kFob1First);
+    // The program packet goes out, the file's settings block never does.
+    rig.model.faults().silent_after_packets = rig.model.packetsReceived() + 1;
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.toolTip(kStatusLine),
+              "Upload stopped: the controller stopped answering; the firmware is incomplete: "
+              "Disconnect, Connect and Load again; the customer's settings (fobs, remote clicks, "
+              "speed limit) are kept in /home/user/.local/state/lumo-config/kept-settings/"
+              "lumo-settings-0A55-ttyUSB0.json and go back with the next Load of this controller "
+              "that finishes");
+    ASSERT_EQ(kept.kept.size(), 1u);
+    // The settings a stop leaves as they are, or as the file made them, the
+    // next Load writes the customer's back: Disconnect, Connect and Load.
+    rig.model.faults() = sim::Faults{};
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    EXPECT_EQ(rig.dialog.text(kStatusLine),
+              "Upload finished, device was restarted and reconnected");
+    EXPECT_EQ(rig.controllerSettings()[1], 1) << "the choice kept by the stopped Load";
+    EXPECT_TRUE(kept.kept.empty());
+
+    // A choice the person makes after a stop is the customer's from then on:
+    // what the stopped Load kept never overwrites it.
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    rig.model.faults().silent_after_packets = rig.model.packetsReceived() + 1;
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    ASSERT_EQ(kept.kept.size(), 1u);
+    rig.model.faults() = sim::Faults{};
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kFob1First + 1);
+    EXPECT_TRUE(kept.kept.empty());
 }
 
 }  // namespace

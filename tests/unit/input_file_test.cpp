@@ -25,5 +25,17 @@ TEST(InputFile, AFileOfExactlyItsLimitIsTakenAndOneByteMoreIsNot) {
     }
 }
 
+TEST(InputFile, AFileWhoseSizeNeedsMoreThan32BitsIsTooLarge) {
+    // A 32-bit program's size_t ends below 4 GiB: the size is taken whole,
+    // not as the few bytes past it, and nothing is read.
+    TempFolder folder;
+    const std::filesystem::path file = folder.write("file", "");
+    std::filesystem::resize_file(file, (std::uintmax_t{1} << 32) + 1);
+    std::string bytes;
+    EXPECT_EQ(inputProblemText(readInputFile(file, kMaxUpdateFileBytes, bytes)),
+              "larger than 16 MiB");
+    EXPECT_TRUE(bytes.empty());
+}
+
 }  // namespace
 }  // namespace lumo::test

@@ -152,6 +152,15 @@ TEST(HistoryLine, TellsTheTimeInUtc) {
     using std::chrono::system_clock;
     EXPECT_EQ(utcTimeText(system_clock::from_time_t(0)), "1970-01-01T00:00:00Z");
     EXPECT_EQ(utcTimeText(system_clock::from_time_t(1714638600)), "2024-05-02T08:30:00Z");
+    // Past the last second that 32 bits of seconds hold, on every build.
+    const std::pair<std::int64_t, const char*> later[] = {
+        {2147483647, "2038-01-19T03:14:07Z"},
+        {2147483648, "2038-01-19T03:14:08Z"},
+        {4102444800, "2100-01-01T00:00:00Z"},
+    };
+    for (const auto& [seconds, text] : later) {
+        EXPECT_EQ(utcTimeText(system_clock::time_point(std::chrono::seconds(seconds))), text);
+    }
 }
 
 TEST(HistoryLine, TheVariableTurnsTheHistoryOffWithAnyValueButEmptyOrZero) {

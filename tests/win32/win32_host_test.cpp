@@ -316,6 +316,37 @@ TEST_F(Win32Host, TheStatusTextsCarryTheirWholeTextAsATooltip) {
     }
 }
 
+// What the timer below sees of the About box while its loop runs.
+struct AboutBoxSeen {
+    std::string link_text;
+    bool link_has_notify = false;
+    int offset = -1;  // of its centre from the main window's, in pixels
+};
+AboutBoxSeen about_seen;
+
+// A timer's procedure, with the calling convention of Windows callbacks,
+// which a 32-bit program's stack depends on: notes what the About box shows
+// and closes it.
+void CALLBACK closeAboutBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND about = FindWindowW(nullptr, L"About Lumo_config");
+    if (about == nullptr) {
+        return;
+    }
+    RECT box{};
+    RECT owner{};
+    GetWindowRect(about, &box);
+    GetWindowRect(GetWindow(about, GW_OWNER), &owner);
+    about_seen.offset = std::abs((box.left + box.right) - (owner.left + owner.right)) +
+                        std::abs((box.top + box.bottom) - (owner.top + owner.bottom));
+    HWND link = GetDlgItem(about, about_ids::kLink);
+    wchar_t t[128] = {};
+    GetWindowTextW(link, t, 128);
+    about_seen.link_text = fromWide(t);
+    about_seen.link_has_notify = (GetWindowLongW(link, GWL_STYLE) & SS_NOTIFY) != 0;
+    SendMessageW(about, WM_COMMAND, IDOK, 0);
+}
+
 TEST_F(Win32Host, TheSystemMenuOpensTheAboutBoxAndTheCloseRequestIsTheLogics) {
     HMENU menu = GetSystemMenu(hwnd, FALSE);
     ASSERT_NE(menu, nullptr);
@@ -326,33 +357,13 @@ TEST_F(Win32Host, TheSystemMenuOpensTheAboutBoxAndTheCloseRequestIsTheLogics) {
     EXPECT_EQ(fromWide(entry), "&About Lumo_config...");
 
     // The About box runs its own loop: a timer of this thread closes it.
-    static std::string link_text;
-    static bool link_has_notify = false;
-    static int about_offset = -1;
-    SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        KillTimer(nullptr, timer);
-        HWND about = FindWindowW(nullptr, L"About Lumo_config");
-        if (about == nullptr) {
-            return;
-        }
-        RECT box{};
-        RECT owner{};
-        GetWindowRect(about, &box);
-        GetWindowRect(GetWindow(about, GW_OWNER), &owner);
-        about_offset = std::abs((box.left + box.right) - (owner.left + owner.right)) +
-                       std::abs((box.top + box.bottom) - (owner.top + owner.bottom));
-        HWND link = GetDlgItem(about, about_ids::kLink);
-        wchar_t t[128] = {};
-        GetWindowTextW(link, t, 128);
-        link_text = fromWide(t);
-        link_has_notify = (GetWindowLongW(link, GWL_STYLE) & SS_NOTIFY) != 0;
-        SendMessageW(about, WM_COMMAND, IDOK, 0);
-    });
+    about_seen = {};
+    SetTimer(nullptr, 0, 200, closeAboutBox);
     SendMessageW(hwnd, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-    EXPECT_EQ(link_text, kMakerUrl);
-    EXPECT_TRUE(link_has_notify);
-    EXPECT_GE(about_offset, 0);
-    EXPECT_LE(about_offset, 2) << "the About box is centred on the main window";
+    EXPECT_EQ(about_seen.link_text, kMakerUrl);
+    EXPECT_TRUE(about_seen.link_has_notify);
+    EXPECT_GE(about_seen.offset, 0);
+    EXPECT_LE(about_seen.offset, 2) << "the About box is centred on the main window";
 
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
     pump();

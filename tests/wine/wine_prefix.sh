@@ -3,7 +3,8 @@
 # draws windows only on an X display), a wineserver kept running, and wine's
 # own services, brought up once with no output pipes of a test for them to
 # hold open. "run PROGRAM..." runs a Windows program there; CTest uses it as
-# the emulator of the Windows build.
+# the emulator of the Windows build. The prefix is a 64-bit one, as 64-bit
+# Windows is: wine64 starts a 32-bit program through wine32 in it.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 export WINEDEBUG=-all
