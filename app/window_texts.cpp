@@ -133,6 +133,9 @@ ShownText refusalText(const UploadRefusal& refusal) {
         case Kind::Damaged:
             shown = line + " is damaged";
             break;
+        case Kind::BlanksAfter:
+            shown = line + " ends in blanks";
+            break;
         case Kind::UnsentType:
             shown = line + " is a record type not sent";
             break;

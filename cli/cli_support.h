@@ -68,6 +68,10 @@ void writeJsonText(CliContext& c, const std::string& json_text);
 // its line end included.
 inline constexpr const char* kToldMessage = "message";
 inline constexpr const char* kToldResult = "result";
+// From the erase on, what the controller may hold and the commands that
+// repair it, should the run end before it tells its result:
+// {"ended_at_once": {"state": "...", "next_commands": [...]}}.
+inline constexpr const char* kToldEndAtOnce = "ended_at_once";
 std::string toldLine(const char* key, const nlohmann::ordered_json& value);
 
 // A command's result for the lumo-cli that started this one for a port of

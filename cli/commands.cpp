@@ -180,6 +180,9 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     }
     forgetKeptChoices(c.kept_choices, *port);  // the customer's own choice now
     report(frame.block, json, c);
+    if (const std::string note = speedRoundingNote(edits); !note.empty() && !json) {
+        c.out << note << '\n';
+    }
     return exit_code::kOk;
 }
 
@@ -329,8 +332,8 @@ void printHelp(std::ostream& out) {
            "LUMO_NO_HISTORY=1, keeps this run's out of it.\n"
            "'lumo-cli COMMAND --help' tells more. Exit status: 0 done, 2 usage error,\n"
            "3 no controller found, 4 settings refused, 5 upload failed, 6 output lost\n"
-           "(a closed pipe, a full disk), 129, 130 or 143 stopped by SIGHUP, Ctrl-C or\n"
-           "SIGTERM.\n";
+           "(a full disk; a closed pipe where the controller was changed), 129, 130 or\n"
+           "143 stopped by SIGHUP, Ctrl-C or SIGTERM.\n";
 }
 
 // The first word that stands as an option the command does not take, and
@@ -418,12 +421,22 @@ int runLine(const std::vector<std::string>& args, CliContext& context) {
     return endedWithJson(runCommand(args, context), context);
 }
 
+// Whether the command line only reads: a command that changes nothing on
+// the controller, a dry run, the help or the version.
+bool onlyReads(const std::vector<std::string>& args) {
+    const auto command = args.empty() ? commands().end() : commands().find(args[0]);
+    return command == commands().end() || !command->second.changes_controller ||
+           std::find(args.begin(), args.end(), "--dry-run") != args.end();
+}
+
 // Output that could not be written whole (a closed pipe, a full disk) never
 // stops the work with the controller; once it is done, the exit status tells
-// that its result was lost, unless the status tells a failure already.
-int judgeOutput(int status, CliContext& c) {
+// that its result was lost, unless the status tells a failure already. A
+// command line that only reads ends quietly when its reader has gone
+// (| head): the reader took what it wanted, and nothing else was lost.
+int judgeOutput(int status, const std::vector<std::string>& args, CliContext& c) {
     const std::string lost = c.lost_output ? c.lost_output() : std::string();
-    if (lost.empty()) {
+    if (lost.empty() || (onlyReads(args) && c.reader_gone && c.reader_gone())) {
         return status;
     }
     errorMessage(c) << "the output is incomplete: " << lost;
@@ -433,7 +446,7 @@ int judgeOutput(int status, CliContext& c) {
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, CliContext& context) {
-    return judgeOutput(runLine(args, context), context);
+    return judgeOutput(runLine(args, context), args, context);
 }
 
 }  // namespace lumo::cli

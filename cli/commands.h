@@ -73,6 +73,8 @@ struct CliContext {
     // Where an upload keeps the customer's choices until they are back in
     // the controller; null where nothing is kept beyond the run.
     KeptChoicesStore* kept_choices = nullptr;
+    // Whether the reader of `out` went away (| head); false where it cannot.
+    std::function<bool()> reader_gone = nullptr;
 
     int stopSignal() const { return stop_signal != nullptr ? stop_signal->load() : 0; }
 };

@@ -13,13 +13,13 @@
 #include "cli/last_words.h"
 #include "os/linux/sysfs_port_list.h"
 #include "os/posix/child_program.h"
+#include "os/posix/exchange_diagnostics.h"
 #include "os/posix/fd_output.h"
 #include "os/posix/history_file.h"
 #include "os/posix/kept_choices_folder.h"
 #include "os/posix/port_reservation.h"
 #include "os/posix/posix_serial_line.h"
 #include "os/posix/standard_descriptors.h"
-#include "os/posix/stream_diagnostics.h"
 #include "update/upload_history.h"
 
 namespace {
@@ -50,6 +50,7 @@ extern "C" void askToStop(int signal) {
         lumo::PosixHistoryFile::appendPreparedLine();
         // A terminal opened as a port is left as it was found, even now.
         lumo::PosixSerialLine::giveBackOpenLines();
+        lumo::PortReservation::removeHeldLockFile();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool is_verbose = takeAnywhere(args, "--verbose");
     const bool no_history = takeAnywhere(args, lumo::kNoHistoryOption);
-    lumo::StreamDiagnostics loud;
+    lumo::ExchangeDiagnostics loud;
     QuietDiagnostics quiet;
     lumo::Diagnostics& diagnostics = is_verbose ? static_cast<lumo::Diagnostics&>(loud) : quiet;
 
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     context.kept_choices = &kept_choices;
     context.program_path = "/proc/self/exe";
     context.release_port = [&reservation] { reservation.release(); };
+    context.reader_gone = [&out_writer] { return out_writer.readerGone(); };
     // A lumo-cli started for one of several ports tells its messages and
     // its result to the one that started it.
     std::unique_ptr<lumo::FdOutput> result_writer;

@@ -19,6 +19,14 @@ namespace lumo::cli {
 // ports it names, or none, after saying why, when it names none or one twice.
 bool namesSeveralPorts(const std::string& argument);
 std::vector<std::string> portsNamed(const std::string& argument, CliContext& c);
+// The exit status where an argument named no port: the signal's where one
+// stopped the probing of "all", 3 for "all", else 2.
+int noPortsStatus(const std::string& argument, const CliContext& c);
+
+// Where the words before the file are several ports apart ("sim2 sim3
+// fw.hex"), a hint for the usage error that they go with commas between
+// them; else empty.
+std::string severalPortsHint(const std::vector<std::string>& args);
 
 // Runs `upload PORT <child_args>`, or `verify PORT <child_args>`, for each
 // port in a child lumo-cli and answers the exit status: 0 when every one

@@ -198,7 +198,7 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
     }
     const std::vector<std::string> ports = portsNamed(run.port_name, c);
     if (ports.empty()) {
-        return run.port_name == "all" ? exit_code::kNoController : exit_code::kUsage;
+        return noPortsStatus(run.port_name, c);
     }
     std::vector<std::string> child_args = {run.path};
     if (flags.keep_copy) {
@@ -247,9 +247,9 @@ int upload(const Args& given, CliContext& c) {
     flags.json = takeFlag(args, "--json");
     flags.record_by_record = takeFlag(args, "--record-by-record");
     if (flags.dry_run ? args.empty() || args.size() > 2 : args.size() != 2) {
-        return usageError(c, flags.dry_run
-                                 ? "upload --dry-run takes an update file, and a port if you like"
-                                 : "upload takes a port and an update file");
+        return usageError(
+            c, flags.dry_run ? "upload --dry-run takes an update file, and a port if you like"
+                             : "upload takes a port and an update file" + severalPortsHint(args));
     }
     const std::string path = args.back();
     std::string bytes;

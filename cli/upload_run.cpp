@@ -39,6 +39,7 @@ Json tally(const UploadReport::Tally& t) {
 Json runJson(const UploadRun& run) {
     const UploadReport& report = run.engine->report();
     const std::string line_failure = lineFailureText(run.engine->failure());
+    const std::string failure = failureText(run.engine->failure());
     auto commands = Json::array();
     for (const NextCommand& next : run.next) {
         commands.push_back(next.command);
@@ -65,7 +66,7 @@ Json runJson(const UploadRun& run) {
         {"lost_alike", tally(report.lost_alike)},
         {"vectors_not_sent", report.vectors.count},
         {"missing_replies", report.missing_replies},
-        {"failure", failureText(run.engine->failure())},
+        {"failure", failure.empty() ? Json() : Json(failure)},
         {"line_failure", line_failure.empty() ? Json() : Json(line_failure)},
         {"findings", describeReport(report)},
         {"reconnected", run.reconnected},

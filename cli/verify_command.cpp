@@ -71,7 +71,8 @@ int verify(const Args& given, CliContext& c) {
     Args args = given;
     const bool json = takeFlag(args, "--json");
     if (args.size() != 2) {
-        return usageError(c, "verify takes a port, or several, and an update file");
+        return usageError(
+            c, "verify takes a port, or several, and an update file" + severalPortsHint(args));
     }
     const std::string& path = args[1];
     std::string bytes;
@@ -92,7 +93,7 @@ int verify(const Args& given, CliContext& c) {
     if (namesSeveralPorts(args[0])) {
         const std::vector<std::string> ports = portsNamed(args[0], c);
         if (ports.empty()) {
-            return args[0] == "all" ? exit_code::kNoController : exit_code::kUsage;
+            return noPortsStatus(args[0], c);
         }
         return verifyOnPorts(ports, {path}, json, c);
     }

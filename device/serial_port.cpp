@@ -101,6 +101,7 @@ bool SerialPort::WriteSerialPort(const std::uint8_t* bytes, std::size_t count) {
         m_line->clearErrors(m_errors, m_com_status.in_queue);
         return false;
     }
+    m_diagnostics.frame(FrameDirection::Sent, {bytes, written});
     if (written != count) {
         m_line_failure = {LineCall::Write, OpenFailure::None, {}, written, count};
         return false;
@@ -141,6 +142,9 @@ std::size_t SerialPort::readWaiting(std::uint8_t* into, std::size_t capacity,
     if (!m_line->read(into, std::min<std::size_t>(waiting, capacity), got)) {
         keepLineFailure();
         return 0;
+    }
+    if (got > 0) {
+        m_diagnostics.frame(FrameDirection::Received, {into, got});
     }
     return got;
 }

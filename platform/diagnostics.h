@@ -3,13 +3,22 @@
 // when a port's line settings cannot be read or set.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace lumo {
 
+enum class FrameDirection { Sent, Received };
+
 class Diagnostics {
 public:
     virtual ~Diagnostics() = default;
+
+    // Each frame written to the controller and each piece of its replies as
+    // it is read, for a developer who follows the exchange; nothing here by
+    // default.
+    virtual void frame(FrameDirection, std::span<const std::uint8_t>) {}
 
     // The debugger output: each text is a complete line ending in '\n'.
     virtual void debug(std::string_view text) = 0;

@@ -91,8 +91,15 @@ PortId PortNaming::portFor(const std::string& list_text) const {
 }
 
 PortId PortNaming::portForCommandLine(const std::string& text) const {
-    if (const std::string name = nameUnderDev(text); !m_com_numbers && !name.empty()) {
+    if (m_com_numbers) {
+        return portFor(text);
+    }
+    if (const std::string name = nameUnderDev(text); !name.empty()) {
         return PortId::deviceName(name);
+    }
+    // "./sim1", "../sim1": a path from the working folder, as a shell means it.
+    if (startsWith(text, "./") || startsWith(text, "../")) {
+        return PortId::named(text, text);
     }
     return portFor(text);
 }

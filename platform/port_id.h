@@ -64,7 +64,8 @@ public:
     // The port that an item of the port list names.
     PortId portFor(const std::string& list_text) const;
     // A port named on a command line: "/dev/<name>" is that device, any
-    // other path is opened as it stands, anything else is a list text.
+    // other path (absolute, or from the working folder: "./<name>",
+    // "../<name>") is opened as it stands, anything else is a list text.
     PortId portForCommandLine(const std::string& text) const;
 
 private:

@@ -45,6 +45,11 @@ if ((${#missing[@]} > 0)); then
   echo "Installing: ${missing[*]}"
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Installing packages needs root: run this as root, or install sudo and allow" \
+        "yourself to use it (as root: apt-get install sudo; adduser $(id -un) sudo)." >&2
+      exit 1
+    fi
     sudo="sudo"
   fi
   if [[ "${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then

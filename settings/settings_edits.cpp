@@ -41,20 +41,27 @@ bool remoteEdit(bool open, const std::string& value, Edit& edit) {
     return true;
 }
 
-bool speedEdit(const std::string& value, Edit& edit) {
+// A speed= value: a whole number within the limit, in mph or (with "kmh")
+// km/h.
+bool parseSpeed(const std::string& value, int& speed, SpeedUnit& unit) {
     std::string number = value;
     bool kmh = false;
-    for (const char* unit : {"mph", "kmh"}) {
-        const std::string suffix(unit);
+    for (const char* name : {"mph", "kmh"}) {
+        const std::string suffix(name);
         if (number.size() > suffix.size() &&
             number.compare(number.size() - suffix.size(), suffix.size(), suffix) == 0) {
             number.resize(number.size() - suffix.size());
             kmh = suffix == "kmh";
         }
     }
+    unit = kmh ? SpeedUnit::Kmh : SpeedUnit::Mph;
+    return wholeNumber(number, speed) && speed <= speedLimitMax(unit);
+}
+
+bool speedEdit(const std::string& value, Edit& edit) {
     int speed = 0;
-    const SpeedUnit unit = kmh ? SpeedUnit::Kmh : SpeedUnit::Mph;
-    if (!wholeNumber(number, speed) || speed > speedLimitMax(unit)) {
+    SpeedUnit unit = SpeedUnit::Mph;
+    if (!parseSpeed(value, speed, unit)) {
         return false;
     }
     const std::uint8_t stored = storedSpeed(speed, unit);
@@ -107,6 +114,12 @@ const std::map<std::string, Field>& fields() {
     return kFields;
 }
 
+// The JSON of get, set and a backup names the speed limit "speed_limit": set
+// takes that name too, for the same field.
+std::string fieldName(const std::string& name) {
+    return name == "speed_limit" ? "speed" : name;
+}
+
 }  // namespace
 
 bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std::string& error) {
@@ -114,7 +127,7 @@ bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std
     std::set<std::string> seen;
     for (const auto& text : edits) {
         const auto equals = text.find('=');
-        const std::string name = text.substr(0, equals);
+        const std::string name = fieldName(text.substr(0, equals));
         const auto field = fields().find(name);
         if (equals == std::string::npos || field == fields().end()) {
             error = "unknown setting '" + text + "': use fob1=, fob2=, open=, close= or speed=";
@@ -139,6 +152,25 @@ bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std
         edit(block);
     }
     return true;
+}
+
+std::string speedRoundingNote(const std::vector<std::string>& edits) {
+    for (const auto& text : edits) {
+        int speed = 0;
+        SpeedUnit unit = SpeedUnit::Mph;
+        const std::size_t equals = text.find('=');
+        if (equals == std::string::npos || fieldName(text.substr(0, equals)) != "speed" ||
+            !parseSpeed(text.substr(equals + 1), speed, unit)) {
+            continue;
+        }
+        const std::uint8_t stored = storedSpeed(speed, unit);
+        if (unit == SpeedUnit::Kmh && mphToKmh(stored) != speed) {
+            return "Note: " + std::to_string(speed) + " km/h is stored as " +
+                   std::to_string(stored) + " mph, shown as " + std::to_string(mphToKmh(stored)) +
+                   " km/h: the controller keeps the speed limit in whole mph";
+        }
+    }
+    return "";
 }
 
 }  // namespace lumo

@@ -18,4 +18,9 @@ std::string speedRange();
 // `error` says what to type instead.
 bool applyEdits(const std::vector<std::string>& edits, SettingsBlock& block, std::string& error);
 
+// Where the edits give a speed in km/h that the controller's whole mph do
+// not hold exactly (41 km/h is stored as 25 mph, 40 km/h), a note that says
+// so; else empty.
+std::string speedRoundingNote(const std::vector<std::string>& edits);
+
 }  // namespace lumo

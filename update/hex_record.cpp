@@ -66,6 +66,12 @@ std::uint16_t HexRecord::addressValue() const {
     return static_cast<std::uint16_t>(at(4) << 8 | at(5));
 }
 
+bool blanksAfterRecord(std::string_view line) {
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    return last != std::string_view::npos && last + 1 < line.size() &&
+           HexRecord(line.substr(0, last + 1), 0).intact();
+}
+
 HexRecord RecordCursor::read(std::string_view line) {
     HexRecord record(line, m_upper);
     if (record.kind() == RecordKind::LinearAddress) {

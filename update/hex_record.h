@@ -64,6 +64,11 @@ private:
     std::uint32_t m_upper = 0;
 };
 
+// Whether the line is a whole record followed by blanks (spaces, tabs,
+// carriage returns) that an editor left: the record is sound, what follows
+// it is what is wrong.
+bool blanksAfterRecord(std::string_view line);
+
 // Reads the lines of a file in order, for its plan (planUpload), which keeps
 // the records for the upload: each extended linear address record places
 // the data records that follow it. An extended segment address is

@@ -14,6 +14,8 @@ UploadRefusal::Kind refusalKind(LineProblem::Kind problem) {
     switch (problem) {
         case LineProblem::Kind::BadChecksum:
             return Kind::Damaged;
+        case LineProblem::Kind::BlanksAfter:
+            return Kind::BlanksAfter;
         case LineProblem::Kind::UnsentType:
             return Kind::UnsentType;
         case LineProblem::Kind::TooLong:
@@ -171,7 +173,9 @@ UploadPlan planUpload(const UpdateFile& file) {
         plan.data_bytes.push_back(0);
         const HexRecord& record = plan.records.emplace_back(cursor.read(file.lines[i]));
         if (!record.intact()) {
-            plan.line_problems.push_back({number, LineProblem::Kind::BadChecksum});
+            plan.line_problems.push_back({number, blanksAfterRecord(file.lines[i])
+                                                      ? LineProblem::Kind::BlanksAfter
+                                                      : LineProblem::Kind::BadChecksum});
         }
         switch (record.kind()) {
             case RecordKind::Data:
@@ -211,13 +215,17 @@ std::vector<UploadRefusal> refusalsOf(const UploadPlan& plan) {
         refusals.push_back(refusal);
     };
     // A damaged file first: nothing else it says can be trusted.
+    const auto damaged = [](const LineProblem& problem) {
+        return problem.kind == LineProblem::Kind::BadChecksum ||
+               problem.kind == LineProblem::Kind::BlanksAfter;
+    };
     for (const LineProblem& problem : plan.line_problems) {
-        if (problem.kind == LineProblem::Kind::BadChecksum) {
+        if (damaged(problem)) {
             add_line(problem);
         }
     }
     for (const LineProblem& problem : plan.line_problems) {
-        if (problem.kind != LineProblem::Kind::BadChecksum) {
+        if (!damaged(problem)) {
             add_line(problem);
         }
     }

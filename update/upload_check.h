@@ -60,6 +60,7 @@ struct AddressTally {
 struct LineProblem {
     enum class Kind {
         BadChecksum,     // the record fails its own checksum
+        BlanksAfter,     // a sound record followed by blanks on its line
         UnsentType,      // a record type the upload stops at; value: the type
         TooLong,         // more data than a packet holds; value: the count
         TooShort,        // fewer bytes than its type needs
@@ -108,6 +109,7 @@ UploadPlan planUpload(const UpdateFile& file);
 struct UploadRefusal {
     enum class Kind {
         Damaged,         // a line fails its record checksum
+        BlanksAfter,     // a sound record followed by blanks on its line
         UnsentType,      // a record type the upload stops at
         TooLong,         // more data than a packet takes
         TooShort,        // fewer bytes than its record type needs

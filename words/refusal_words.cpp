@@ -21,6 +21,11 @@ std::string lineText(const UploadRefusal& refusal) {
     switch (refusal.kind) {
         case Kind::Damaged:
             return "Bad checksum on " + line + ": the update file is damaged, " + kNothingErased;
+        case Kind::BlanksAfter:
+            return "Not started: " + line +
+                   " holds blanks after its record (a space, a tab or a carriage return): "
+                   "remove them; " +
+                   kNothingErased;
         case Kind::UnsentType: {
             char type[8];
             std::snprintf(type, sizeof type, "%02X", static_cast<unsigned>(refusal.value));

@@ -16,6 +16,7 @@
 #include "hosts/qt/qt_dialog_host.h"
 #include "hosts/qt/qt_file_dialogs.h"
 #include "hosts/qt/qt_graphics.h"
+#include "hosts/qt/start_hint.h"
 #include "os/linux/sysfs_port_list.h"
 #include "os/linux/udev_monitor.h"
 #include "os/posix/history_file.h"
@@ -58,8 +59,7 @@ bool displayOpens() {
     } else {
         return true;
     }
-    std::cerr << "Start it on a desktop, or on a virtual display:\n"
-                 "  xvfb-run -a lumo_config --demo\n";
+    std::cerr << "Start it on a desktop, or on a virtual display:\n" << lumo::virtualDisplayHint();
     return false;
 }
 

@@ -15,6 +15,10 @@ std::string FdOutput::failure() const {
                         : "writing to " + m_name + " failed: " + std::strerror(m_error);
 }
 
+bool FdOutput::readerGone() const {
+    return m_error == EPIPE;
+}
+
 FdOutput::int_type FdOutput::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof())) {
         return traits_type::not_eof(c);

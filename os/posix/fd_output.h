@@ -17,6 +17,8 @@ public:
     // Why output was lost: "writing to standard output failed: Broken
     // pipe"; empty while everything was written whole.
     std::string failure() const;
+    // The output's reader went away (| head): a write found the pipe closed.
+    bool readerGone() const;
 
 protected:
     int_type overflow(int_type c) override;

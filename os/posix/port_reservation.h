@@ -3,7 +3,9 @@
 // controller's restart and opens it again, and no other lumo-cli may take
 // it in between. The reservation is an advisory lock on a file named after
 // the device, in /run/lock (or the temporary folder); the system drops it
-// when the process ends, however it ends.
+// when the process ends, however it ends. The file is removed when the
+// reservation is given back, and none is made for a device that does not
+// exist.
 #pragma once
 
 #include <string>
@@ -26,6 +28,10 @@ public:
     // Gives the reservation held back, as a lumo-cli that only looked at the
     // port does before other lumo-cli programs take it.
     void release();
+
+    // Removes the lock file of the reservation held, as a program ended at
+    // once by a signal does before it ends. Safe in a signal handler.
+    static void removeHeldLockFile() noexcept;
 
     // The lock file for a device path, for tests and messages.
     static std::string lockPath(const std::string& device_path);

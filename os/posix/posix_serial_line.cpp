@@ -101,6 +101,19 @@ std::string systemReason(int error) {
     return std::generic_category().message(error);
 }
 
+// Whether another program holds the terminal with TIOCEXCL. Root opens such
+// a terminal all the same, so the terminal is asked, where the system can
+// tell (TIOCGEXCL), before anything is written to it.
+bool heldExclusively(int fd) {
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
 }  // namespace
 
 PosixSerialLine::~PosixSerialLine() {
@@ -136,6 +149,10 @@ bool PosixSerialLine::open(const std::string& device_path) {
         const int error = errno;
         ::close(fd);
         return fail(LineCall::Open, systemReason(error), OpenFailure::Busy);
+    }
+    if (heldExclusively(fd)) {
+        ::close(fd);
+        return fail(LineCall::Open, systemReason(EBUSY), OpenFailure::Busy);
     }
     // What the terminal was set to: a terminal that turns out to be no
     // controller (a console, say) gets it back at close.

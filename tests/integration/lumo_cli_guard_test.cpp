@@ -373,6 +373,37 @@ TEST_F(Guards, APortReservedByOneRunIsRefusedToAnother) {
     EXPECT_EQ(sim->withModel([](auto& m) { return m.erases(); }), 0u);
 }
 
+// Every run leaves the lock folder as it found it: a reservation's file goes
+// when it is given back, and a port that does not exist gets none.
+TEST_F(Guards, NoRunLeavesALockFileBehind) {
+    start();
+    const std::string missing = "/dev/lumo-no-such-port-" + std::to_string(::getpid());
+    // One left by a program of before, which the runs' own may not meet.
+    std::filesystem::remove(PortReservation::lockPath(sim->slavePath()));
+    const std::vector<std::string> cases[] = {
+        {"info", "PORT"},
+        {"info", missing},
+        {"upload", "PORT", kSampleV5},
+        {"ports", "--probe", "PORT", missing},
+        {"verify", sim->slaveName() + "," + missing, kSampleV5},
+    };
+    for (const auto& args : cases) {
+        cli(args);
+        for (const std::string& device : {sim->slavePath(), missing}) {
+            EXPECT_FALSE(std::filesystem::exists(PortReservation::lockPath(device)))
+                << args[0] << " " << args[1] << ": " << device;
+        }
+    }
+    PortReservation first;
+    PortReservation second;
+    std::string error;
+    ASSERT_TRUE(first.take(sim->slavePath(), error));
+    EXPECT_FALSE(second.take(sim->slavePath(), error)) << "held until given back";
+    first.release();
+    EXPECT_FALSE(std::filesystem::exists(PortReservation::lockPath(sim->slavePath())));
+    EXPECT_TRUE(second.take(sim->slavePath(), error)) << error;
+}
+
 TEST_F(Guards, AnEraseSlowerThanTheWindowsWaitIsAwaited) {
     sim::ControllerOptions options;
     options.erase_row_ms = 5;  // 448 rows: 2.24 s

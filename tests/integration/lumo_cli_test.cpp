@@ -3,6 +3,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +30,32 @@ TEST_F(LumoCli, InfoShowsTheIdentityAsTheWindowDoes) {
     EXPECT_EQ(by_name.status, 0);
     EXPECT_EQ(by_name.out, "Bootloader: AB0C, Device ID: 0A55 Soft: 05\n");
     EXPECT_EQ(cli({"info", sim->slavePath()}).out, by_name.out) << "a device path works too";
+}
+
+// --verbose shows the exchange on the error stream, a frame a line with its
+// time; without it the error stream stays empty.
+TEST_F(LumoCli, VerboseShowsEachFrameSentAndReceivedWithItsTime) {
+    start();
+    const RunResult quiet = cli({"info", "PORT"});
+    EXPECT_EQ(quiet.err, "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--verbose", "info", "PORT"}, {"get", "PORT", "--verbose"}}) {
+        const RunResult loud = cli(args);
+        EXPECT_EQ(loud.status, 0) << loud.err;
+        EXPECT_EQ(loud.out.empty(), false);
+        std::istringstream lines(loud.err);
+        std::vector<std::string> frames;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(
+                std::regex_match(line, std::regex(R"( +\d+\.\d{3} (tx|rx)( [0-9A-F]{2})+)")))
+                << line;
+            frames.push_back(line.substr(
+                line.find(" tx ") != std::string::npos ? line.find(" tx ") : line.find(" rx ")));
+        }
+        ASSERT_GE(frames.size(), 2u) << loud.err;
+        EXPECT_EQ(frames[0], " tx 55 00 00 00 00 00 00 00 00 00") << "ReadInfo first";
+        EXPECT_EQ(frames[1].substr(0, 12), " rx 55 00 00") << "its reply";
+    }
 }
 
 TEST_F(LumoCli, MissingOrBusyPortsFindNoController) {
@@ -93,6 +121,65 @@ TEST_F(LumoCli, SetWritesWithTheWindowsRulesAndShowsTheReadBack) {
 
     EXPECT_EQ(cli({"set", "PORT", "speed=48kmh"}).status, 0);
     EXPECT_EQ(settings()[4], 30);
+}
+
+TEST_F(LumoCli, SetSaysWhereASpeedInKmhIsStoredRounded) {
+    start();
+    const struct {
+        const char* edit;
+        int mph;
+        const char* note;
+    } cases[] = {
+        {"speed=41kmh", 25,
+         "Note: 41 km/h is stored as 25 mph, shown as 40 km/h: the controller keeps the speed "
+         "limit in whole mph\n"},
+        {"speed=1kmh", 1, "Note: 1 km/h is stored as 1 mph, shown as 2 km/h: "},
+        {"speed=40kmh", 25, nullptr},
+        {"speed=0kmh", 0, nullptr},
+        {"speed=25", 25, nullptr},
+    };
+    for (const auto& c : cases) {
+        const RunResult set = cli({"set", "PORT", c.edit});
+        EXPECT_EQ(set.status, 0) << c.edit << ": " << set.err;
+        EXPECT_EQ(settings()[4], c.mph) << c.edit;
+        EXPECT_EQ(set.out.find("Note:") != std::string::npos, c.note != nullptr) << set.out;
+        if (c.note != nullptr) {
+            EXPECT_NE(set.out.find(c.note), std::string::npos) << c.edit << ": " << set.out;
+        }
+    }
+}
+
+// One convention in the JSON: what is not known is null, never "", and
+// set takes the names get gives.
+TEST_F(LumoCli, TheJsonGivesNullForWhatIsNotKnownAndSetTakesTheNamesGetGives) {
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+    const struct {
+        const char* what;
+        std::optional<unsigned> silent_after;
+        bool failed;
+    } uploads[] = {{"finished", std::nullopt, false}, {"silent on the way", 2u, true}};
+    for (const auto& u : uploads) {
+        sim::ControllerOptions options;
+        options.faults.silent_after_packets = u.silent_after;
+        start(options);
+        const nlohmann::json told =
+            nlohmann::json::parse(cli({"upload", "PORT", file, "--json"}).out, nullptr, false);
+        ASSERT_TRUE(told.is_object()) << u.what;
+        EXPECT_EQ(told["failure"].is_string(), u.failed) << u.what << ": " << told["failure"];
+        EXPECT_EQ(told["failure"].is_null(), !u.failed) << u.what << ": " << told["failure"];
+    }
+
+    start();
+    const RunResult set = cli({"set", "PORT", "speed_limit=20", "--json"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(settings()[4], 20);
+    const nlohmann::json after = nlohmann::json::parse(set.out, nullptr, false);
+    const nlohmann::json got = nlohmann::json::parse(cli({"get", "PORT", "--json"}).out);
+    EXPECT_EQ(after, got) << "set shows what get shows";
+    EXPECT_EQ(got["speed_limit"]["mph"], 20);
+    const RunResult twice = cli({"set", "PORT", "speed=21", "speed_limit=22"});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("speed is given twice"), std::string::npos) << twice.err;
 }
 
 std::string readText(const std::filesystem::path& path) {
@@ -370,6 +457,9 @@ TEST_F(LumoCli, DamagedFilesAndDataBeyondTheEraseAreRefusedBeforeTheErase) {
     const std::pair<const char*, const char*> cases[] = {
         {":0410000001020304E3\n:0100100009E6\n:00000001FF\n",
          "Bad checksum on line 1: the update file is damaged, nothing was erased"},
+        {":0410000001020304E2\n:0100100009E6 \n:00000001FF\n",
+         "Not started: line 2 holds blanks after its record (a space, a tab or a carriage "
+         "return): remove them; nothing was erased"},
         {":0290000001026B\n:0100100009E6\n:00000001FF\n",
          "Not started: program data at 0x9000-0x9001 lies beyond the erased memory "
          "(0x1000-0x7FFF), nothing was erased"},

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -633,27 +635,37 @@ TEST_F(Workshop, PortsProbeTellsWhatAnswersOnEachPortAndWritesNothing) {
     const Block before = settings();
     sim::SimulatedController held_one({});
     ASSERT_TRUE(held_one.ok()) << held_one.error();
-    // Another program holds the second controller's port as lumo-cli does.
-    const int holder = ::open(("/dev/" + held_one.slaveName()).c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    // Another program holds the second controller's port: as lumo-cli does,
+    // or with TIOCEXCL alone, which root could open all the same.
+    const std::pair<const char*, std::function<int(int)>> holds[] = {
+        {"flock", [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }},
+        {"TIOCEXCL", [](int fd) { return ::ioctl(fd, TIOCEXCL); }},
+    };
+    for (const auto& [how, hold] : holds) {
+        SCOPED_TRACE(how);
+        const int holder = ::open(("/dev/" + held_one.slaveName()).c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(hold(holder), 0);
 
-    const RunResult r =
-        cli({"ports", "--probe", "PORT", held_one.slaveName(), "pts/4095", "--json"});
-    ::close(holder);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const Json all = Json::parse(r.out);
-    const Json found = probed(all, sim->slaveName());
-    EXPECT_EQ(found["controller"]["device_id"], "0A55") << found;
-    EXPECT_EQ(found["controller"]["software_version"], 5) << found;
-    EXPECT_TRUE(found["problem"].is_null()) << found;
-    EXPECT_EQ(probed(all, held_one.slaveName())["problem"], "held by another program");
-    EXPECT_EQ(probed(all, "pts/4095")["problem"], "no such device");
-    EXPECT_TRUE(probed(all, "pts/4095")["controller"].is_null());
-    EXPECT_EQ(held_one.withModel([](auto& m) { return m.framesReceived(); }), 0u)
-        << "a port held by another program is never written to";
-    EXPECT_EQ(settings(), before);
-    EXPECT_EQ(packets(), 0u);
+        const RunResult r =
+            cli({"ports", "--probe", "PORT", held_one.slaveName(), "pts/4095", "--json"});
+        const RunResult automatic = cli({"--port=" + held_one.slaveName(), "info", "auto"});
+        ::close(holder);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json all = Json::parse(r.out);
+        const Json found = probed(all, sim->slaveName());
+        EXPECT_EQ(found["controller"]["device_id"], "0A55") << found;
+        EXPECT_EQ(found["controller"]["software_version"], 5) << found;
+        EXPECT_TRUE(found["problem"].is_null()) << found;
+        EXPECT_EQ(probed(all, held_one.slaveName())["problem"], "held by another program");
+        EXPECT_EQ(probed(all, "pts/4095")["problem"], "no such device");
+        EXPECT_TRUE(probed(all, "pts/4095")["controller"].is_null());
+        EXPECT_EQ(automatic.status, 3) << automatic.err << "auto counts no held port";
+        EXPECT_EQ(held_one.withModel([](auto& m) { return m.framesReceived(); }), 0u)
+            << "a port held by another program is never written to";
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(packets(), 0u);
+    }
 
     const RunResult text = cli({"ports", "--probe", "PORT"});
     EXPECT_NE(
@@ -796,6 +808,52 @@ TEST_F(Workshop, SeveralPortsAtOnceCheckTheFileBeforeAnyIsTouched) {
     EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
 }
 
+// Ports as a person writes them: a link beside the working folder, a list
+// with a blank after each comma, ports apart where commas were meant.
+TEST_F(Workshop, PortsAreTakenAsAShellUserWritesThem) {
+    start();
+    sim::SimulatedController second({});
+    ASSERT_TRUE(second.ok()) << second.error();
+    TempFolder folder;
+    std::filesystem::create_symlink(sim->slavePath(), folder.path() / "sim1");
+    std::filesystem::create_directory(folder.path() / "lab");
+    const SpawnOptions in_lab = own({.folder = (folder.path() / "lab").string()});
+    for (const char* link : {"./../sim1", "../sim1"}) {
+        const RunResult info = runProgram(LUMO_CLI_PATH, {"info", link}, in_lab);
+        EXPECT_EQ(info.status, 0) << link << ": " << info.err;
+    }
+
+    const std::string a = sim->slaveName();
+    const std::string b = second.slaveName();
+    const RunResult spaced = cli({"verify", a + ", " + b, kSampleV5, "--json"});
+    const Json checks = Json::parse(spaced.out, nullptr, false)["checks"];
+    ASSERT_EQ(checks.size(), 2u) << spaced.out << spaced.err;
+    EXPECT_EQ(checks[0]["port"], a);
+    EXPECT_EQ(checks[1]["port"], b);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"upload", a, b, kSampleV5},
+         "upload takes a port and an update file (several ports are named with commas between "
+         "them: " +
+             a + "," + b + ")"},
+        {{"verify", a, b, "x", kSampleV5},
+         "verify takes a port, or several, and an update file (several ports are named with "
+         "commas between them: " +
+             a + "," + b + ",x)"},
+        // An update file before the last word: no ports apart.
+        {{"upload", a, kSampleV5, "extra"}, "upload takes a port and an update file (see"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.restarts(); }), 0u);
+}
+
 TEST_F(Workshop, SeveralPortsInJsonGiveWhatEachPortsLumoCliSaidAsItSaidIt) {
     start();
     const std::string missing = "/dev/lumo-no-such-port";
@@ -840,35 +898,88 @@ std::vector<pid_t> childrenOf(pid_t parent) {
     return children;
 }
 
-TEST_F(Workshop, AnUploadOfSeveralEndedAtOnceOnItsPortSaysHowToRepairItThroughTheOneThatRanIt) {
-    // Two signals reach that port's lumo-cli alone, as when a service manager
-    // sends SIGTERM to every process of the group and the one that ran it
-    // passes its own on.
-    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
-    start();
-    const std::string port = sim->slaveName();
-    ChildProcess parent(LUMO_CLI_PATH,
-                        {"upload", port + ",/dev/lumo-no-such-port", file, "--record-by-record"},
-                        own());
-    for (std::string line = parent.readLine(); line.find(": Progress: ") == std::string::npos;
-         line = parent.readLine()) {
-        ASSERT_FALSE(line.empty()) << "the upload ended before its progress showed";
+// Reads the lines of an upload on several ports until a port's progress
+// shows; false where it ended first.
+bool progressShows(ChildProcess& upload) {
+    for (std::string line = upload.readLine(); !line.empty(); line = upload.readLine()) {
+        if (line.find(": Progress: ") != std::string::npos) {
+            return true;
+        }
     }
-    sim->withModel([](auto& m) { m.faults().silent = true; });  // a packet stays in flight
-    const std::vector<pid_t> children = childrenOf(parent.pid());
-    ASSERT_EQ(children.size(), 1u) << "the missing port's has ended";
-    ::kill(children[0], SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::kill(children[0], SIGTERM);
-    EXPECT_EQ(parent.wait(), 5) << parent.err;
-    EXPECT_NE(parent.err.find("lumo-cli: " + port +
-                              ": upload ended at once by a second signal: the controller may be "
-                              "erased and its firmware incomplete\n"
-                              "lumo-cli: " +
-                              port + ": to repair it, run the same upload again: lumo-cli upload " +
-                              port + " " + file + " --record-by-record\n"),
-              std::string::npos)
-        << parent.err;
+    return false;
+}
+
+// lumo-cli uploading `file` record by record to two ports at once, once
+// the progress of one shows; null where the uploads ended first.
+std::unique_ptr<ChildProcess> uploadOnBoth(const std::string& a, const std::string& b,
+                                           const std::string& file, const SpawnOptions& options) {
+    auto upload = std::make_unique<ChildProcess>(
+        LUMO_CLI_PATH, std::vector<std::string>{"upload", a + "," + b, file, "--record-by-record"},
+        options);
+    return progressShows(*upload) ? std::move(upload) : nullptr;
+}
+
+TEST_F(Workshop, AnUploadOfSeveralEndedAtOnceOnItsPortSaysHowToRepairItThroughTheOneThatRanIt) {
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+    struct Ending {
+        const char* what;
+        std::vector<int> signals;  // sent to that port's lumo-cli alone
+        std::string said;          // by the one that ran it, after the port's name
+        const char* row;           // the table's outcome and next step, as a pattern
+    };
+    // The same upload, its options as given.
+    const std::string repair = "lumo-cli upload PORT " + file + " --record-by-record";
+    const Ending endings[] = {
+        // As when a service manager sends SIGTERM to every process of the
+        // group and the one that ran it passes its own on: the port's
+        // lumo-cli says its last words itself.
+        {"two SIGTERMs",
+         {SIGTERM, SIGTERM},
+         "upload ended at once by a second signal: the controller may be erased and its firmware "
+         "incomplete\nlumo-cli: PORT: to repair it, run the same upload again: " +
+             repair + "\n",
+         nullptr},
+        // Killed, it says nothing: the one that ran it knows it had begun the erase.
+        {"SIGKILL",
+         {SIGKILL},
+         "lumo-cli ended by signal 9: the controller may be erased and its firmware incomplete; "
+         "to repair it: " +
+             repair + "\n",
+         " +- +- +- +ended by signal 9 +"},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        start();
+        const std::string port = sim->slaveName();
+        auto upload = uploadOnBoth(port, "/dev/lumo-no-such-port", file, own());
+        ASSERT_TRUE(upload) << "the upload ended before its progress showed";
+        sim->withModel([](auto& m) { m.faults().silent = true; });  // a packet stays in flight
+        const std::vector<pid_t> children = childrenOf(upload->pid());
+        ASSERT_EQ(children.size(), 1u) << "the missing port's has ended";
+        for (const int signal : ending.signals) {
+            ::kill(children[0], signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(upload->wait(), 5) << upload->err;
+        const auto named = [&port](std::string text) {
+            for (std::size_t at = text.find("PORT"); at != std::string::npos;
+                 at = text.find("PORT", at)) {
+                text.replace(at, 4, port);
+            }
+            return text;
+        };
+        EXPECT_NE(upload->err.find("lumo-cli: " + port + ": " + named(ending.said)),
+                  std::string::npos)
+            << upload->err;
+        if (ending.row != nullptr) {
+            const std::size_t row = upload->out.find("\n" + port + " ", upload->out.find("NEXT"));
+            ASSERT_NE(row, std::string::npos) << upload->out;
+            const std::string line =
+                upload->out.substr(row + 1, upload->out.find('\n', row + 1) - row - 1);
+            EXPECT_TRUE(std::regex_match(line, std::regex(port + ending.row + named(repair))))
+                << line;
+        }
+    }
 }
 
 TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {
@@ -876,13 +987,9 @@ TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {
     start();
     sim::SimulatedController second({});
     ASSERT_TRUE(second.ok()) << second.error();
-    ChildProcess child(
-        LUMO_CLI_PATH,
-        {"upload", sim->slaveName() + "," + second.slaveName(), file, "--record-by-record"}, own());
-    for (std::string line = child.readLine(); line.find(": Progress: ") == std::string::npos;
-         line = child.readLine()) {
-        ASSERT_FALSE(line.empty()) << "the uploads ended before their progress showed";
-    }
+    auto upload = uploadOnBoth(sim->slaveName(), second.slaveName(), file, own());
+    ASSERT_TRUE(upload) << "the uploads ended before their progress showed";
+    ChildProcess& child = *upload;
     child.signal(SIGINT);  // as the terminal sends it to the one program it runs
     EXPECT_EQ(child.wait(), 130) << child.err;
     for (sim::SimulatedController* controller : {sim.get(), &second}) {
@@ -899,6 +1006,112 @@ TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {
             std::regex_match(line, std::regex(name + " +0A55 +05 +- +stopped +lumo-cli upload " +
                                               name + " " + file + " --record-by-record")))
             << line;
+    }
+}
+
+// Too few file descriptors for a lumo-cli a port: the ports whose lumo-cli
+// could not start say so and why, nothing was sent there, and the rest run.
+TEST_F(Workshop, APortWhoseLumoCliCouldNotStartSaysWhy) {
+    std::string ports;
+    for (int i = 1; i <= 16; ++i) {
+        ports += (i == 1 ? "" : ",") + std::string("/dev/lumo-no-such-port-") + std::to_string(i);
+    }
+    const std::string last = "/dev/lumo-no-such-port-16";
+    const std::string why =
+        "lumo-cli could not be started: Too many open files (allow more with ulimit -n, or name "
+        "fewer ports at once): nothing was sent to this controller; run lumo-cli upload on it "
+        "again";
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args = {
+            "-c", "ulimit -n 20; exec \"$0\" \"$@\"", LUMO_CLI_PATH, "upload", ports, kSampleV5};
+        if (json) {
+            args.emplace_back("--json");
+        }
+        const RunResult r = runProgram("/bin/sh", args, own());
+        EXPECT_EQ(r.status, 5) << r.err;
+        if (json) {
+            const Json told = Json::parse(r.out, nullptr, false)["uploads"];
+            ASSERT_EQ(told.size(), 16u) << r.out;
+            EXPECT_TRUE(told[15]["exit_status"].is_null()) << told[15];
+            EXPECT_EQ(told[15]["messages"], Json::array({why}));
+            EXPECT_EQ(told[0]["exit_status"], 3) << "the first port's lumo-cli started";
+            continue;
+        }
+        EXPECT_NE(r.err.find("lumo-cli: " + last + ": " + why + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("\n" + last + "  -       -       -      not started    " + why),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("no controller"), std::string::npos) << "the first ports' ran";
+    }
+    const RunResult check = runProgram(
+        "/bin/sh",
+        {"-c", "ulimit -n 20; exec \"$0\" \"$@\"", LUMO_CLI_PATH, "verify", ports, kSampleV5},
+        own());
+    EXPECT_EQ(check.status, 5) << check.err;
+    EXPECT_TRUE(std::regex_search(
+        check.out, std::regex(last + " +- +- +not started +lumo-cli could not be started: ")))
+        << check.out;
+}
+
+// Waits until the controller has answered the probe's queries.
+void waitForProbe(sim::SimulatedController& controller) {
+    for (int i = 0; i < 500 && controller.withModel([](auto& m) { return m.framesReceived(); }) < 2;
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Ctrl-C while "all" is probed: nothing erased, though a controller was
+// found before the signal.
+TEST_F(Workshop, CtrlCWhileAllIsProbedStopsEverythingBeforeAnyErase) {
+    start();
+    sim::ControllerOptions silent;
+    silent.faults.silent = true;
+    sim::SimulatedController quiet(silent);
+    ASSERT_TRUE(quiet.ok()) << quiet.error();
+    ChildProcess child(
+        LUMO_CLI_PATH,
+        {"--port=" + sim->slaveName(), "--port=" + quiet.slaveName(), "upload", "all", kSampleV5},
+        own());
+    waitForProbe(*sim);
+    const unsigned probed = sim->withModel([](auto& m) { return m.framesReceived(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the quiet one is asked now
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(), 130) << child.err;
+    EXPECT_NE(child.err.find("stopped before any controller was touched: nothing was changed"),
+              std::string::npos)
+        << child.err;
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), probed)
+        << "nothing sent after the probe";
+    EXPECT_EQ(packets(), 0u);
+}
+
+// A second Ctrl-C ends the one that runs the uploads at once: it says each
+// port's state and repair itself, as its own last words.
+TEST_F(Workshop, ASecondCtrlCOnSeveralPortsLeavesEachPortsStateAndRepairSaid) {
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
+    start();
+    sim::SimulatedController second({});
+    ASSERT_TRUE(second.ok()) << second.error();
+    auto upload = uploadOnBoth(sim->slaveName(), second.slaveName(), file, own());
+    ASSERT_TRUE(upload) << "the uploads ended before their progress showed";
+    ChildProcess& parent = *upload;
+    for (sim::SimulatedController* controller : {sim.get(), &second}) {
+        controller->withModel([](auto& m) { m.faults().silent = true; });  // packets in flight
+    }
+    parent.signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    parent.signal(SIGINT);
+    EXPECT_EQ(parent.wait(), -1) << "ended by the signal: " << parent.err;
+    for (sim::SimulatedController* controller : {sim.get(), &second}) {
+        const std::string name = controller->slaveName();
+        EXPECT_NE(parent.err.find("lumo-cli: " + name +
+                                  ": upload ended at once by a second signal: the controller may "
+                                  "be erased and its firmware incomplete\nlumo-cli: " +
+                                  name + ": to repair it: lumo-cli upload " + name + " " + file +
+                                  " --record-by-record\n"),
+                  std::string::npos)
+            << parent.err;
     }
 }
 

@@ -135,6 +135,24 @@ TEST_F(PosixLineTest, SecondOpenOfTheSamePortFails) {
     EXPECT_TRUE(openPort()->ready()) << "released ports open again at once";
 }
 
+// Another program holds the terminal with TIOCEXCL and no lock: even where
+// the system lets this one open it (root), it is refused before anything is
+// written, and given its holder back as it was.
+TEST_F(PosixLineTest, ATerminalHeldExclusivelyByAnotherProgramIsRefused) {
+    const int holder = ::open(("/dev/" + pty.slaveName()).c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    PosixSerialLine line;
+    EXPECT_FALSE(line.open("/dev/" + pty.slaveName()));
+    EXPECT_EQ(line.lastFailure().open, OpenFailure::Busy);
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_NE(exclusive, 0) << "the holder's hold stays";
+    ::ioctl(holder, TIOCNXCL);
+    EXPECT_TRUE(line.open("/dev/" + pty.slaveName())) << "let go, it opens";
+    ::close(holder);
+}
+
 // A terminal that is no controller (a console, say) is left as it was
 // found: echoing, line by line, open to others.
 class TerminalGivenBack : public PosixLineTest {

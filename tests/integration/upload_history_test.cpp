@@ -350,6 +350,27 @@ TEST_F(CliHistory, ALongHistoryIsShownInTheMemoryOfAShortOne) {
     EXPECT_LT(long_history - short_history, 4096) << "KiB more for 400 times the lines";
 }
 
+// history | head -1: the reader took what it wanted; nothing else was lost.
+TEST_F(CliHistory, AReaderThatGoesAwayEndsTheHistoryQuietly) {
+    fs::create_directories(historyFile().parent_path());
+    const std::string line =
+        historyOfTwoControllers().substr(0, historyOfTwoControllers().find('\n') + 1);
+    {
+        std::ofstream file(historyFile(), std::ios::trunc);
+        for (int i = 0; i < 5000; ++i) {  // far more than a pipe holds
+            file << line;
+        }
+    }
+    const std::vector<std::string> cases[] = {{"history"}, {"history", "--device", "0a55"}};
+    for (const auto& args : cases) {
+        ChildProcess child(LUMO_CLI_PATH, args, own());
+        EXPECT_EQ(child.readLine().rfind("Time (UTC)", 0), 0u) << args.size();
+        child.closeOutput();
+        EXPECT_EQ(child.wait(), 0) << child.err;
+        EXPECT_EQ(child.err, "") << args.size();
+    }
+}
+
 TEST_F(CliHistory, ShowsTheHistoryAsATableOrJsonSkippingDamagedLines) {
     fs::create_directories(historyFile().parent_path());
     std::ofstream(historyFile()) << historyOfTwoControllers();

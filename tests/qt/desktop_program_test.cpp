@@ -78,7 +78,7 @@ TEST_F(WithoutDisplay, TheProgramSaysSoAndHowToRunItOnAVirtualDisplay) {
     const RunResult result = runProgram(LUMO_CONFIG_PATH, {"--demo"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("there is no display"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("xvfb-run -a lumo_config --demo"), std::string::npos);
+    EXPECT_NE(result.err.find("xvfb-run -a "), std::string::npos);
 
     const RunResult version = runProgram(LUMO_CONFIG_PATH, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -86,6 +86,35 @@ TEST_F(WithoutDisplay, TheProgramSaysSoAndHowToRunItOnAVirtualDisplay) {
     const RunResult help = runProgram(LUMO_CONFIG_PATH, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--port PATH"), std::string::npos);
+}
+
+// The hint works as printed: the program by its name only where the search
+// path finds it (installed), else by its whole path (a source checkout), and
+// how to get xvfb-run where it is missing.
+TEST_F(WithoutDisplay, TheHintNamesTheProgramAsItCanBeStartedFromAnywhere) {
+    TempFolder installed;
+    TempFolder elsewhere;
+    const std::filesystem::path self = std::filesystem::canonical(LUMO_CONFIG_PATH);
+    std::filesystem::create_symlink(self, installed.path() / "lumo_config");
+    std::filesystem::create_symlink("/bin/true", installed.path() / "xvfb-run");
+    const std::string install_line =
+        "xvfb-run is in the Debian package xvfb: sudo apt-get install xvfb\n";
+    const struct {
+        std::string path;
+        std::string hint;
+    } cases[] = {
+        {installed.path().string(), "  xvfb-run -a lumo_config --demo\n"},
+        {elsewhere.path().string(), "  xvfb-run -a " + self.string() + " --demo\n" + install_line},
+    };
+    for (const auto& c : cases) {
+        const RunResult result =
+            runProgram(LUMO_CONFIG_PATH, {"--demo"}, {.environment = {"PATH=" + c.path}});
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(result.err,
+                  "lumo_config: there is no display to open the window on (neither DISPLAY nor "
+                  "WAYLAND_DISPLAY is set).\nStart it on a desktop, or on a virtual display:\n" +
+                      c.hint);
+    }
 }
 
 TEST_F(WithoutDisplay, ADisplayThatDoesNotAnswerIsNamedInsteadOfAnAbort) {
@@ -102,10 +131,9 @@ TEST_F(WithoutDisplay, ADisplayThatDoesNotAnswerIsNamedInsteadOfAnAbort) {
         const RunResult result =
             runProgram(LUMO_CONFIG_PATH, {"--demo"}, {.environment = environment});
         EXPECT_EQ(result.status, 1) << named << ": " << result.err;
-        EXPECT_EQ(result.err, "lumo_config: no display could be opened: nothing answers at " +
-                                  named +
-                                  ".\nStart it on a desktop, or on a virtual display:\n"
-                                  "  xvfb-run -a lumo_config --demo\n");
+        EXPECT_EQ(result.err.substr(0, result.err.find("  xvfb-run")),
+                  "lumo_config: no display could be opened: nothing answers at " + named +
+                      ".\nStart it on a desktop, or on a virtual display:\n");
     }
 }
 

@@ -56,6 +56,10 @@ TEST(PortIdFromListText, DeviceNamesLiveUnderDevAndNamedPortsComeFirst) {
         EXPECT_EQ(id.displayName(), c.shown) << c.text;
     }
     EXPECT_EQ(naming.portForCommandLine("/dev/ttyUSB0"), PortId::deviceName("ttyUSB0"));
+    EXPECT_EQ(naming.portForCommandLine("pts/3"), PortId::deviceName("pts/3"));
+    for (const char* relative : {"./sim1", "../lab/sim1"}) {
+        EXPECT_EQ(naming.portForCommandLine(relative), PortId::named(relative, relative));
+    }
     EXPECT_EQ(PortNaming::comNumbers().portForCommandLine("COM4"), PortId::comNumber(4));
 }
 

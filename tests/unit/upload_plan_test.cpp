@@ -27,6 +27,18 @@ TEST(UploadPlan, EveryFileThatCannotBeWrittenWholeIsRefusedWithItsLineOrAddresse
         {"a damaged record",
          {kAppRecord, ":0410040001020304E0"},
          "Bad checksum on line 2: the update file is damaged, nothing was erased"},
+        // A sound record with blanks after it: the blanks are named, not its checksum.
+        {"a space after a record",
+         {kAppRecord, ":0410040001020304DE "},
+         "Not started: line 2 holds blanks after its record (a space, a tab or a carriage "
+         "return): remove them; nothing was erased"},
+        {"a tab and a carriage return after a record",
+         {":0410040001020304DE\t\r", kAppRecord},
+         "Not started: line 1 holds blanks after its record (a space, a tab or a carriage "
+         "return): remove them; nothing was erased"},
+        {"blanks after a damaged record",
+         {kAppRecord, ":0410040001020304E0 "},
+         "Bad checksum on line 2: the update file is damaged, nothing was erased"},
         {"a type the upload stops at",
          {kAppRecord, ":0400000500001000E7"},
          "Not started: line 2 is a record of type 05, which the upload cannot send; nothing was "
