@@ -196,7 +196,7 @@ Response ControllerModel::writeFlash(const Frame& frame) {
     if (!writable(frame.address(), frame.count())) {
         return withStatus(frame, kStatusAddressRefused);
     }
-    auto cell = m_flash.begin() + frame.address();
+    auto cell = m_flash.begin() + static_cast<std::ptrdiff_t>(frame.address());
     for (const std::uint8_t byte : frame.data) {
         // Programming only clears bits: unerased flash keeps the AND.
         *cell = m_options.overwrite_flash ? byte : static_cast<std::uint8_t>(*cell & byte);
@@ -217,7 +217,7 @@ Response ControllerModel::eraseFlash(const Frame& frame) {
     if (!writable(start, length)) {
         return withStatus(frame, kStatusAddressRefused);
     }
-    std::fill_n(m_flash.begin() + start, length, kErased);
+    std::fill_n(m_flash.begin() + static_cast<std::ptrdiff_t>(start), length, kErased);
     ++m_erases;
     if (m_options.faults.silent_erase) {
         return {};

@@ -43,8 +43,11 @@ public:
             if (at < kErasedStart) {
                 cut = std::min(cut, kErasedStart);
             }
-            const auto from = m_bytes.begin() + (at - m_start);
-            UploadStep packet{UploadStep::Kind::Packet, at, {from, from + (cut - at)}, 0};
+            const auto from = m_bytes.begin() + static_cast<std::ptrdiff_t>(at - m_start);
+            UploadStep packet{UploadStep::Kind::Packet,
+                              at,
+                              {from, from + static_cast<std::ptrdiff_t>(cut - at)},
+                              0};
             for (; next_end != m_record_ends.end() && *next_end <= cut; ++next_end) {
                 ++packet.lines;
             }
