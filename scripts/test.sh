@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Lumo Config and runs every test: the native build's, then the
 # Windows program's under wine64 (skipped, and said so, where wine or
-# mingw-w64 cannot be had). With a preset name (default, debug, asan, wine)
-# it builds and tests that preset alone.
+# mingw-w64 cannot be had), then the page's in headless Chromium. With a
+# preset name (default, debug, asan, wine, web) it builds and tests that
+# preset alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,9 +40,20 @@ windows_tests() {
   run_preset wine
 }
 
+# The page's tests in headless Chromium, counted as "web".
+web_tests() {
+  local count
+  count=$(mktemp)
+  LUMO_WEB_COUNT=$count scripts/web.sh test
+  echo "web $(cat "$count")" >>"$counts"
+  rm -f "$count"
+}
+
 if [ $# -gt 0 ]; then
   if [ "$1" = "wine" ]; then
     windows_tests
+  elif [ "$1" = "web" ]; then
+    web_tests
   else
     scripts/install-deps.sh
     run_preset "$1"
@@ -53,4 +65,5 @@ fi
 scripts/install-deps.sh
 run_preset default
 windows_tests
+web_tests
 summary

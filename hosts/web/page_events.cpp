@@ -40,6 +40,7 @@ PageEvent parsePageEvent(const std::string& json) {
     event.what = e.value("what", std::string());
     event.text = e.value("text", std::string());
     event.ticket = e.value("ticket", 0);
+    event.focus = e.value("focus", 0);
     return event;
 }
 

@@ -160,6 +160,9 @@ std::string WebDialog::specJson() const {
             {"align", alignOf(c)},
             {"notify", c.kind == ControlKind::StaticText && c.id != kNoControlId},
             {"buddyArrows", c.kind == ControlKind::Edit && buddyArrows(m_template, i)},
+            {"buddy", c.kind == ControlKind::UpDown && c.has(style::kAutoBuddy) && i > 0
+                          ? list[i - 1].id
+                          : 0},
         });
     }
     const nlohmann::json spec{
@@ -215,7 +218,13 @@ void WebDialog::handle(const PageEvent& event) {
             }
             return;
         case K::Change:
+            // The typing takes effect in its turn, as Windows applies the keys
+            // that waited in its queue, and the edit acts on it as typed while
+            // it had the focus.
+            page::setText(m_number, event.control, event.text);
+            m_focus_at_change = event.focus;
             send(Message::controlCommand(event.control, notification::kChange));
+            m_focus_at_change = 0;
             return;
         case K::Select:
             if (m_lists.count(event.control) != 0) {
@@ -345,7 +354,7 @@ void WebDialog::setToolTip(int id, std::string_view text) {
 }
 
 int WebDialog::focusedControl() const {
-    return page::focused(m_number);
+    return m_focus_at_change != 0 ? m_focus_at_change : page::focused(m_number);
 }
 
 void WebDialog::setChecked(int id, bool checked) {

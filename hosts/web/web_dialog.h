@@ -123,6 +123,7 @@ private:
     std::map<int, Progress> m_progress;
     std::set<std::pair<int, TimerId>> m_timers;  // (control, id), control 0 for the window's
     std::map<int, std::unique_ptr<WebControlWindow>> m_control_windows;
+    int m_focus_at_change = 0;  // while a typed change is handled
     bool m_ended = false;
     bool m_finished = false;
     int m_result = 0;

@@ -77,7 +77,11 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
             e.preventDefault();
           }
         });
-        el.addEventListener('input', () => page.push({ kind: 'change', dialog: d.num, control: c.id }));
+        // The text typed and the focus go with the change: by the time the
+        // window takes it, the program may have written the edit, or a
+        // click moved the focus on, while the typing waited in the queue.
+        el.addEventListener('input', () => page.push({ kind: 'change', dialog: d.num, control: c.id,
+          text: el.value, focus: page.focused(d.num) }));
         break;
       case 'updown': {
         el = document.createElement('div');
@@ -88,6 +92,12 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
           arrow.tabIndex = -1;
           arrow.textContent = label;
           arrow.setAttribute('aria-label', delta < 0 ? 'up' : 'down');
+          // The arrows take no focus; a press gives it to the buddy, as
+          // Windows' up-down control does.
+          arrow.addEventListener('mousedown', (e) => {
+            e.preventDefault();
+            d.controls.get(c.buddy)?.input.focus();
+          });
           arrow.addEventListener('click', () =>
             page.push({ kind: 'updown', dialog: d.num, control: c.id, delta }));
         }

@@ -1,7 +1,9 @@
 // Serial ports through Web Serial (navigator.serial): the ports this page
 // has been granted, each named by its USB vendor and product ids since the
 // browser tells no names, opened at 19200 baud 8N1 with DTR off; the bytes
-// received wait in a buffer the module reads. Ports plugged in and out are
+// received wait in a buffer the module reads. A name is the vendor and
+// product id as lsusb shows them ("0403:6001"), short enough for the
+// window's status line whole. Ports plugged in and out are
 // device changes of the window, told after a settle delay.
 'use strict';
 
@@ -24,7 +26,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
   function baseName(port) {
     const info = port.getInfo ? port.getInfo() : {};
     if (info.usbVendorId !== undefined) {
-      return 'USB ' + hex4(info.usbVendorId) + ':' + hex4(info.usbProductId || 0);
+      return hex4(info.usbVendorId).toLowerCase() + ':' + hex4(info.usbProductId || 0).toLowerCase();
     }
     return 'Serial port';
   }
@@ -44,7 +46,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
       const base = baseName(port);
       let name = base;
       for (let i = 2; kept.some((n) => n.name === name); ++i) {
-        name = base + ' (' + i + ')';
+        name = base + '#' + i;
       }
       kept.push({ name, port });
     }
