@@ -41,7 +41,7 @@ run_tests() {
     cmake --preset default >/dev/null
     cmake --build --preset default --target lumo-sim
   fi
-  node --test --test-reporter=tap tests/web/page.test.mjs tests/web/serial.test.mjs \
+  node --test --test-reporter=tap tests/web/*.test.mjs \
     | tee "$log" || status=$?
   if [ -n "${LUMO_WEB_COUNT:-}" ]; then
     grep -oE '^# tests [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$' >"$LUMO_WEB_COUNT"

@@ -34,7 +34,7 @@ struct PageEvent {
     std::string what;
     std::string text;
     int ticket = 0;
-    int focus = 0;  // a change: the control that had the focus when it was made
+    int focus = 0;  // the user's input: the control that had the focus when it was made
 };
 
 // The event a line of the queue's JSON tells; Other where it tells none.

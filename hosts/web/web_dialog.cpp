@@ -201,8 +201,25 @@ MessageResult WebDialog::send(const Message& message) {
 }
 
 void WebDialog::handle(const PageEvent& event) {
+    // The window sees the focus the user's input was made in; a timer's
+    // tick arriving inside a handler's modal loop, the focus as it is.
+    const int outer = m_input_focus;
+    m_input_focus = event.kind == PageEvent::Kind::Timer ? 0 : event.focus;
+    deliver(event);
+    m_input_focus = outer;
+}
+
+void WebDialog::deliver(const PageEvent& event) {
     using K = PageEvent::Kind;
     const ControlTemplate* c = templateOf(event.control);
+    // Input that waited while a handler ran meets the controls as they are
+    // now: a button the handler disabled (Close, while an upload starts)
+    // takes no click, as a disabled Windows control takes none.
+    const bool input = event.kind == K::Click || event.kind == K::Select ||
+                       event.kind == K::Change || event.kind == K::UpDown;
+    if (input && c != nullptr && !isEnabled(event.control)) {
+        return;
+    }
     Message m;
     switch (event.kind) {
         case K::Click:
@@ -219,12 +236,9 @@ void WebDialog::handle(const PageEvent& event) {
             return;
         case K::Change:
             // The typing takes effect in its turn, as Windows applies the keys
-            // that waited in its queue, and the edit acts on it as typed while
-            // it had the focus.
+            // that waited in its queue.
             page::setText(m_number, event.control, event.text);
-            m_focus_at_change = event.focus;
             send(Message::controlCommand(event.control, notification::kChange));
-            m_focus_at_change = 0;
             return;
         case K::Select:
             if (m_lists.count(event.control) != 0) {
@@ -236,7 +250,10 @@ void WebDialog::handle(const PageEvent& event) {
             send(Message::deltaPos(event.control, event.delta));
             return;
         case K::Arrow:
-            arrowKey(event.control, event.previous);
+            // A key goes to the control that has the focus when its turn
+            // comes, as Windows hands keys on: an earlier key may have moved it.
+            arrowKey(page::focused(m_number) != 0 ? page::focused(m_number) : event.control,
+                     event.previous);
             return;
         case K::Close:
             send(Message{MessageKind::Close});
@@ -354,7 +371,7 @@ void WebDialog::setToolTip(int id, std::string_view text) {
 }
 
 int WebDialog::focusedControl() const {
-    return m_focus_at_change != 0 ? m_focus_at_change : page::focused(m_number);
+    return m_input_focus != 0 ? m_input_focus : page::focused(m_number);
 }
 
 void WebDialog::setChecked(int id, bool checked) {

@@ -107,6 +107,7 @@ private:
 
     Rect pixelRectAt(std::size_t index) const;
     std::string specJson() const;
+    void deliver(const PageEvent& event);
     void showList(int id);
     void radioClicked(int id);
     void arrowKey(int id, bool previous);
@@ -123,7 +124,7 @@ private:
     std::map<int, Progress> m_progress;
     std::set<std::pair<int, TimerId>> m_timers;  // (control, id), control 0 for the window's
     std::map<int, std::unique_ptr<WebControlWindow>> m_control_windows;
-    int m_focus_at_change = 0;  // while a typed change is handled
+    int m_input_focus = 0;  // while the user's input is handled: the focus it was made in
     bool m_ended = false;
     bool m_finished = false;
     int m_result = 0;

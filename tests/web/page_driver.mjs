@@ -93,6 +93,10 @@ export class LumoPage {
     }, [this.main, id, test], { timeout, polling: 20 });
     return handle.jsonValue();
   }
+  async waitChecked(id, timeout = 30000) {
+    await this.page.waitForFunction(([d, i]) => lumoPage.isChecked(d, i), [this.main, id],
+      { timeout, polling: 20 });
+  }
   async portItems() {
     return this.page.locator(`[data-dialog="${this.main}"] select[data-control="${ids.portList}"] option`)
       .allTextContents();

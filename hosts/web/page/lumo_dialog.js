@@ -77,11 +77,10 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
             e.preventDefault();
           }
         });
-        // The text typed and the focus go with the change: by the time the
-        // window takes it, the program may have written the edit, or a
-        // click moved the focus on, while the typing waited in the queue.
+        // The text typed goes with the change: by the time the window takes
+        // it, the program may have written the edit while the typing waited.
         el.addEventListener('input', () => page.push({ kind: 'change', dialog: d.num, control: c.id,
-          text: el.value, focus: page.focused(d.num) }));
+          text: el.value }));
         break;
       case 'updown': {
         el = document.createElement('div');

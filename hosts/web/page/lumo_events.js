@@ -18,6 +18,11 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
   }
 
   page.push = function (event) {
+    // What the user did goes with the focus it was done in: by the time the
+    // window takes it, a click may have moved the focus on.
+    if (event.dialog !== undefined && event.kind !== 'timer' && page.focused) {
+      event.focus = page.focused(event.dialog);
+    }
     if (event.kind === 'timer' && queue.some((q) => sameTimer(q, event))) {
       return;
     }
