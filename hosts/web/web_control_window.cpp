@@ -1,5 +1,6 @@
 #include "hosts/web/web_control_window.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "hosts/web/page_calls.h"
@@ -26,12 +27,27 @@ void WebControlWindow::setText(std::string_view text) {
     page::setText(m_dialog.number(), m_id, text);
 }
 
+// The font's size as the description asks, made smaller where the browser's
+// face would not fit the control's text in it: every text fits its control.
+std::string WebControlWindow::fittedFont(const FontDescription& font) const {
+    int pixels = font.height < 0 ? -font.height : std::max(1, font.height * 5 / 6);
+    const std::string shown = text();
+    for (; pixels > kSmallestPixels; --pixels) {
+        const page::Pair size = page::pairOf(page::measure(cssFont(font, pixels), shown));
+        const int lines = size.first <= m_rect.width() ? 1 : 2;
+        if (size.second * lines <= m_rect.height() && size.first <= m_rect.width() * lines) {
+            break;
+        }
+    }
+    return cssFont(font, pixels);
+}
+
 void WebControlWindow::setFont(FontHandle font, bool redraw) {
     m_font = m_dialog.graphics().font(font);
     if (!m_font) {
         return;
     }
-    style(nlohmann::json{{"font", cssFont(*m_font)},
+    style(nlohmann::json{{"font", fittedFont(*m_font)},
                          {"textDecoration", m_font->underline ? "underline" : "none"}}
               .dump());
     if (redraw) {

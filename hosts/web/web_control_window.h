@@ -38,7 +38,10 @@ public:
     void disableTheme() override {}
 
 private:
+    static constexpr int kSmallestPixels = 8;
+
     void style(const std::string& css_json);
+    std::string fittedFont(const FontDescription& font) const;
 
     WebDialog& m_dialog;
     int m_id;

@@ -171,6 +171,7 @@ std::string WebDialog::specJson() const {
         {"height", dialogUnitsToPixelsY(m_template.height, m_base)},
         {"font", cssFontOf(m_template)},
         {"closeBox", m_template.has(dialog_style::kSystemMenu)},
+        {"centerOnOwner", m_template.has(dialog_style::kCenterOnOwner)},
         {"owner", m_owner},
         {"controls", controls},
     };

@@ -1,5 +1,6 @@
 #include "hosts/web/web_graphics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,8 +14,12 @@ std::string cssColour(Colour colour) {
 }
 
 std::string cssFont(const FontDescription& font) {
+    return cssFont(font, font.height < 0 ? -font.height : std::max(1, font.height * 5 / 6));
+}
+
+std::string cssFont(const FontDescription& font, int pixels) {
     std::string css = font.italic ? "italic " : "";
-    css += std::to_string(font.weight) + " " + std::to_string(std::abs(font.height)) + "px ";
+    css += std::to_string(font.weight) + " " + std::to_string(pixels) + "px ";
     css += "\"" + font.face + "\", Tahoma, \"Segoe UI\", \"DejaVu Sans\", Arial, sans-serif";
     return css;
 }

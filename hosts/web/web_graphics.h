@@ -11,7 +11,11 @@ namespace lumo {
 
 // "#rrggbb" of a colour.
 std::string cssColour(Colour colour);
-// The CSS font of a description; its underline is a text decoration apart.
+// The CSS font of a description, at a size in pixels; its underline is a
+// text decoration apart.
+std::string cssFont(const FontDescription& font, int pixels);
+// The same at the description's own height: a negative height is the
+// character height, a positive one the cell's, taken as 1.2 em.
 std::string cssFont(const FontDescription& font);
 
 class WebGraphics final : public Graphics {

@@ -170,3 +170,57 @@ describe('a browser without Web Serial', () => {
       assert.match(await lumo.connect(), /^Connected: Demo, /);
     }, { script: () => { delete Navigator.prototype.serial; } }));
 });
+
+// Every control's text inside its control: an end-ellipsis text cut short
+// keeps its whole text as its tooltip.
+async function textsThatDoNotFit(lumo) {
+  return lumo.page.evaluate(() => {
+    const wrong = [];
+    for (const el of document.querySelectorAll('.lumo-client > *')) {
+      if (el.hidden || el.tagName === 'INPUT' || el.tagName === 'SELECT' ||
+          el.classList.contains('lumo-picture') || el.classList.contains('lumo-progress')) {
+        continue;
+      }
+      const label = el.querySelector('legend, span') || el;
+      const range = document.createRange();
+      range.selectNodeContents(label);
+      const text = range.getBoundingClientRect();
+      const box = el.getBoundingClientRect();
+      const over = text.left < box.left - 1 || text.right > box.right + 1 ||
+        text.bottom > box.bottom + 1;
+      const cutWithTooltip = el.classList.contains('lumo-ellipsis') && el.title !== '';
+      if (over && !cutWithTooltip && label.textContent !== '') {
+        wrong.push(`${el.dataset.control}: ${label.textContent}`);
+      }
+    }
+    return wrong;
+  });
+}
+
+describe('texts', () => {
+  for (const scale of [1, 2]) {
+    test(`fit their controls at scale ${scale}: at the start, connected, after an upload, ` +
+      'in the About box', async () => {
+      const context = await run.browser.newContext({ deviceScaleFactor: scale });
+      const page = await context.newPage();
+      try {
+        await page.goto(run.base + 'index.html?no-offline');
+        await page.waitForFunction(() => globalThis.lumoPage && lumoPage.mainDialog > 0);
+        const lumo = new LumoPage(page);
+        lumo.main = await page.evaluate(() => lumoPage.mainDialog);
+        assert.deepEqual(await textsThatDoNotFit(lumo), []);
+        await lumo.connect();
+        assert.deepEqual(await textsThatDoNotFit(lumo), []);
+        await lumo.choose(ids.updateList, 'sample_v6_table.hex');
+        await lumo.click(ids.load);
+        await lumo.waitText(ids.status, "t.startsWith('Upload finished')", 60000);
+        assert.deepEqual(await textsThatDoNotFit(lumo), []);
+        await lumo.click(ids.about);
+        await page.locator('[aria-label="About Lumo_config"]').waitFor();
+        assert.deepEqual(await textsThatDoNotFit(lumo), []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});

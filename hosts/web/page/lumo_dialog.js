@@ -221,7 +221,15 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     d.owner = owner;
     dialogs.set(num, d);
     desk().appendChild(frame);
+    if (owner && spec.centerOnOwner) {
+      centreOn(frame, owner.frame);
+    }
   };
+
+  function centreOn(frame, owner) {
+    frame.style.left = (owner.offsetLeft + (owner.offsetWidth - frame.offsetWidth) / 2) + 'px';
+    frame.style.top = (owner.offsetTop + (owner.offsetHeight - frame.offsetHeight) / 2) + 'px';
+  }
 
   page.closeDialog = function (num) {
     const d = dialogs.get(num);
@@ -465,6 +473,9 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     }
     dialogs.set(num, d);
     desk().appendChild(box);
+    if (d.owner) {
+      centreOn(box, d.owner.frame);
+    }
     ok.focus();
   };
 
