@@ -36,10 +36,12 @@ test_packages() {
 run_tests() {
   local log status=0
   log=$(mktemp)
-  # The Web Serial test reaches lumo-sim on a pseudo-terminal: the native build's.
-  if [ ! -x build/default/sim/lumo-sim ]; then
+  # The Web Serial test reaches lumo-sim on a pseudo-terminal, and lumo-cli
+  # reads the exported history: the native build's.
+  if [ ! -x build/default/sim/lumo-sim ] || [ ! -x build/default/cli/lumo-cli ]; then
+    scripts/install-deps.sh
     cmake --preset default >/dev/null
-    cmake --build --preset default --target lumo-sim
+    cmake --build --preset default --target lumo-sim lumo-cli
   fi
   node --test --test-reporter=tap tests/web/*.test.mjs \
     | tee "$log" || status=$?

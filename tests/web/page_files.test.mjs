@@ -4,6 +4,7 @@
 // lines; and the site opened again offline, from its copy.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -93,6 +94,19 @@ describe('the history of uploads', () => {
       assert.equal(record.tool, 'lumo_config');
       assert.equal(record.port, 'Demo');
       assert.equal(record.device_id, '0A55');
+      // lumo-cli's history reads the export as its own.
+      const state = join(folder, 'state');
+      mkdirSync(join(state, 'lumo-config'), { recursive: true, mode: 0o700 });
+      writeFileSync(join(state, 'lumo-config', 'history.jsonl'), readFileSync(path),
+        { mode: 0o600 });
+      const cli = spawnSync(join(kRepo, 'build/default/cli/lumo-cli'), ['history', '--json'],
+        { encoding: 'utf8', env: { ...process.env, XDG_STATE_HOME: state } });
+      assert.equal(cli.status, 0, cli.stderr);
+      const shown = JSON.parse(cli.stdout).history;
+      assert.equal(shown.length, 1);
+      assert.equal(shown[0].file, 'sample_v5.hex');
+      assert.equal(shown[0].outcome, 'finished');
+      assert.equal(shown[0].file_sha256, record.file_sha256);
     } finally {
       await lumo.close();
     }
