@@ -128,6 +128,11 @@ describe('the window', () => {
       await box.waitFor({ state: 'detached' });
       assert.equal(await lumo.page.locator(`[data-dialog="${lumo.main}"]`).evaluate((e) => e.inert),
         false);
+      // Esc ends it too.
+      await lumo.click(ids.about);
+      await box.waitFor();
+      await lumo.page.keyboard.press('Escape');
+      await box.waitFor({ state: 'detached' });
       assert.match(await lumo.connect(), /^Connected: Demo, /);
     }));
 

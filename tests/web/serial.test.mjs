@@ -99,6 +99,24 @@ describe('Web Serial', () => {
       assert.equal(await serial(lumo, () => navigator.serial.asked), 1);
     }));
 
+  test('an adapter pulled out during an upload ends it with the line\'s reason', () =>
+    withSerial(['--pace'], async (lumo) => {
+      await lumo.connect('0403:6001');
+      await lumo.choose(ids.updateList, 'sample_v6_table.hex');
+      await lumo.click(ids.load);
+      await lumo.page.waitForFunction(([d]) => lumoPage.isVisible(d, 1018), [lumo.main],
+        { polling: 20 });
+      await serial(lumo, () => navigator.serial.pullOut(0));
+      const status = await lumo.waitText(ids.status, "t.startsWith('Error')", 60000);
+      assert.match(status, /firmware incomplete/);
+      const whole = await lumo.page.evaluate((d) => document.querySelector(
+        `[data-dialog="${d}"] [data-control="1017"]`).title, lumo.main);
+      assert.match(whole, /0403:6001: .*(lost|failed)/i);
+      assert.equal(await lumo.enabled(ids.close), true);
+      await lumo.disconnect();
+      assert.match(await lumo.connect('Demo'), /^Connected: Demo, /);
+    }));
+
   test('says when the controller does not answer, and stays usable', () =>
     withSerial(['--silent'], async (lumo) => {
       await lumo.choose(ids.portList, '0403:6001');
