@@ -58,7 +58,6 @@ case "${1:-build}" in
     ;;
   serve)
     build_site
-    test_packages >/dev/null 2>&1 || true
     exec node tests/web/site_server.mjs "$site" "${2:-8019}"
     ;;
   test)

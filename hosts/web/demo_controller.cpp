@@ -25,10 +25,18 @@ public:
     bool isOpen() const override { return m_open; }
     const LineFailure& lastFailure() const override { return m_failure; }
     bool getSettings(LineSettings& settings) override {
-        return ready(LineCall::GetSettings) && (settings = m_settings, true);
+        if (!ready(LineCall::GetSettings)) {
+            return false;
+        }
+        settings = m_settings;
+        return true;
     }
     bool setSettings(const LineSettings& settings) override {
-        return ready(LineCall::SetSettings) && (m_settings = settings, true);
+        if (!ready(LineCall::SetSettings)) {
+            return false;
+        }
+        m_settings = settings;
+        return true;
     }
     bool purge() override {
         if (!ready(LineCall::Purge)) {

@@ -13,7 +13,7 @@ WebControlWindow::WebControlWindow(WebDialog& dialog, const ControlTemplate& con
     : m_dialog(dialog),
       m_id(control.id),
       m_style(control.kind == ControlKind::StaticText ? staticStyleOf(control) : 0),
-      m_rect(dialog.pixelRect(control.id)) {}
+      m_rect(dialog.layout().pixelRect(control.id)) {}
 
 void WebControlWindow::style(const std::string& css_json) {
     page::styleControl(m_dialog.number(), m_id, css_json);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/dialog_templates.h"
+#include "hosts/web/dialog_layout.h"
 #include "hosts/web/page_events.h"
 #include "platform/dialog_host.h"
 #include "platform/list_items.h"
@@ -22,9 +23,6 @@ namespace lumo {
 class WebControlWindow;
 class WebDialogHost;
 class WebGraphics;
-
-// The CSS font a template's face and point size are drawn in.
-std::string cssFontOf(const DialogTemplate& dialog);
 
 class WebDialog final : public DialogSurface {
 public:
@@ -47,10 +45,8 @@ public:
     MessageResult send(const Message& message);
     DialogWindow& window() { return m_window; }
     const DialogTemplate& dialogTemplate() const { return m_template; }
-    const DialogBaseUnits& baseUnits() const { return m_base; }
     WebGraphics& graphics() { return m_graphics; }
-    // A control's rectangle in pixels of the dialog's client area.
-    Rect pixelRect(int id) const;
+    const DialogLayout& layout() const { return m_layout; }
 
     // DialogSurface
     void setText(int id, std::string_view text) override;
@@ -105,8 +101,6 @@ private:
         int position = 0;
     };
 
-    Rect pixelRectAt(std::size_t index) const;
-    std::string specJson() const;
     void deliver(const PageEvent& event);
     void showList(int id);
     void radioClicked(int id);
@@ -119,7 +113,7 @@ private:
     WebGraphics& m_graphics;
     int m_number;
     int m_owner;
-    DialogBaseUnits m_base;
+    DialogLayout m_layout;
     std::map<int, List> m_lists;
     std::map<int, Progress> m_progress;
     std::set<std::pair<int, TimerId>> m_timers;  // (control, id), control 0 for the window's

@@ -135,7 +135,7 @@ describe('offline', () => {
       await page.evaluate(async () => {
         await navigator.serviceWorker.ready;
         // Every file of the site is in the copy once the worker is installed.
-        while ((await (await caches.open('lumo-config-site')).keys()).length < 14) {
+        while ((await (await caches.open('lumo-config-site')).keys()).length < 15) {
           await new Promise((resolve) => setTimeout(resolve, 20));
         }
       });

@@ -5,9 +5,9 @@
 
 const kCache = 'lumo-config-site';
 const kFiles = [
-  './', 'index.html', 'lumo.css', 'lumo_app.js', 'lumo_dialog.js', 'lumo_events.js',
-  'lumo_files.js', 'lumo_serial.js', 'lumo_config.js', 'lumo_config.wasm', 'lumo-48.png',
-  'lumo-256.png', 'lumo-logo.bmp', 'manifest.webmanifest',
+  './', 'index.html', 'lumo.css', 'lumo_app.js', 'lumo_controls.js', 'lumo_dialog.js',
+  'lumo_events.js', 'lumo_files.js', 'lumo_serial.js', 'lumo_config.js', 'lumo_config.wasm',
+  'lumo-48.png', 'lumo-256.png', 'lumo-logo.bmp', 'manifest.webmanifest',
 ];
 
 self.addEventListener('install', (event) => {
