@@ -6,7 +6,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { LumoPage, dumpedFlash, expectedFlash, ids, kRepo, startBrowser } from './page_driver.mjs';
+import { LumoPage, dumpedFlash, expectedFlash, ids, kRepo, kSite, startBrowser } from './page_driver.mjs';
 
 const kFinished = 'Upload finished, device was restarted and reconnected';
 let run;
@@ -163,6 +163,20 @@ describe('an upload to the Demo', () => {
         assert.deepEqual(flash, expectedFlash(join(kRepo, 'examples', c.file)));
       }));
   }
+});
+
+describe('the page opened as a file', () => {
+  test('says to serve it from a web server', async () => {
+    const context = await run.browser.newContext();
+    try {
+      const page = await context.newPage();
+      await page.goto('file://' + join(kSite, 'index.html'));
+      assert.match(await page.locator('#lumo-loading').textContent(),
+        /cannot start from a file.*web server.*run\.sh --web/);
+    } finally {
+      await context.close();
+    }
+  });
 });
 
 describe('a browser without Web Serial', () => {

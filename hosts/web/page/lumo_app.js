@@ -64,6 +64,17 @@ var Module = globalThis.Module || {};
   }
   document.addEventListener('DOMContentLoaded', sayWithoutWebSerial);
 
+  // Opened as a file, the browser lets the page load no module.
+  function sayToServeIt() {
+    if (location.protocol === 'file:') {
+      document.getElementById('lumo-loading').textContent =
+        'Lumo Config cannot start from a file opened in the browser: serve its folder with a ' +
+        'web server (any static one), or run "bash scripts/run.sh --web", and open the address ' +
+        'it names.';
+    }
+  }
+  document.addEventListener('DOMContentLoaded', sayToServeIt);
+
   // The tool's debug lines and console text, each ending in a line end.
   page.log = function (debug, text) {
     const line = text.endsWith('\n') ? text.slice(0, -1) : text;
