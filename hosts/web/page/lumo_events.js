@@ -56,6 +56,56 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     }
   };
 
+  // The page's clock runs in a worker of its own: a browser slows the timers
+  // of a page in a tab that is not shown (to one a second, later one a
+  // minute), and an upload in a tab left behind would all but stop. Where no
+  // worker can be had, the page's own timers serve.
+  const clock = (function () {
+    const source = 'const timers = new Map();\n' +
+      'onmessage = (e) => {\n' +
+      '  const m = e.data;\n' +
+      '  clearInterval(timers.get(m.key));\n' +
+      '  timers.delete(m.key);\n' +
+      '  if (m.every) { timers.set(m.key, setInterval(() => postMessage(m.key), m.ms)); }\n' +
+      '  else if (m.ms >= 0) { setTimeout(() => postMessage(m.key), m.ms); }\n' +
+      '};\n';
+    try {
+      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+      const calls = new Map();
+      let keys = 0;
+      worker.onmessage = (e) => {
+        const call = calls.get(e.data);
+        if (call && !call.every) {
+          calls.delete(e.data);
+        }
+        call?.f();
+      };
+      return {
+        every(ms, f) {
+          const key = ++keys;
+          calls.set(key, { f, every: true });
+          worker.postMessage({ key, ms, every: true });
+          return key;
+        },
+        after(ms, f) {
+          const key = ++keys;
+          calls.set(key, { f, every: false });
+          worker.postMessage({ key, ms, every: false });
+        },
+        stop(key) {
+          calls.delete(key);
+          worker.postMessage({ key, ms: -1, every: false });
+        },
+      };
+    } catch (e) {
+      return {
+        every: (ms, f) => setInterval(f, ms),
+        after: (ms, f) => setTimeout(f, ms),
+        stop: (key) => clearInterval(key),
+      };
+    }
+  })();
+
   // Timers of the dialogs, periodic, their ticks queued as events.
   const timers = new Map();
   function timerKey(dialog, control, timer) {
@@ -63,14 +113,14 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
   }
   page.setTimer = function (dialog, control, timer, period) {
     page.killTimer(dialog, control, timer);
-    const handle = setInterval(() => page.push({ kind: 'timer', dialog, control, timer }),
-      Math.max(period, 1));
+    const handle = clock.every(Math.max(period, 1),
+      () => page.push({ kind: 'timer', dialog, control, timer }));
     timers.set(timerKey(dialog, control, timer), handle);
   };
   page.killTimer = function (dialog, control, timer) {
     const key = timerKey(dialog, control, timer);
     if (timers.has(key)) {
-      clearInterval(timers.get(key));
+      clock.stop(timers.get(key));
       timers.delete(key);
     }
     page.dropQueued((q) => q.kind === 'timer' && q.dialog === dialog && q.control === control &&
@@ -79,7 +129,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
   page.killTimersOf = function (dialog) {
     for (const [key, handle] of timers) {
       if (key.startsWith(dialog + '/')) {
-        clearInterval(handle);
+        clock.stop(handle);
         timers.delete(key);
       }
     }
@@ -108,7 +158,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
         return;
       }
       if (left > 6) {
-        await new Promise((resolve) => setTimeout(resolve, left - 5));
+        await new Promise((resolve) => clock.after(left - 5, resolve));
       } else {
         await nextTick();
       }
