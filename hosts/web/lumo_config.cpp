@@ -1,7 +1,8 @@
 // lumo_config in the browser: wires the Demo (the simulated controller
 // played in the page), Web Serial, the page's clock, the update files the
 // user chose and the browser's history store into the window's logic, and
-// runs it in the page's dialog host. The page tells the Demo's options as
+// runs it in the page's dialog host; the page's settings backups go to the
+// same ports. The page tells the Demo's options as
 // lumo-sim's command line (`?sim=--pace`, say) and may ask for the window
 // to start again, with the update files chosen since.
 #include <emscripten.h>
@@ -15,6 +16,7 @@
 #include "hosts/web/page_lines.h"
 #include "hosts/web/page_services.h"
 #include "hosts/web/page_update_files.h"
+#include "hosts/web/settings_backup.h"
 #include "hosts/web/web_dialog_host.h"
 #include "hosts/web/web_graphics.h"
 #include "hosts/web/web_port_list.h"
@@ -81,7 +83,11 @@ int main() {
     lumo::WebGraphics graphics;
     lumo::PageUrlOpener opener;
     lumo::WebDialogHost host(graphics);
-    host.on_request = [&demo](const std::string& what, const std::string&) {
+    lumo::SettingsBackups backups(lumo::DeviceContext{lines, clock, diagnostics}, naming);
+    host.on_request = [&demo, &backups](const std::string& what, const std::string& text) {
+        if (what == "backup" || what == "restore") {
+            return backups.answer(what, text);
+        }
         return answerRequest(demo, what);
     };
     lumo::BrowserHistory history;

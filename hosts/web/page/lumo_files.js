@@ -1,6 +1,8 @@
 // Files where a browser has them: the update files come from a folder or
 // files the user chooses, copied into the module's file system, where the
-// catalogue reads them with its own rules when the window starts; the
+// catalogue reads them with its own rules when the window starts; a backup
+// of the settings of the controller on the port chosen in the window is
+// downloaded, and a chosen backup restored, in lumo-cli's backup format; the
 // history of uploads is kept in the page's local storage and exported as a
 // file of JSON lines, one record a line, as lumo-cli's history reads them.
 'use strict';
@@ -91,7 +93,44 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     });
   }
 
+  // The port the window's port list shows chosen.
+  function chosenPort() {
+    const list = document.querySelector(
+      `[data-dialog="${page.mainDialog}"] select[data-control="1026"]`);
+    return list && list.selectedIndex >= 0 ? list.options[list.selectedIndex].textContent : '';
+  }
+
+  function sayOfSettings(text) {
+    const note = document.getElementById('lumo-settings-note');
+    note.hidden = false;
+    note.textContent = text;
+  }
+
+  async function backUp() {
+    sayOfSettings('Reading the settings of the controller on ' + chosenPort() + '…');
+    const answer = JSON.parse(await page.request('backup', JSON.stringify({ port: chosenPort() })));
+    sayOfSettings(answer.message);
+    if (answer.ok) {
+      download(answer.file, answer.text, 'application/json');
+    }
+  }
+
+  async function restore(input) {
+    const [file] = input.files;
+    input.value = '';
+    if (!file) {
+      return;
+    }
+    sayOfSettings('Restoring ' + file.name + ' to the controller on ' + chosenPort() + '…');
+    const answer = JSON.parse(await page.request('restore',
+      JSON.stringify({ port: chosenPort(), backup: await file.text() })));
+    sayOfSettings(answer.ok ? answer.message + ' from ' + file.name : file.name + ': ' + answer.message);
+  }
+
   document.addEventListener('DOMContentLoaded', () => {
+    document.getElementById('lumo-backup').addEventListener('click', backUp);
+    const restoring = document.getElementById('lumo-restore');
+    restoring.addEventListener('change', () => restore(restoring));
     chosen(document.getElementById('lumo-folder'), true);
     chosen(document.getElementById('lumo-files'), false);
     document.getElementById('lumo-history-export').addEventListener('click', () =>
