@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/control_ids.h"
+#include "app/control_names.h"
 #include "hosts/web/page_calls.h"
 
 namespace lumo {
@@ -147,6 +148,7 @@ std::string DialogLayout::specJson(int owner) const {
             {"digits", c.has(style::kDigitsOnly)},
             {"align", alignOf(c)},
             {"notify", c.kind == ControlKind::StaticText && c.id != kNoControlId},
+            {"name", accessibleName(m_template, c.id)},
             {"buddyArrows", c.kind == ControlKind::Edit && buddyArrows(m_template, i)},
             {"buddy", c.kind == ControlKind::UpDown && c.has(style::kAutoBuddy) && i > 0
                           ? list[i - 1].id

@@ -150,3 +150,18 @@ describe('input that waits while the window works', () => {
       assert.equal(await lumo.page.evaluate(() => lumoPage.hasEnded === true), false);
     }));
 });
+
+describe('a screen reader', () => {
+  test('names each control in the words beside it, as the template gives them', () =>
+    withPage('', async (lumo) => {
+      const main = lumo.page.locator(`[data-dialog="${lumo.main}"]`);
+      await main.getByRole('textbox', { name: 'Speed limit' }).waitFor({ state: 'attached' });
+      await main.getByRole('radio', { name: 'Key Fob #1: One Touch - Normal' })
+        .waitFor({ state: 'attached' });
+      await main.getByRole('radio', { name: 'Key Fob #2: One Touch - Normal' })
+        .waitFor({ state: 'attached' });
+      await main.getByRole('combobox', { name: 'Device Connection' }).waitFor();
+      await main.getByRole('combobox', { name: 'Update.hex' }).waitFor();
+      assert.equal(await lumo.control(ids.connection).getAttribute('aria-live'), 'polite');
+    }));
+});

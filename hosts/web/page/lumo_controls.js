@@ -132,6 +132,14 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
       focusable.tabIndex = c.tabStop ? 0 : -1;
       focusable.addEventListener('keydown', (e) => keyOnControl(d, c, e));
     }
+    // What a screen reader says: the name the window's template gives, and
+    // the status texts as they change.
+    if (c.name) {
+      input.setAttribute('aria-label', c.name);
+    }
+    if (c.kind === 'static' && c.id !== -1) {
+      el.setAttribute('aria-live', 'polite');
+    }
     if (c.disabled) {
       input.disabled = true;
       el.classList.add('lumo-disabled');
