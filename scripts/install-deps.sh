@@ -3,7 +3,8 @@
 # when any of them is missing. With "windows", installs the mingw-w64
 # compilers and wine64 for the Windows build and its tests instead; those
 # are optional: the exit status tells whether they could be had. With
-# "fuzz", installs clang and its libFuzzer and sanitizer runtimes. With
+# "fuzz", installs clang and its libFuzzer and sanitizer runtimes. With "web",
+# emscripten, chromium and node with npm for the page and its tests. With
 # "package", the tools that make and check the Debian package; with
 # "installer", those that make the Windows installer and unpack it to check it.
 # With "wine32", wine32 beside wine64 for the 32-bit Windows program's tests,
@@ -26,6 +27,12 @@ if [ "${1:-}" = "windows" ]; then
 elif [ "${1:-}" = "fuzz" ]; then
   packages=(cmake ninja-build pkg-config libudev-dev libbenchmark-dev nlohmann-json3-dev clang
     libclang-rt-14-dev)
+elif [ "${1:-}" = "web" ]; then
+  packages=(cmake ninja-build nlohmann-json3-dev emscripten chromium)
+  # A node of another source (NodeSource's) brings npm itself and keeps
+  # Debian's npm out.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 elif [ "${1:-}" = "package" ]; then
   packages=(scdoc dpkg-dev lintian appstream file)
 elif [ "${1:-}" = "installer" ]; then

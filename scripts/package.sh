@@ -27,6 +27,8 @@ fail() {
 debian_package() {
   scripts/install-deps.sh
   scripts/install-deps.sh package
+  # The page goes into the package too.
+  scripts/web.sh build
   cmake --preset default
   cmake --build --preset default
   rm -f build/default/lumo-config_*.deb
@@ -50,6 +52,7 @@ debian_package() {
     ./usr/share/bash-completion/completions/lumo-cli \
     ./usr/lib/udev/rules.d/70-lumo-config.rules \
     ./usr/share/lumo-config/examples/sample_v5.hex \
+    ./usr/share/lumo-config/web/index.html ./usr/share/lumo-config/web/lumo_config.wasm \
     ./usr/share/doc/lumo-config/copyright; do
     grep -qxF "$path" <<<"$contents" || fail "$deb lacks $path"
   done

@@ -4,9 +4,10 @@
 # under wine32 where this machine runs 32-bit programs; elsewhere the 64-bit
 # build runs under wine64 instead, and the closing line says that the 32-bit
 # program was not run. Where wine or mingw-w64 cannot be had, the Windows
-# tests are skipped, and the closing line says so too. With a preset name
-# (default, debug, asan, tsan, wine32, wine64) it builds and tests that
-# preset alone; with "wine", the Windows tests as this machine can run them.
+# tests are skipped, and the closing line says so too. Then the page's
+# tests in headless Chromium. With a preset name (default, debug, asan,
+# tsan, wine32, wine64) it builds and tests that preset alone; with "wine",
+# the Windows tests as this machine can run them; with "web", the page's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -78,10 +79,22 @@ windows_tests() {
   fi
 }
 
+# The page's tests in headless Chromium, counted as "web".
+web_tests() {
+  local count
+  count=$(mktemp)
+  LUMO_WEB_COUNT=$count scripts/web.sh test
+  echo "web $(cat "$count")" >>"$counts"
+  rm -f "$count"
+}
+
 if [ $# -gt 0 ]; then
   case "$1" in
     wine)
       windows_tests
+      ;;
+    web)
+      web_tests
       ;;
     wine32 | wine64)
       scripts/install-deps.sh windows
@@ -103,4 +116,5 @@ fi
 scripts/install-deps.sh
 run_preset default
 windows_tests
+web_tests
 summary

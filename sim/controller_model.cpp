@@ -320,7 +320,7 @@ Response ControllerModel::eraseFlash(const Frame& frame) {
     if (!writable(start, length)) {
         return withStatus(frame, kStatusAddressRefused);
     }
-    std::fill_n(m_flash.begin() + start, length, kErased);
+    std::fill_n(m_flash.begin() + static_cast<std::ptrdiff_t>(start), length, kErased);
     ++m_erases;
     if (m_options.faults.silent_erase) {
         return {};

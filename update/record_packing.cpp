@@ -41,8 +41,11 @@ public:
         for (std::uint32_t at = m_start; at < end();) {
             const std::uint32_t block_end = at - at % m_block + m_block;
             const std::uint32_t cut = std::min({end(), block_end, at + m_limit});
-            const auto from = m_bytes.begin() + (at - m_start);
-            UploadStep packet{UploadStep::Kind::Packet, at, {from, from + (cut - at)}, 0};
+            const auto from = m_bytes.begin() + static_cast<std::ptrdiff_t>(at - m_start);
+            UploadStep packet{UploadStep::Kind::Packet,
+                              at,
+                              {from, from + static_cast<std::ptrdiff_t>(cut - at)},
+                              0};
             for (; next_end != m_record_ends.end() && *next_end <= cut; ++next_end) {
                 ++packet.lines;
             }
