@@ -55,6 +55,10 @@ EM_JS(void, lumo_kill_timer, (int d, int control, double timer), {
 EM_JS(void, lumo_add_menu_item, (int d, unsigned command, const char* text), {
     lumoPage.addMenuItem(d, command, UTF8ToString(text));
 });
+EM_JS(void, lumo_set_menu_item, (int d, unsigned command, int enabled, int checked), {
+    lumoPage.setMenuItem(d, command, enabled < 0 ? null : enabled == 1,
+                         checked < 0 ? null : checked == 1);
+});
 EM_JS(void, lumo_message_box, (int d, int owner, const char* text, const char* title), {
     lumoPage.messageBox(d, owner, UTF8ToString(text), UTF8ToString(title));
 });
@@ -154,6 +158,12 @@ void killTimer(int dialog, int control, std::uintptr_t timer) {
 }
 void addMenuItem(int dialog, unsigned command, std::string_view text) {
     lumo_add_menu_item(dialog, command, z(text).c_str());
+}
+void enableMenuItem(int dialog, unsigned command, bool enabled) {
+    lumo_set_menu_item(dialog, command, enabled ? 1 : 0, -1);
+}
+void checkMenuItem(int dialog, unsigned command, bool checked) {
+    lumo_set_menu_item(dialog, command, -1, checked ? 1 : 0);
 }
 void messageBox(int dialog, int owner, std::string_view text, std::string_view title) {
     lumo_message_box(dialog, owner, z(text).c_str(), z(title).c_str());

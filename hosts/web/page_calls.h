@@ -38,6 +38,9 @@ void setProgress(int dialog, int id, int low, int high, int position);
 void setTimer(int dialog, int control, std::uintptr_t timer, unsigned period_ms);
 void killTimer(int dialog, int control, std::uintptr_t timer);
 void addMenuItem(int dialog, unsigned command, std::string_view text);
+// An entry added so greyed out or not, checked or not.
+void enableMenuItem(int dialog, unsigned command, bool enabled);
+void checkMenuItem(int dialog, unsigned command, bool checked);
 void messageBox(int dialog, int owner, std::string_view text, std::string_view title);
 
 // "width,height" of a text in a CSS font.

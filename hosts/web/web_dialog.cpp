@@ -332,6 +332,13 @@ void WebDialog::messageBox(std::string_view text) {
     m_host.runMessageBox(*this, text);
 }
 
+// The page offers settings files through buttons of its own, not through
+// the window, whose only question is about them: none is asked here, and the
+// answer is the question's default, No.
+bool WebDialog::askYesNo(std::string_view) {
+    return false;
+}
+
 void WebDialog::endDialog(int result) {
     m_ended = true;
     m_result = result;
@@ -347,6 +354,14 @@ void WebDialog::appendSystemMenuSeparator() {
 
 void WebDialog::appendSystemMenuItem(unsigned command, std::string_view text) {
     page::addMenuItem(m_number, command, text);
+}
+
+void WebDialog::enableSystemMenuItem(unsigned command, bool enabled) {
+    page::enableMenuItem(m_number, command, enabled);
+}
+
+void WebDialog::checkSystemMenuItem(unsigned command, bool checked) {
+    page::checkMenuItem(m_number, command, checked);
 }
 
 Size WebDialog::clientSize() const {

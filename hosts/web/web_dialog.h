@@ -73,11 +73,14 @@ public:
     TimerId setTimer(TimerId id, unsigned period_ms) override;
     void killTimer(TimerId id) override;
     void messageBox(std::string_view text) override;
+    bool askYesNo(std::string_view text) override;
     void endDialog(int result) override;
     void setIcon(IconSize, int) override {}
     bool hasSystemMenu() const override;
     void appendSystemMenuSeparator() override;
     void appendSystemMenuItem(unsigned command, std::string_view text) override;
+    void enableSystemMenuItem(unsigned command, bool enabled) override;
+    void checkSystemMenuItem(unsigned command, bool checked) override;
     bool isMinimised() const override { return false; }
     Size clientSize() const override;
     Size iconSize() const override { return {32, 32}; }

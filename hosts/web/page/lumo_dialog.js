@@ -134,8 +134,12 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
       }
       const entry = menu.appendChild(document.createElement('button'));
       entry.type = 'button';
-      entry.setAttribute('role', 'menuitem');
-      entry.textContent = mnemonicFree(item.text, false);
+      entry.setAttribute('role', item.checked !== undefined ? 'menuitemcheckbox' : 'menuitem');
+      if (item.checked !== undefined) {
+        entry.setAttribute('aria-checked', item.checked ? 'true' : 'false');
+      }
+      entry.disabled = item.enabled === false;
+      entry.textContent = (item.checked ? '\u2713 ' : '') + mnemonicFree(item.text, false);
       entry.addEventListener('click', () => {
         done();
         page.push({ kind: 'syscommand', dialog: d.num, command: item.command });
@@ -287,6 +291,19 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     const d = dialogs.get(num);
     if (d) {
       d.menu.push({ command, text });
+    }
+  };
+  // An entry greyed out or not, checked or not, as Windows' menu keeps them.
+  page.setMenuItem = function (num, command, enabled, checked) {
+    const d = dialogs.get(num);
+    const item = d ? d.menu.find((entry) => entry.command === command) : undefined;
+    if (item) {
+      if (enabled !== null) {
+        item.enabled = enabled;
+      }
+      if (checked !== null) {
+        item.checked = checked;
+      }
     }
   };
   page.focusFirst = function (num) {
