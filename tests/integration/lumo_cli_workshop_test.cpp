@@ -476,6 +476,43 @@ TEST_F(Workshop, WhatAStoppedUploadSaysToDoGivesTheCustomerTheirSettingsBack) {
     }
 }
 
+TEST_F(Workshop, AReadBackTheLineLostIsReadAgainBeforeAWriteBackIsCalledFailed) {
+    // The settings block is read at the connection, read back after the
+    // file's block went out and after the restart; the fourth reading is
+    // the read-back of the customer's choices written back, and its reply is
+    // lost: the controller holds them, and a second reading shows it.
+    using Kind = sim::LineLoss::Kind;
+    sim::ControllerOptions options;
+    options.settings = kCustomer;
+    options.faults.line_losses = {{Kind::ReplyLost, 0x04, 4}};
+    start(options);
+    TempFolder folder;
+    const RunResult r = cli({"upload", "PORT", kSampleV5}, {folder.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(settings(), kCustomerKept);
+    const nlohmann::json record = nlohmann::json::parse(readText(historyFile()));
+    EXPECT_EQ(record["outcome"], "finished");
+    EXPECT_EQ(record["settings_after"], "05 04 01 14 0C 11 22 00 00 00 00 33")
+        << "the history records what the read-back shows";
+}
+
+TEST_F(Workshop, AChoiceSetAfterAStoppedUploadIsTheOneTheNextUploadKeeps) {
+    sim::ControllerOptions options;
+    options.settings = kCustomer;
+    options.faults.silent_after_packets = 2;
+    start(options);
+    ASSERT_EQ(cli({"upload", "PORT", kSampleV5}).status, 5);
+    ASSERT_FALSE(std::filesystem::is_empty(state.path() / "lumo-config" / "kept-settings"));
+    sim->withModel([](auto& m) { m.faults() = sim::Faults{}; });
+    // The customer decides anew: that choice, not the one kept, is theirs now.
+    ASSERT_EQ(cli({"set", "PORT", "fob1=2"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(state.path() / "lumo-config" / "kept-settings"));
+    const Block now = settings();
+    ASSERT_EQ(cli({"upload", "PORT", kSampleV5}).status, 0);
+    EXPECT_EQ(settings()[1], 2);
+    EXPECT_EQ(settings()[4], now[4]);
+}
+
 TEST_F(Workshop, TheJsonNamesTheNextStepsTheTextNamesInTheirOrder) {
     TempFolder folder;
     std::vector<std::vector<std::string>> said[2];
