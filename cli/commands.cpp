@@ -281,8 +281,9 @@ const std::map<std::string, Command>& commands() {
           {"--json"},
           "Tells whether the controller holds the update file, without erasing or\n"
           "writing anything: the checksum of every program block the upload would\n"
-          "write, and the file's EEPROM bytes read back. The settings block is the\n"
-          "customer's: its version byte alone is compared, and the settings are shown.\n"
+          "write, and the file's EEPROM bytes read back. The customer's choices in the\n"
+          "settings block are left out; the firmware's bytes of it (version, reserved\n"
+          "bytes, the remote byte's bits 6-7) are compared, and the settings are shown.\n"
           "Exit status 0 when the controller holds the file, 5 with the count of\n"
           "blocks that differ and the first one's address otherwise. Several ports,\n"
           "or all, are checked at the same time, and a table tells what each holds.",

@@ -3,6 +3,9 @@
 // bits 6-7 of the remote byte belong to the firmware the controller runs.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "settings/settings_block.h"
 
 namespace lumo {
@@ -21,6 +24,22 @@ inline SettingsBlock withCustomersChoices(SettingsBlock controllers,
                                                    (controllers.remote & ~kRemoteChoiceBits));
     controllers.speed_limit = customer.speed_limit;
     return controllers;
+}
+
+// The bits of the settings block's byte at `offset` that are the customer's
+// choices: all of the fobs and the speed limit, the remote byte's click bits,
+// none of the software version and the reserved bytes.
+inline std::uint8_t customersBitsAt(std::size_t offset) {
+    switch (offset) {
+        case offsetof(SettingsBlock, fob1):
+        case offsetof(SettingsBlock, fob2):
+        case offsetof(SettingsBlock, speed_limit):
+            return 0xFF;
+        case offsetof(SettingsBlock, remote):
+            return kRemoteChoiceBits;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace lumo

@@ -4,6 +4,7 @@
 
 #include "device/bootloader.h"
 #include "device/frames.h"
+#include "settings/customer_choices.h"
 #include "update/upload_check.h"
 #include "update/write_ledger.h"
 
@@ -49,8 +50,11 @@ std::optional<bool> eepromHolds(SerialPort& port, const WriteLedger& ledger,
     std::vector<std::uint8_t> held(bytes, bytes + write.data.size());
     for (std::size_t i = 0; i < held.size(); ++i) {
         const std::uint32_t address = write.address + static_cast<std::uint32_t>(i);
-        if (address > kSettingsAddress && address < kSettingsEnd) {
-            held[i] = write.data[i];  // the customer's choice, not the file's to judge
+        if (address >= kSettingsAddress && address < kSettingsEnd) {
+            // The customer's choices are not the file's to judge; the
+            // firmware's own bytes and bits are.
+            const std::uint8_t theirs = customersBitsAt(address - kSettingsAddress);
+            held[i] = static_cast<std::uint8_t>((write.data[i] & theirs) | (held[i] & ~theirs));
         }
     }
     return ledger.eepromHolds(write, held.data());

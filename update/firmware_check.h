@@ -1,8 +1,10 @@
 // Whether a controller holds an update file, asked without erasing or
 // writing anything: the checksum of every program block the upload would
 // write (CalcChecksum, as the upload's confirmation asks it) and the file's
-// EEPROM bytes read back. The settings block is the customer's once the
-// controller is in use: only its version byte is compared.
+// EEPROM bytes read back. The customer's choices in the settings block (the
+// fobs, the remote clicks, the speed limit) are theirs once the controller is
+// in use and are left out; the firmware's bytes of it (the software version,
+// the reserved bytes and the remote byte's bits 6-7) are compared.
 #pragma once
 
 #include <cstddef>

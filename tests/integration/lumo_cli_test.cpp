@@ -507,7 +507,7 @@ TEST_F(LumoCli, VerifyTellsWhetherTheControllerHoldsTheFileAndWritesNothing) {
     const std::string v5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
     const std::string v6 = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
     ASSERT_EQ(cli({"upload", "PORT", v5}).status, 0);
-    // The customer's settings are no part of the comparison: only their version byte.
+    // The customer's choices are no part of the comparison.
     ASSERT_EQ(cli({"set", "PORT", "speed=10", "fob1=4"}).status, 0);
     const auto writes = [&] {
         return sim->withModel([](auto& m) { return m.packetsReceived() + m.erases() * 1000; });
@@ -536,6 +536,48 @@ TEST_F(LumoCli, VerifyTellsWhetherTheControllerHoldsTheFileAndWritesNothing) {
     EXPECT_NE(told.err.find("blocks differ, the first at 0x"), std::string::npos) << told.err;
     EXPECT_EQ(writes(), before) << "nothing erased or written";
     EXPECT_EQ(cli({"verify", "PORT"}).status, 2);
+}
+
+TEST_F(LumoCli, VerifyComparesTheFirmwaresBytesOfTheSettingsBlockAndLeavesOutTheCustomers) {
+    const std::string v5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+    // The file's program without its settings block: what the controller
+    // holds in the block stays its own.
+    TempFolder folder;
+    std::string program;
+    std::istringstream lines(readText(v5));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(":0C001000", 0) != 0) {
+            program += line + "\n";
+        }
+    }
+    const std::string program_only = folder.write("program.hex", program).string();
+    struct Case {
+        const char* what;
+        Block held;  // the file's block is 05 02 03 21 19 11 22 00 00 00 00 33
+        int status;
+        const char* first;  // the first difference told, if any
+    };
+    const Case cases[] = {
+        {"the customer's choices", {5, 4, 1, 0x14, 12, 0x11, 0x22, 0, 0, 0, 0, 0x33}, 0, nullptr},
+        {"a reserved byte", {5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x34}, 5, "0xF00010"},
+        {"the remote byte's bits 6-7",
+         {5, 2, 3, 0xA1, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33},
+         5,
+         "0xF00010"},
+    };
+    for (const Case& c : cases) {
+        sim::ControllerOptions options;
+        options.settings = c.held;
+        start(options);
+        ASSERT_EQ(cli({"upload", "PORT", program_only}).status, 0) << c.what;
+        const RunResult r = cli({"verify", "PORT", v5, "--json"});
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        const auto shown = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_TRUE(shown.is_object()) << r.out;
+        if (c.first != nullptr) {
+            EXPECT_EQ(shown["first_difference"], c.first) << c.what;
+        }
+    }
 }
 
 TEST_F(LumoCli, HelpAndUsage) {
