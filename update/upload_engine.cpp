@@ -339,12 +339,16 @@ void UploadEngine::confirmWrites(SerialPort& port) {
     m_report.unconfirmed = {};
     m_report.lost_alike = {};
     m_report.recovered = {};
+    m_report.not_written_again = {};
     for (const UploadWrite& write : m_ledger.writes()) {
         if (write.refused) {
             continue;
         }
         if (!write.confirmed) {
             m_report.unconfirmed.add(write.address);
+        }
+        if (!write.confirmed && !write.sent_again) {
+            m_report.not_written_again.add(write.address);
         }
         if (!write.confirmed && write.lost_alike) {
             m_report.lost_alike.add(write.address);
@@ -388,6 +392,7 @@ void UploadEngine::concludeReport(UploadObserver& observer, const SerialPort* fa
         incomplete.severity = UploadSeverity::Incomplete;
         incomplete.packets = m_report.unconfirmed;
         incomplete.lost_alike = m_report.lost_alike;
+        incomplete.not_written_again = m_report.not_written_again;
         fail(incomplete, observer);
     }
     using Final = UploadReport::Final;

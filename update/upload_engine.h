@@ -43,6 +43,8 @@ struct UploadFailure {
     // Incomplete: of the writes, those the controller lost the same way each
     // time they were sent: its own doing, which writing again cannot mend.
     UploadReport::Tally lost_alike;
+    // Incomplete: of the writes, those not sent again, the controller silent.
+    UploadReport::Tally not_written_again;
     bool final_checksum = false;  // NotMatching: the final checksum, differing or missing
     LineFailure line_failure;     // how the port's line failed in it, if it did
     std::string port_name;        // the port whose line failed, as its name is shown

@@ -28,6 +28,9 @@ struct UploadReport {
     Tally lost_alike;
     // Writes confirmed only once written again: the line had lost them.
     Tally recovered;
+    // Of the writes never confirmed, those not sent again: the controller
+    // stopped answering before they could be.
+    Tally not_written_again;
     unsigned missing_replies = 0;  // replies that never came
     Final final_check = Final::NotAsked;
 };

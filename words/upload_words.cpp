@@ -118,6 +118,13 @@ std::string failureText(const UploadFailure& failure) {
             return failure.final_checksum ? failureName(failure.severity)
                                           : mismatchText(failure.packets);
         case UploadSeverity::Incomplete:
+            if (failure.not_written_again.count == failure.packets.count) {
+                // Nothing could be tried again: say so, not "even when written again".
+                return "Error: firmware incomplete: " +
+                       counted(failure.packets.count, "write", "writes") +
+                       " not confirmed, the first at " + packetAddressText(failure.packets.first) +
+                       ", and the controller stopped answering before any could be written again";
+            }
             return incompleteText(failure.packets) +
                    (failure.lost_alike.count > 0 ? "; " + lostAlikeText(failure.lost_alike) : "");
         case UploadSeverity::Refused:

@@ -474,6 +474,20 @@ TEST_F(UploadEngineTest, AReplyThatComesLateIsNeverTakenForTheNextOne) {
     EXPECT_FALSE(engine.failure().failed());
 }
 
+TEST_F(UploadEngineTest, AControllerSilentBeforeAnythingIsWrittenAgainIsSaidSo) {
+    // The first block's checksum reply is lost, and the controller falls
+    // silent once the packets are out: nothing is asked or written again.
+    model.faults().line_losses = {{sim::LineLoss::Kind::ReplyLost, command_code::kChecksum, 1}};
+    ASSERT_EQ(run({":0410000001020304E2", ":0410400011121314A2"}), Outcome::QueueEmpty);
+    model.faults().silent = true;
+    engine.confirmWrites(*port);
+    EXPECT_FALSE(engine.finalCheck(*port, observer));
+    EXPECT_EQ(engine.report().written_again.count, 0u);
+    EXPECT_EQ(failureText(engine.failure()),
+              "Error: firmware incomplete: 1 write not confirmed, the first at 0x001000, and the "
+              "controller stopped answering before any could be written again");
+}
+
 TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
     // Address bits 24-31 set: neither program memory nor the EEPROM, though
     // bits 16-23 say 0x00 or 0xF0.
