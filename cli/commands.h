@@ -73,6 +73,8 @@ struct CliContext {
     // Where an upload keeps the customer's choices until they are back in
     // the controller; null where nothing is kept beyond the run.
     KeptChoicesStore* kept_choices = nullptr;
+    // The width of the terminal `out` goes to, in columns; 0 where not known.
+    int out_columns = 0;
     // Whether the reader of `out` went away (| head); false where it cannot.
     std::function<bool()> reader_gone = nullptr;
 

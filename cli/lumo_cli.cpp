@@ -1,5 +1,6 @@
 // lumo-cli: the Lumo Controller from the command line.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,6 +145,9 @@ int main(int argc, char** argv) {
                                   &history,
                                   keep_history};
     context.kept_choices = &kept_choices;
+    if (winsize size{}; context.out_is_terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        context.out_columns = size.ws_col;
+    }
     context.program_path = "/proc/self/exe";
     context.release_port = [&reservation] { reservation.release(); };
     context.reader_gone = [&out_writer] { return out_writer.readerGone(); };

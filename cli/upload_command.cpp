@@ -37,16 +37,17 @@ struct UploadFlags {
     bool record_by_record = false;
 };
 
+// How the upload shows its progress and phases: nothing under --json, one
+// live line on a terminal, plain lines otherwise.
+UploadProgress::Style progressStyle(bool json, const CliContext& c) {
+    return json                ? UploadProgress::Style::Silent
+           : c.out_is_terminal ? UploadProgress::Style::LiveLine
+                               : UploadProgress::Style::PlainLines;
+}
+
 // The ticks, and the end with its restart and reconnection.
 void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan, bool json,
-               UpdateCourse& course, UploadRun& run, CliContext& c) {
-    const auto style = json                ? UploadProgress::Style::Silent
-                       : c.out_is_terminal ? UploadProgress::Style::LiveLine
-                                           : UploadProgress::Style::PlainLines;
-    UploadProgress progress(c.out, style, plan.data_bytes, c.device.diagnostics);
-    if (!json) {
-        c.out << updateFileCaption(run.file->version) << '\n';
-    }
+               UpdateCourse& course, UploadProgress& progress, UploadRun& run, CliContext& c) {
     run.records = static_cast<int>(plan.lines);
     const TicksEnd end = runTicks(course, *port, progress, c);
     run.line_counter = course.lineCounter();
@@ -57,6 +58,7 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan, bool j
         return;
     }
     course.finish(port, c.device, progress);
+    progress.endLine();
     run.in_bootloader = course.leftInBootloader();
     run.reconnected = course.reconnected();
     run.identity = run.reconnected ? identityText(*port) : "";
@@ -111,7 +113,15 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
         return stopped;
     }
     const EndAtOnceWords end_at_once(run, c);
-    switch (course.erase(*port)) {
+    UploadProgress progress(c.out, progressStyle(flags.json, c), plan.data_bytes,
+                            c.device.diagnostics, c.out_columns);
+    if (!flags.json) {
+        c.out << updateFileCaption(run.file->version) << '\n';
+    }
+    progress.phaseBegun(UploadPhase::Erasing);
+    const CourseStart erased = course.erase(*port);
+    progress.endLine();
+    switch (erased) {
         case CourseStart::EraseNotSent:
             if (run.settings_copy_made) {
                 std::remove(run.settings_file.c_str());  // nothing changed
@@ -138,7 +148,7 @@ int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
         default:
             break;
     }
-    runUpload(port, plan, flags.json, course, run, c);
+    runUpload(port, plan, flags.json, course, progress, run, c);
     tellChoices(course, plan, flags.json, run, c);
     run.status = closingStatus(run, c);
     record(run, course.historyOutcome(), endCause(run), endReason(run), run.state);

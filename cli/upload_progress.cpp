@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/upload_texts.h"
+#include "words/upload_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -25,8 +26,8 @@ std::string timeLeft(double seconds) {
 }  // namespace
 
 UploadProgress::UploadProgress(std::ostream& out, Style style, std::vector<std::size_t> data_bytes,
-                               Diagnostics& diagnostics)
-    : m_out(out), m_diagnostics(diagnostics), m_style(style) {
+                               Diagnostics& diagnostics, int columns)
+    : m_out(out), m_diagnostics(diagnostics), m_style(style), m_columns(columns) {
     std::size_t done = 0;
     for (const std::size_t bytes : data_bytes) {
         done += bytes;
@@ -47,7 +48,25 @@ std::string UploadProgress::liveLine(int line_counter, int lines, std::size_t by
         line += "  " + rate(per_second) + "  " +
                 timeLeft(static_cast<double>(bytes_total - bytes_done) / per_second);
     }
+    return line;
+}
+
+std::string UploadProgress::fitted(std::string line, int columns) {
+    // "\r" first; the last column is left free, where a terminal may wrap.
+    const auto most = static_cast<std::size_t>(columns);
+    if (columns > 1 && line.size() > most) {
+        line.resize(most);
+    }
     return line + "\x1b[K";  // clears what a longer line left
+}
+
+void UploadProgress::phaseBegun(UploadPhase phase) {
+    if (m_style == Style::LiveLine) {
+        m_out << fitted("\r" + std::string(phaseText(phase)) + "...", m_columns) << std::flush;
+        m_line_open = true;
+    } else if (m_style == Style::PlainLines) {
+        m_out << phaseText(phase) << "...\n" << std::flush;
+    }
 }
 
 void UploadProgress::lineConsumed(int line_counter) {
@@ -57,8 +76,9 @@ void UploadProgress::lineConsumed(int line_counter) {
         const std::size_t done = index < m_done_after.size() ? m_done_after[index] : 0;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
-        m_out << liveLine(line_counter, lines, done, m_done_after.empty() ? 0 : m_done_after.back(),
-                          seconds)
+        m_out << fitted(liveLine(line_counter, lines, done,
+                                 m_done_after.empty() ? 0 : m_done_after.back(), seconds),
+                        m_columns)
               << std::flush;
         m_line_open = true;
     } else if (m_style == Style::PlainLines) {

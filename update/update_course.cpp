@@ -157,6 +157,7 @@ void UpdateCourse::finish(std::unique_ptr<SerialPort>& port, const DeviceContext
         }
         return;
     }
+    observer.phaseBegun(UploadPhase::WritingBack);
     writeChoicesBack(*port);
 }
 

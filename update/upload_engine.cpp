@@ -422,7 +422,9 @@ bool UploadEngine::firmwareIncomplete() const {
 
 bool UploadEngine::finishUpload(std::unique_ptr<SerialPort>& port, const DeviceContext& context,
                                 UploadObserver& observer) {
+    observer.phaseBegun(UploadPhase::Confirming);
     confirmWrites(*port);
+    observer.phaseBegun(UploadPhase::FinalCheck);
     const bool matched = finalCheck(*port, observer);
     m_left_in_bootloader = firmwareIncomplete();
     if (m_left_in_bootloader) {
@@ -431,11 +433,13 @@ bool UploadEngine::finishUpload(std::unique_ptr<SerialPort>& port, const DeviceC
         // the open port and the same upload can repair it at once.
         return false;
     }
+    observer.phaseBegun(UploadPhase::Restarting);
     sendRestart(*port);
     context.clock.sleepMs(kAfterRestartMs);
     const PortId id = port->portNumber();
     port.reset();
     context.clock.sleepMs(kBeforeReconnectMs);
+    observer.phaseBegun(UploadPhase::Reconnecting);
     port = connectDevice(id, context);
     return matched && m_report.unconfirmed.count == 0;
 }

@@ -53,10 +53,23 @@ struct UploadFailure {
     bool operator==(const UploadFailure&) const = default;
 };
 
+// The steps of an upload that send no packet of the file but take their
+// time: told as they begin, so that a person sees what the controller does.
+enum class UploadPhase {
+    Erasing,       // the application area erased
+    Confirming,    // the writes not confirmed asked again, and written again
+    FinalCheck,    // the last block's checksum
+    Restarting,    // Restart, and the port released for the controller's start
+    Reconnecting,  // the same port connected again
+    WritingBack,   // the customer's settings written back and read back
+};
+
 // What the engine tells the one who shows the upload.
 class UploadObserver {
 public:
     virtual ~UploadObserver() = default;
+    // A phase begins.
+    virtual void phaseBegun(UploadPhase /*phase*/) {}
     // Queue lines were consumed; the count is the progress position.
     virtual void lineConsumed(int line_counter) = 0;
     // A failure met on the way, in the order met.

@@ -92,6 +92,24 @@ void traceReport(const UploadReport& report, Diagnostics& diagnostics) {
     }
 }
 
+const char* phaseText(UploadPhase phase) {
+    switch (phase) {
+        case UploadPhase::Erasing:
+            return "Erasing the controller";
+        case UploadPhase::Confirming:
+            return "Confirming every write";
+        case UploadPhase::FinalCheck:
+            return "Checking the final checksum";
+        case UploadPhase::Restarting:
+            return "Restarting the controller";
+        case UploadPhase::Reconnecting:
+            return "Connecting to the controller again";
+        case UploadPhase::WritingBack:
+            return "Writing the customer's settings back";
+    }
+    return "";
+}
+
 const char* failureName(UploadSeverity severity) {
     switch (severity) {
         case UploadSeverity::UnexpectedData:

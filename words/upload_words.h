@@ -51,6 +51,10 @@ UploadAftermath aftermathOf(const UploadFailure& failure, bool left_in_bootloade
 // the state, without the next step.
 std::string leftInBootloaderText();
 
+// What the controller is doing in a phase, as a person is told it:
+// "Erasing the controller".
+const char* phaseText(UploadPhase phase);
+
 // The name of a kind of failure, as the window's status line shows it.
 const char* failureName(UploadSeverity severity);
 // A failure of an upload, whole, in a line.

@@ -336,6 +336,24 @@ TEST_F(LumoCli, UploadWritesExactlyTheFileAndReconnects) {
     EXPECT_EQ(actual.eeprom, expected.eeprom);
 }
 
+TEST_F(LumoCli, AnUploadTellsEachPhaseThatSendsNoPacketOfTheFile) {
+    sim::ControllerOptions options;
+    options.settings = kCustomer;
+    start(options);
+    const RunResult r = cli({"upload", "PORT", std::string(LUMO_TEST_DATA) + "/sample_v5.hex"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t at = 0;
+    for (const char* phase :
+         {"Update file Software version: 05\n", "Erasing the controller...\n",
+          "Progress: 100% (16/16 records)\n", "Confirming every write...\n",
+          "Checking the final checksum...\n", "Restarting the controller...\n",
+          "Connecting to the controller again...\n", "Writing the customer's settings back...\n",
+          "Checksum: matching\n"}) {
+        at = r.out.find(phase, at);
+        ASSERT_NE(at, std::string::npos) << phase << " in order: " << r.out;
+    }
+}
+
 TEST_F(LumoCli, PackedUploadsWriteTheSameInFewerPackets) {
     // 48 contiguous 16-byte records at 0x1000 and the settings block.
     const std::string text =
