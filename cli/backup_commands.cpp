@@ -46,8 +46,7 @@ bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& res
     }
     result = read_back;
     if (stored == SerialPort::SettingsWrite::HoldsOther) {
-        error = std::string(kHoldsOtherSettings) + ": " +
-                settingsDifferences(intended, read_back.block);
+        error = heldOtherwiseText(intended, read_back.block);
         return false;
     }
     return true;

@@ -172,8 +172,7 @@ int set(const std::vector<std::string>& given, CliContext& c) {
                 "the controller did not take the new settings: try again", lineFailureText(*port));
             return exit_code::kRefused;
         case SerialPort::SettingsWrite::HoldsOther:
-            errorMessage(c) << kHoldsOtherSettings << ": "
-                            << settingsDifferences(written, frame.block);
+            errorMessage(c) << heldOtherwiseText(written, frame.block);
             return exit_code::kRefused;
         case SerialPort::SettingsWrite::Stored:
             break;

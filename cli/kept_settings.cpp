@@ -94,8 +94,7 @@ void tellChoices(const UpdateCourse& course, const UploadPlan& plan, bool json, 
                     lineFailureText(choices.port_name, choices.line_failure));
                 break;
             case ChoicesAcross::Why::HoldsOther:
-                errorMessage(c) << kHoldsOtherSettings << ": "
-                                << settingsDifferences(choices.intended, choices.held);
+                errorMessage(c) << heldOtherwiseText(choices.intended, choices.held);
                 break;
             case ChoicesAcross::Why::None:
             case ChoicesAcross::Why::NotReached:

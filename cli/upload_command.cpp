@@ -75,7 +75,6 @@ void runUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan, bool j
 int eraseAndUpload(std::unique_ptr<SerialPort>& port, const UploadPlan& plan,
                    const UploadFlags& flags, UploadRun& run, CliContext& c) {
     UpdateCourse course(c.device.diagnostics, c.kept_choices);
-    run.engine = &course.engine();
     run.course = &course;
     CourseOptions options;
     options.record_by_record = flags.record_by_record;

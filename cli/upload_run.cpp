@@ -37,9 +37,9 @@ Json tally(const UploadReport::Tally& t) {
 }
 
 Json runJson(const UploadRun& run) {
-    const UploadReport& report = run.engine->report();
-    const std::string line_failure = lineFailureText(run.engine->failure());
-    const std::string failure = failureText(run.engine->failure());
+    const UploadReport& report = run.course->engine().report();
+    const std::string line_failure = lineFailureText(run.course->engine().failure());
+    const std::string failure = failureText(run.course->engine().failure());
     auto commands = Json::array();
     for (const NextCommand& next : run.next) {
         commands.push_back(next.command);
@@ -166,7 +166,7 @@ void tellState(UploadRun& run, const std::string& line_failure, CliContext& c) {
 }
 
 void tellEnd(const UploadRun& run, CliContext& c) {
-    const UploadReport& report = run.engine->report();
+    const UploadReport& report = run.course->engine().report();
     if (report.written_again.count > 0) {
         c.out << "Written again: " << writtenAgainText(report) << '\n';
     }
@@ -183,7 +183,7 @@ namespace {
 // After an upload that ran to its end with a failure: the same upload again,
 // where sending it again can help; otherwise the state says that it cannot.
 void nextAfterFailure(UploadRun& run) {
-    if (aftermathOf(run.engine->failure(), run.in_bootloader).again_helps) {
+    if (aftermathOf(run.course->engine().failure(), run.in_bootloader).again_helps) {
         run.next.push_back({"to repair it, run the same upload again", sameUpload(run)});
     } else {
         run.state += "; sending the same file again cannot mend it";
@@ -195,7 +195,7 @@ void nextAfterFailure(UploadRun& run) {
 // The line that tells the run: what happened, the state the controller is
 // left in and what to do; answers the exit status that goes with it.
 int closingStatus(UploadRun& run, CliContext& c) {
-    const UploadEngine& engine = *run.engine;
+    const UploadEngine& engine = run.course->engine();
     const std::string where =
         " at record " + std::to_string(run.line_counter) + " of " + std::to_string(run.records);
     const std::string incomplete =

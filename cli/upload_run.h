@@ -31,7 +31,6 @@ struct UploadRun {
     std::string port_name;
     std::vector<std::string> options;  // the upload's options, as given
     const UpdateFile* file = nullptr;
-    const UploadEngine* engine = nullptr;  // the course's
     const UpdateCourse* course = nullptr;
     bool erased = false;
     bool stopped = false;  // an error stop: no restart

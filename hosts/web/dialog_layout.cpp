@@ -155,7 +155,7 @@ std::string DialogLayout::specJson(int owner) const {
                           : 0},
         });
     }
-    const nlohmann::json spec{
+    const nlohmann::json layout{
         {"caption", m_template.caption},
         {"width", dialogUnitsToPixelsX(m_template.width, m_base)},
         {"height", dialogUnitsToPixelsY(m_template.height, m_base)},
@@ -165,7 +165,7 @@ std::string DialogLayout::specJson(int owner) const {
         {"owner", owner},
         {"controls", controls},
     };
-    return spec.dump();
+    return layout.dump();
 }
 
 }  // namespace lumo

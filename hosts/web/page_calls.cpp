@@ -18,7 +18,7 @@ EM_JS(double, lumo_now, (), { return performance.now(); });
 EM_JS(void, lumo_answer, (int ticket, const char* text), {
     lumoPage.answer(ticket, UTF8ToString(text));
 });
-EM_JS(void, lumo_open_dialog, (int d, const char* spec), { lumoPage.openDialog(d, UTF8ToString(spec)); });
+EM_JS(void, lumo_open_dialog, (int d, const char* layout), { lumoPage.openDialog(d, UTF8ToString(layout)); });
 EM_JS(void, lumo_close_dialog, (int d), { lumoPage.closeDialog(d); });
 EM_JS(void, lumo_focus_first, (int d), { lumoPage.focusFirst(d); });
 EM_JS(void, lumo_focus, (int d, int id), { lumoPage.focus(d, id); });

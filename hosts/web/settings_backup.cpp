@@ -32,8 +32,7 @@ bool writeBack(SerialPort& port, const SettingsBlock& wanted, std::string& error
         return false;
     }
     if (stored == SerialPort::SettingsWrite::HoldsOther) {
-        error =
-            std::string(kHoldsOtherSettings) + ": " + settingsDifferences(intended, result.block);
+        error = heldOtherwiseText(intended, result.block);
         return false;
     }
     return true;

@@ -14,6 +14,9 @@ namespace {
 using namespace main_ids;
 
 constexpr const char* kV7 = ":0410000001020304E2\n:0100000007F8\n:00000001FF\n";
+// A whole settings block: software version 5, fob 1 in mode 2.
+constexpr const char* kWholeBlock =
+    ":0410000011121314A2\n:0200000400F00A\n:0C0010000502032119112200000000333A\n:00000001FF\n";
 constexpr const char* kV9 =
     ":020000040000FA\n:0410000011121314A2\n:0200000400F00A\n:0100100009E6\n:00000001FF\n";
 
@@ -527,12 +530,9 @@ TEST_F(FirmwareUpdate, AProgramLeftIncompleteStaysInTheBootloaderAndTheAdviceGiv
 }
 
 TEST_F(FirmwareUpdate, LoadKeepsTheCustomersChoicesAndSaysSo) {
-    // A whole settings block: software version 5, fob 1 in mode 2.
-    const std::string text =
-        ":0410000011121314A2\n:0200000400F00A\n:0C0010000502032119112200000000333A\n"
-        ":00000001FF\n";
     MemoryKeptChoices kept;
-    WindowRig rig({}, {{"f.hex", folder.write("f.hex", text)}}, PortNaming::deviceNames(), &kept);
+    WindowRig rig({}, {{"f.hex", folder.write("f.hex", kWholeBlock)}}, PortNaming::deviceNames(),
+                  &kept);
     rig.connect();
     rig.dialog.click(kFob1First);  // the customer's choice, made in the window
     ASSERT_EQ(rig.controllerSettings()[1], 1);
@@ -562,11 +562,9 @@ TEST_F(FirmwareUpdate, LoadKeepsTheCustomersChoicesAndSaysSo) {
 }
 
 TEST_F(FirmwareUpdate, AStoppedLoadKeepsTheCustomersChoicesAndTheAdviceGivenBringsThemBack) {
-    const std::string text =
-        ":0410000011121314A2\n:0200000400F00A\n:0C0010000502032119112200000000333A\n"
-        ":00000001FF\n";
     MemoryKeptChoices kept;
-    WindowRig rig({}, {{"f.hex", folder.write("f.hex", text)}}, PortNaming::deviceNames(), &kept);
+    WindowRig rig({}, {{"f.hex", folder.write("f.hex", kWholeBlock)}}, PortNaming::deviceNames(),
+                  &kept);
     rig.connect();
     rig.dialog.click(kFob1First);
     // The program packet goes out, the file's settings block never does.

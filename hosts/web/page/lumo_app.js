@@ -17,9 +17,9 @@ var Module = globalThis.Module || {};
   };
 
   const openDialog = page.openDialog;
-  page.openDialog = function (num, spec) {
-    openDialog(num, spec);
-    if (JSON.parse(spec).owner === 0) {
+  page.openDialog = function (num, layout) {
+    openDialog(num, layout);
+    if (JSON.parse(layout).owner === 0) {
       page.mainDialog = num;
       document.getElementById('lumo-loading')?.remove();
       if (page.firstWindowMs === undefined) {

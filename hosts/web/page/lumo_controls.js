@@ -102,8 +102,8 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
         focusable.addEventListener('click', () => {
           // Selected, the rest of its group cleared, before the handler runs.
           for (const other of d.controls.values()) {
-            if (other.spec.kind === 'radio' && other.spec.group === c.group) {
-              other.input.checked = other.spec === c;
+            if (other.desc.kind === 'radio' && other.desc.group === c.group) {
+              other.input.checked = other.desc === c;
             }
           }
           page.push({ kind: 'click', dialog: d.num, control: c.id });
@@ -147,7 +147,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     if (c.hidden) {
       el.hidden = true;
     }
-    return { spec: c, el, input };
+    return { desc: c, el, input };
   };
 
   function keyOnControl(d, c, e) {

@@ -21,17 +21,17 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
 
   const mnemonicFree = (text, noPrefix) => page.mnemonicFree(text, noPrefix);
 
-  page.openDialog = function (num, specText) {
-    const spec = JSON.parse(specText);
+  page.openDialog = function (num, layoutText) {
+    const layout = JSON.parse(layoutText);
     const frame = document.createElement('div');
     frame.className = 'lumo-dialog';
     frame.dataset.dialog = num;
     frame.setAttribute('role', 'dialog');
-    frame.setAttribute('aria-label', spec.caption);
+    frame.setAttribute('aria-label', layout.caption);
     const title = frame.appendChild(document.createElement('div'));
     title.className = 'lumo-title';
-    title.appendChild(document.createElement('span')).textContent = spec.caption;
-    if (spec.closeBox) {
+    title.appendChild(document.createElement('span')).textContent = layout.caption;
+    if (layout.closeBox) {
       const close = title.appendChild(document.createElement('button'));
       close.type = 'button';
       close.className = 'lumo-close';
@@ -42,11 +42,11 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     }
     const client = frame.appendChild(document.createElement('div'));
     client.className = 'lumo-client';
-    client.style.width = spec.width + 'px';
-    client.style.height = spec.height + 'px';
-    client.style.font = spec.font;
+    client.style.width = layout.width + 'px';
+    client.style.height = layout.height + 'px';
+    client.style.font = layout.font;
     const d = { num, frame, client, controls: new Map(), parked: 0, menu: [] };
-    spec.controls.forEach((c) => {
+    layout.controls.forEach((c) => {
       const control = page.makeControl(d, c);
       client.appendChild(control.el);
       if (c.id !== -1 && !d.controls.has(c.id)) {
@@ -68,7 +68,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
         showMenu(d, e.clientX, e.clientY);
       }
     });
-    const owner = dialogs.get(spec.owner);
+    const owner = dialogs.get(layout.owner);
     if (owner) {
       owner.frame.classList.add('lumo-blocked');
       owner.frame.inert = true;
@@ -76,7 +76,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     d.owner = owner;
     dialogs.set(num, d);
     desk().appendChild(frame);
-    if (owner && spec.centerOnOwner) {
+    if (owner && layout.centerOnOwner) {
       centreOn(frame, owner.frame);
     }
   };
@@ -107,7 +107,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
 
   function tabFromParked(d, backwards) {
     const order = [...d.controls.values()];
-    const from = order.findIndex((c) => c.spec.id === d.parked);
+    const from = order.findIndex((c) => c.desc.id === d.parked);
     const usable = tabbables(d);
     for (let step = 1; step <= order.length; ++step) {
       const next = order[(from + (backwards ? order.length - step : step)) % order.length];
@@ -160,8 +160,8 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     if (!c) {
       return;
     }
-    const shown = mnemonicFree(text, c.spec.noPrefix);
-    switch (c.spec.kind) {
+    const shown = mnemonicFree(text, c.desc.noPrefix);
+    switch (c.desc.kind) {
       case 'edit': c.input.value = text; break;
       case 'group': c.el.querySelector('legend').textContent = shown; break;
       case 'radio': c.el.querySelector('span').textContent = shown; break;
@@ -175,10 +175,10 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     if (!c) {
       return '';
     }
-    if (c.spec.kind === 'edit') {
+    if (c.desc.kind === 'edit') {
       return c.input.value;
     }
-    return c.text !== undefined ? c.text : c.spec.caption;
+    return c.text !== undefined ? c.text : c.desc.caption;
   };
   page.setEnabled = function (num, id, enabled) {
     const c = control(num, id);
@@ -233,7 +233,7 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
     }
     for (const c of d.controls.values()) {
       if (c.input === document.activeElement) {
-        return c.spec.id;
+        return c.desc.id;
       }
     }
     return d.frame.contains(document.activeElement) ? 0 : d.parked;
@@ -246,13 +246,13 @@ var lumoPage = globalThis.lumoPage || (globalThis.lumoPage = {});
   };
   page.setChecked = function (num, id, checked) {
     const c = control(num, id);
-    if (c && c.spec.kind === 'radio') {
+    if (c && c.desc.kind === 'radio') {
       c.input.checked = checked;
     }
   };
   page.isChecked = function (num, id) {
     const c = control(num, id);
-    return c && c.spec.kind === 'radio' ? c.input.checked : false;
+    return c && c.desc.kind === 'radio' ? c.input.checked : false;
   };
   page.setList = function (num, id, itemsText, selection) {
     const c = control(num, id);
