@@ -1,7 +1,5 @@
 #include "cli/cli_support.h"
 
-#include <algorithm>
-
 #include "cli/printable_text.h"
 #include "device/connect.h"
 #include "update/input_file.h"
@@ -56,28 +54,6 @@ int stopBefore(const std::string& change, CliContext& c) {
     }
     errorMessage(c) << "stopped before " << change << ": nothing was changed";
     return exit_code::kSignalBase + signal;
-}
-
-bool takeFlag(Args& args, const std::string& flag) {
-    const auto found = std::find(args.begin(), args.end(), flag);
-    if (found == args.end()) {
-        return false;
-    }
-    args.erase(found);
-    return true;
-}
-
-bool takeFlagValue(Args& args, const std::string& flag, std::string& value) {
-    const std::string begins = flag + "=";
-    const auto found = std::find_if(args.begin(), args.end(), [&begins](const std::string& arg) {
-        return arg.starts_with(begins);
-    });
-    if (found == args.end()) {
-        return false;
-    }
-    value = found->substr(begins.size());
-    args.erase(found);
-    return true;
 }
 
 std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c) {

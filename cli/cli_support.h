@@ -1,5 +1,5 @@
-// What every lumo-cli command shares: usage errors, finding the controller on
-// the port given, and the options that any command may carry.
+// What every lumo-cli command shares: usage errors, its messages and JSON,
+// and finding the controller on the port given.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/commands.h"
+#include "cli/cli_context.h"
 #include "device/serial_port.h"
 #include "update/input_file.h"
 #include "words/file_words.h"  // inputRefusal
@@ -83,13 +83,6 @@ void writeResult(CliContext& c, const nlohmann::ordered_json& result);
 // changed, and answers the signal's exit status; else 0, and the change goes
 // on whole whatever signal comes during it.
 int stopBefore(const std::string& change, CliContext& c);
-
-// Removes `flag` from the arguments; true when it was there.
-bool takeFlag(Args& args, const std::string& flag);
-
-// Removes "FLAG=VALUE" from the arguments, with `value` what follows the
-// "="; true when it was there (its value may be empty).
-bool takeFlagValue(Args& args, const std::string& flag, std::string& value);
 
 // The controller on the port named on the command line, or null after
 // saying why on the error stream.

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "cli/backup_commands.h"
+#include "cli/commands/backup_commands.h"
 #include "os/posix/new_file.h"
 #include "settings/customer_choices.h"
 #include "settings/settings_difference.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <ostream>
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "cli/last_words.h"
 #include "os/linux/sysfs_port_list.h"
 #include "os/posix/child_program.h"
@@ -73,48 +73,22 @@ void catchStopSignals() {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-// Removes an option that any command may carry, wherever it stands; true
-// when it was there.
-bool takeAnywhere(std::vector<std::string>& args, const std::string& option) {
-    const auto found = std::find(args.begin(), args.end(), option);
-    if (found == args.end()) {
-        return false;
-    }
-    args.erase(found);
-    return true;
-}
-
-// Removes every "--port=NAME" wherever it stands; the names, in order.
-std::vector<std::string> takePortsGiven(std::vector<std::string>& args) {
-    const std::string option = "--port=";
-    std::vector<std::string> names;
-    std::erase_if(args, [&](const std::string& arg) {
-        if (!arg.starts_with(option)) {
-            return false;
-        }
-        names.push_back(arg.substr(option.size()));
-        return true;
-    });
-    return names;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     lumo::openMissingStandardDescriptors();
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const bool is_verbose = takeAnywhere(args, "--verbose");
-    const bool no_history = takeAnywhere(args, lumo::kNoHistoryOption);
+    lumo::cli::CommandLine line;
+    line.parse({argv + 1, argv + argc});
     lumo::ExchangeDiagnostics loud;
     QuietDiagnostics quiet;
-    lumo::Diagnostics& diagnostics = is_verbose ? static_cast<lumo::Diagnostics&>(loud) : quiet;
+    lumo::Diagnostics& diagnostics = line.verbose() ? static_cast<lumo::Diagnostics&>(loud) : quiet;
 
     lumo::PosixSerialLineFactory lines;
     lumo::SteadyClock clock;
     lumo::SysfsPortList ports;
     // Ports the system does not list (a simulated controller) are listed
     // with the rest where given, for 'ports' and auto.
-    for (const std::string& name : takePortsGiven(args)) {
+    for (const std::string& name : line.portsGiven()) {
         ports.addExtraPort({name, "given with --port"});
     }
     lumo::PortReservation reservation;
@@ -125,8 +99,8 @@ int main(int argc, char** argv) {
     lumo::FdOutput err_writer(STDERR_FILENO, "standard error");
     std::ostream out(&out_writer);
     std::ostream err(&err_writer);
-    const bool keep_history =
-        !no_history && !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
+    // --no-history turns it off as the line runs.
+    const bool keep_history = !lumo::historyTurnedOff(std::getenv(lumo::kNoHistoryVariable));
     lumo::cli::CliContext context{lumo::DeviceContext{lines, clock, diagnostics},
                                   ports,
                                   lumo::PortNaming::deviceNames(),
@@ -162,5 +136,5 @@ int main(int argc, char** argv) {
         result = std::make_unique<std::ostream>(result_writer.get());
         context.result = result.get();
     }
-    return lumo::cli::runCli(args, context);
+    return line.run(context);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/cli_context.h"
 #include "platform/port_list.h"
 
 namespace lumo::cli {

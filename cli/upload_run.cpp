@@ -3,7 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "cli/history_command.h"
+#include "cli/commands/history_command.h"
 #include "cli/printable_text.h"
 #include "cli/upload_texts.h"
 #include "update/upload_check.h"

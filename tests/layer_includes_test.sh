@@ -38,7 +38,7 @@ expect yes    lumo_app        app/window_texts.h
 expect no     lumo_app        os/posix/posix_serial_line.h
 expect no     lumo_app        hosts/qt/qt_dialog.h
 expect no     lumo_app        sim/controller_model.h
-expect no     lumo_app        cli/commands.h
+expect no     lumo_app        cli/command_line.h
 expect yes    lumo_os_posix   os/posix/posix_serial_line.h
 expect no     lumo_os_posix   device/serial_port.h
 expect no     lumo_os_posix   os/linux/udev_monitor.h

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "fakes/recording_history.h"
 #include "support/controller_overruns.h"
 #include "support/window_fixture.h"

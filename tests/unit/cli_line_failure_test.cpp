@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "support/cli_rig.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "cli/backup_commands.h"
+#include "cli/commands/backup_commands.h"
 
 #include <fstream>
 #include <sstream>
@@ -28,6 +28,10 @@ bool readBackupText(const std::string& path, std::string& text, std::string& err
     return true;
 }
 
+struct RestoreLine : CommandWords {
+    bool force = false;
+};
+
 }  // namespace
 
 Backup backupOf(const SerialPort& port) {
@@ -52,9 +56,9 @@ bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& res
     return true;
 }
 
-int backup(const Args& given, CliContext& c) {
-    Args args = given;
-    const bool json = takeFlag(args, "--json");
+int backup(const CommandWords& line, CliContext& c) {
+    const Args& args = line.words;
+    const bool json = line.json;
     if (args.size() != 2) {
         return usageError(c, "backup takes a port and a file name");
     }
@@ -78,10 +82,10 @@ int backup(const Args& given, CliContext& c) {
     return exit_code::kOk;
 }
 
-int restore(const Args& given, CliContext& c) {
-    Args args = given;
-    const bool force = takeFlag(args, "--force");
-    const bool json = takeFlag(args, "--json");
+int restore(const RestoreLine& line, CliContext& c) {
+    const Args& args = line.words;
+    const bool force = line.force;
+    const bool json = line.json;
     if (args.size() != 2) {
         return usageError(c, "restore takes a port and a backup file");
     }
@@ -124,6 +128,33 @@ int restore(const Args& given, CliContext& c) {
         c.out << "Restored from " << printable(args[1]) << ":\n" << settingsText(result.block);
     }
     return exit_code::kOk;
+}
+
+Command backupCommand(CLI::App& line) {
+    auto given = std::make_shared<CommandWords>();
+    CLI::App* app =
+        declareCommand(line, "backup",
+                       "Saves the controller's identity and settings to a new JSON file: the\n"
+                       "fields by name, the speed limit in mph and km/h, and the raw 12 bytes.",
+                       *given);
+    return {app, "backup PORT FILE.json [--json]", given,
+            [given](CliContext& c) { return backup(*given, c); }};
+}
+
+Command restoreCommand(CLI::App& line) {
+    auto given = std::make_shared<RestoreLine>();
+    CLI::App* app =
+        declareCommand(line, "restore",
+                       "Writes the fobs, remote clicks and speed limit of a backup back and reads\n"
+                       "the settings back; the software version and the reserved bytes stay the\n"
+                       "controller's. Values as the controller held them go back whatever they\n"
+                       "are; a value changed in the file keeps the rules of 'set'. A backup of a\n"
+                       "controller with another device id is refused unless --force is given.\n"
+                       "--json prints the settings read back as one JSON object.",
+                       *given);
+    app->add_flag("--force", given->force);
+    return {app, "restore PORT FILE.json [--force] [--json]", given,
+            [given](CliContext& c) { return restore(*given, c); }, always};
 }
 
 }  // namespace lumo::cli

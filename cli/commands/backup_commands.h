@@ -5,12 +5,13 @@
 #include <string>
 
 #include "cli/cli_support.h"
+#include "cli/commands/command.h"
 #include "update/settings_backup.h"
 
 namespace lumo::cli {
 
-int backup(const Args& args, CliContext& c);
-int restore(const Args& args, CliContext& c);
+Command backupCommand(CLI::App& line);
+Command restoreCommand(CLI::App& line);
 
 // The backup of the controller on the port (its settings must have been read).
 Backup backupOf(const SerialPort& port);

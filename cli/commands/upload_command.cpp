@@ -1,12 +1,12 @@
-#include "cli/upload_command.h"
+#include "cli/commands/upload_command.h"
 
 #include <cstdio>
 #include <deque>
 #include <optional>
 
+#include "cli/commands/history_command.h"
 #include "cli/dry_run.h"
 #include "cli/end_at_once.h"
-#include "cli/history_command.h"
 #include "cli/kept_settings.h"
 #include "cli/several_ports.h"
 #include "cli/upload_progress.h"
@@ -27,15 +27,6 @@
 
 namespace lumo::cli {
 namespace {
-
-struct UploadFlags {
-    bool dry_run = false;
-    bool keep_copy = false;      // --keep-settings: a copy of the customer's settings saved too
-    std::string settings_file;   // named with --keep-settings=FILE; else a free name is chosen
-    bool file_settings = false;  // --file-settings: the file's settings block replaces theirs
-    bool json = false;
-    bool record_by_record = false;
-};
 
 // How the upload shows its progress and phases: nothing under --json, one
 // live line on a terminal, plain lines otherwise.
@@ -227,34 +218,13 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
 
 }  // namespace
 
-int upload(const Args& given, CliContext& c) {
-    Args args = given;
-    // The options that change what an upload does, for the command that
-    // runs it again; --json, which only changes how it is told, aside.
-    Args given_options;
-    for (const std::string& arg : given) {
-        if (arg.starts_with("--keep-settings") || arg == "--file-settings" ||
-            arg == "--record-by-record") {
-            given_options.push_back(arg);
-        }
-    }
-    UploadFlags flags;
-    flags.dry_run = takeFlag(args, "--dry-run");
-    flags.keep_copy = takeFlag(args, "--keep-settings");
-    if (takeFlagValue(args, "--keep-settings", flags.settings_file)) {
-        if (flags.settings_file.empty()) {
-            return usageError(c, "--keep-settings= needs the name of the file to keep them in");
-        }
-        flags.keep_copy = true;
-    }
-    flags.file_settings = takeFlag(args, "--file-settings");
+int upload(const UploadFlags& flags, CliContext& c) {
+    const Args& args = flags.words;
     if (flags.file_settings && flags.keep_copy) {
         return usageError(c,
                           "--file-settings takes the update file's settings, --keep-settings "
                           "keeps the customer's: give one of them");
     }
-    flags.json = takeFlag(args, "--json");
-    flags.record_by_record = takeFlag(args, "--record-by-record");
     if (flags.dry_run ? args.empty() || args.size() > 2 : args.size() != 2) {
         return usageError(
             c, flags.dry_run ? "upload --dry-run takes an update file, and a port if you like"
@@ -280,7 +250,7 @@ int upload(const Args& given, CliContext& c) {
     UploadRun run;
     run.path = path;
     run.port_name = args[0];
-    run.options = given_options;
+    run.options = flags.options;
     run.history = historyEntry(args[0], path, bytes, c);
     const int status =
         namesSeveralPorts(args[0])

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "cli/cli_support.h"
+#include "cli/commands/command.h"
 #include "update/upload_history.h"
 
 namespace lumo::cli {
 
-int history(const Args& args, CliContext& c);
+Command historyCommand(CLI::App& line);
 
 // Appends the upload's record when this run keeps a history. A history that
 // cannot be written is told in one line on the error stream and changes

@@ -1,4 +1,4 @@
-#include "cli/history_command.h"
+#include "cli/commands/history_command.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -100,26 +100,9 @@ void printRow(const Row& row, const std::vector<std::size_t>& widths, std::ostre
     out << line << '\n';
 }
 
-// Takes "--device ID" or "--device=ID" from the arguments; false when the
-// option stands without an id.
-bool takeDevice(Args& args, std::string& device) {
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (*it == "--device" && it + 1 != args.end() && !(it + 1)->empty()) {
-            device = *(it + 1);
-            args.erase(it, it + 2);
-            return true;
-        }
-        if (it->rfind("--device=", 0) == 0 && it->size() > 9) {
-            device = it->substr(9);
-            args.erase(it);
-            return true;
-        }
-        if (*it == "--device" || *it == "--device=") {
-            return false;
-        }
-    }
-    return true;
-}
+struct HistoryLine : CommandWords {
+    std::string device;  // --device ID: that controller's uploads alone
+};
 
 // The history file opened to read, or false, said so, where it is there
 // and cannot be read. A history not made yet is an empty one.
@@ -174,14 +157,10 @@ std::size_t eachRecord(std::ifstream& in, const std::string& device, std::size_t
 
 }  // namespace
 
-int history(const Args& given, CliContext& c) {
-    Args args = given;
-    const bool json = takeFlag(args, "--json");
-    std::string device;
-    if (!takeDevice(args, device)) {
-        return usageError(c, "--device needs a device id, as 'lumo-cli info' shows it (0A55)");
-    }
-    if (!args.empty()) {
+int history(const HistoryLine& line, CliContext& c) {
+    const bool json = line.json;
+    const std::string& device = line.device;
+    if (!line.words.empty()) {
         return usageError(c, "history takes no arguments but --json and --device ID");
     }
     const std::string place = c.history != nullptr ? c.history->place() : std::string();
@@ -232,6 +211,29 @@ int history(const Args& given, CliContext& c) {
         in, device, lines, false,
         [&](const Json& record) { printRow(tableRow(record), widths, c.out); }, c);
     return exit_code::kOk;
+}
+
+Command historyCommand(CLI::App& line) {
+    auto given = std::make_shared<HistoryLine>();
+    CLI::App* app = declareCommand(
+        line, "history",
+        "Shows the uploads recorded in the history, oldest first: when (UTC), the\n"
+        "tool, the port, the controller's device id, its software version before\n"
+        "and after, the file and how the upload ended. --json prints every field as\n"
+        "one JSON object, the file's size and SHA-256 and the settings block before\n"
+        "and after among them; --device ID shows one controller's uploads. The\n"
+        "history is $XDG_STATE_HOME/lumo-config/history.jsonl\n"
+        "(~/.local/state/lumo-config/history.jsonl without it), one JSON object a\n"
+        "line. It holds the customers' settings: it is readable by its owner alone.",
+        *given);
+    app->add_option("--device", given->device)->take_last();
+    return {app,
+            "history [--json] [--device ID]",
+            given,
+            [given](CliContext& c) { return history(*given, c); },
+            nullptr,
+            false,
+            {{"--device", "--device needs a device id, as 'lumo-cli info' shows it (0A55)"}}};
 }
 
 void keepHistory(const HistoryEntry& entry, CliContext& c) {

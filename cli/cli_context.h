@@ -1,6 +1,5 @@
-// lumo-cli: the controller's jobs from a shell, on the same core as the
-// window: the same frames, probe, settings exchange, catalogue rules and
-// upload engine.
+// What every lumo-cli command works with: the controller's line, the ports,
+// the output streams and what the run has told, and the exit statuses.
 #pragma once
 
 #include <atomic>
@@ -80,8 +79,5 @@ struct CliContext {
 
     int stopSignal() const { return stop_signal != nullptr ? stop_signal->load() : 0; }
 };
-
-// Runs one command line (without the program name); answers the exit status.
-int runCli(const std::vector<std::string>& args, CliContext& context);
 
 }  // namespace lumo::cli

@@ -1,4 +1,4 @@
-#include "cli/verify_command.h"
+#include "cli/commands/verify_command.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,9 +67,9 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
 
 }  // namespace
 
-int verify(const Args& given, CliContext& c) {
-    Args args = given;
-    const bool json = takeFlag(args, "--json");
+int verify(const CommandWords& line, CliContext& c) {
+    const Args& args = line.words;
+    const bool json = line.json;
     if (args.size() != 2) {
         return usageError(
             c, "verify takes a port, or several, and an update file" + severalPortsHint(args));
@@ -103,6 +103,25 @@ int verify(const Args& given, CliContext& c) {
     }
     const std::vector<UploadStep> steps = packRecords(plan.records, writeGeometry(port->info()));
     return tellCheck(args[0], path, *file, checkFirmware(*port, steps), *port, json, c);
+}
+
+Command verifyCommand(CLI::App& line) {
+    auto given = std::make_shared<CommandWords>();
+    CLI::App* app = declareCommand(
+        line, "verify",
+        "Tells whether the controller holds the update file, without erasing or\n"
+        "writing anything: the checksum of every program block the upload would\n"
+        "write, and the file's EEPROM bytes read back. The customer's choices in the\n"
+        "settings block are left out; the firmware's bytes of it (version, reserved\n"
+        "bytes, the remote byte's bits 6-7) are compared, and the settings are shown.\n"
+        "Exit status 0 when the controller holds the file, 5 with the count of\n"
+        "blocks that differ and the first one's address otherwise. Several ports,\n"
+        "or all, are checked at the same time, and a table tells what each holds.",
+        *given);
+    return {
+        app,
+        "verify PORT FILE.hex [--json]\n       lumo-cli verify PORT,PORT...|all FILE.hex [--json]",
+        given, [given](CliContext& c) { return verify(*given, c); }};
 }
 
 }  // namespace lumo::cli

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "cli/cli_support.h"
+#include "cli/commands/command.h"
 
 namespace lumo::cli {
 
-int verify(const Args& args, CliContext& c);
+Command verifyCommand(CLI::App& line);
 
 }  // namespace lumo::cli
