@@ -29,11 +29,6 @@ bool isOption(const std::string& word) {
     return word.size() >= 2 && word[0] == '-' && word != "--";
 }
 
-// The words before "--", after which every word is a command's word.
-std::vector<std::string> wordsBeforeEnd(const std::vector<std::string>& args) {
-    return {args.begin(), std::find(args.begin(), args.end(), "--")};
-}
-
 // The long names of the options, help aside: what a mistyped one may have meant.
 void addOptionNames(const CLI::App& app, std::vector<std::string>& names) {
     for (const CLI::Option* option : app.get_options()) {
@@ -80,8 +75,12 @@ CommandLine::CommandLine() : m_line("Configures a Lumo Controller on a serial po
 }
 
 void CommandLine::parse(const std::vector<std::string>& args) {
-    m_args = args;
-    std::vector<std::string> backwards(args.rbegin(), args.rend());  // as CLI11 takes them
+    // After "--" every word is the command's own. CLI11 2.1 would hand them
+    // to the whole line once the command has a word, so they go to it here.
+    const auto end = std::find(args.begin(), args.end(), "--");
+    m_args.assign(args.begin(), end);
+    m_after_end.assign(end == args.end() ? end : end + 1, args.end());
+    std::vector<std::string> backwards(m_args.rbegin(), m_args.rend());  // as CLI11 takes them
     try {
         m_line.parse(backwards);
     } catch (const CLI::CallForHelp&) {
@@ -118,7 +117,7 @@ std::string CommandLine::unknownOption(const Command* command) const {
         unknown.insert(unknown.end(), more.begin(), more.end());
         addOptionNames(*command->app, names);
     }
-    for (const std::string& word : wordsBeforeEnd(m_args)) {
+    for (const std::string& word : m_args) {
         if (isOption(word) && std::find(unknown.begin(), unknown.end(), word) != unknown.end()) {
             std::string text = "'" + word + "'";
             if (const std::string meant = nearestWord(word.substr(0, word.find('=')), names);
@@ -133,7 +132,7 @@ std::string CommandLine::unknownOption(const Command* command) const {
 
 // What an option given with "=" and nothing after it says; empty when none was.
 std::string CommandLine::emptyValue(const Command* command) const {
-    for (const std::string& word : wordsBeforeEnd(m_args)) {
+    for (const std::string& word : m_args) {
         if (!word.starts_with("--") || !word.ends_with("=")) {
             continue;
         }
@@ -175,7 +174,13 @@ bool CommandLine::onlyReads() const {
 // for JSON gets one object whatever happens.
 int CommandLine::runLine(CliContext& c) {
     const Command* command = parsedCommand();
-    const std::vector<std::string> stray = m_line.remaining();
+    std::vector<std::string> stray = m_line.remaining();
+    if (command != nullptr) {
+        command->given->words.insert(command->given->words.end(), m_after_end.begin(),
+                                     m_after_end.end());
+    } else {
+        stray.insert(stray.end(), m_after_end.begin(), m_after_end.end());
+    }
     const auto word = std::find_if(stray.begin(), stray.end(),
                                    [](const std::string& w) { return !w.starts_with("-"); });
     if (m_help && word == stray.end()) {

@@ -47,7 +47,8 @@ private:
 
     CLI::App m_line;
     std::vector<Command> m_commands;
-    std::vector<std::string> m_args;
+    std::vector<std::string> m_args;       // the words before "--"
+    std::vector<std::string> m_after_end;  // and those after it
     bool m_verbose = false;
     bool m_no_history = false;
     bool m_version = false;

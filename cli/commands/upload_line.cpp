@@ -49,10 +49,12 @@ Args optionsGiven(const CLI::App& app, const UploadFlags& flags) {
     Args options;
     for (const CLI::Option* option : app.parse_order()) {
         std::string given = option->get_name();
+        if (given != "--keep-settings" && given != "--file-settings" &&
+            given != "--record-by-record") {
+            continue;
+        }
         if (given == "--keep-settings" && !flags.settings_file.empty()) {
             given += "=" + flags.settings_file;
-        } else if (given != "--file-settings" && given != "--record-by-record") {
-            continue;
         }
         if (std::find(options.begin(), options.end(), given) == options.end()) {
             options.push_back(given);

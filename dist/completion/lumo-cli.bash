@@ -1,6 +1,6 @@
 # Bash completion for lumo-cli: the commands, each command's options, the
 # serial ports that 'lumo-cli ports' lists, update files (*.hex) and settings
-# backups (*.json). --verbose and --no-history go with any command.
+# backups (*.json). --verbose, --no-history and --port go with any command.
 
 # The words of the line with NAME=VALUE whole again (bash splits them at
 # '='): sets _lumo_words and _lumo_cword.
@@ -63,9 +63,15 @@ _lumo_cli() {
     local command="" i word
     local -a positional=()
     local dry_run=0
+    if [[ ${_lumo_words[_lumo_cword - 1]} == --port ]]; then
+        _lumo_cli_ports "$cur"
+        return 0
+    fi
     for ((i = 1; i < _lumo_cword; i++)); do
         word=${_lumo_words[i]}
-        if [[ $word == -* ]]; then
+        if [[ $word == --port ]]; then
+            ((i++))  # its port
+        elif [[ $word == -* ]]; then
             [[ $word == --dry-run ]] && dry_run=1
         elif [[ -z $command ]]; then
             command=$word
@@ -76,7 +82,7 @@ _lumo_cli() {
 
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
-            _lumo_cli_add -W "--verbose --no-history --help --version" -- "$cur"
+            _lumo_cli_add -W "--verbose --no-history --port --help --version" -- "$cur"
         else
             _lumo_cli_add -W "ports info get set backup restore upload verify history" -- "$cur"
         fi
@@ -93,7 +99,7 @@ _lumo_cli() {
         *) return 0 ;;
     esac
     if [[ $cur == -* ]]; then
-        _lumo_cli_add -W "$options --verbose --no-history --help" -- "$cur"
+        _lumo_cli_add -W "$options --verbose --no-history --port --help" -- "$cur"
         return 0
     fi
 

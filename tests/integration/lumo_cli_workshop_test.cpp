@@ -87,6 +87,14 @@ TEST_F(Workshop, ABackupTakesAnyNameTheFolderTakes) {
     EXPECT_NE(readText(file).find("\"device_id\": \"0A55\""), std::string::npos);
 }
 
+TEST_F(Workshop, AfterTwoDashesEveryWordIsTheCommandsOwn) {
+    start();
+    TempFolder folder;
+    const RunResult r = cli({"backup", "PORT", "--", "--customer.json"}, {folder.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "--customer.json"));
+}
+
 TEST_F(Workshop, FilesMadeTakeTheModeOfAnyNewFile) {
     start();
     // rw-r--r-- as far as the umask lets it: the workshop reads them, unless
@@ -724,7 +732,8 @@ TEST_F(Workshop, AutoIsTheOnePortWhereAControllerAnswers) {
     EXPECT_NE(none.err.find("auto: "), std::string::npos) << none.err;
     sim::SimulatedController second({});
     ASSERT_TRUE(second.ok()) << second.error();
-    const RunResult two = cli({given, "--port=" + second.slaveName(), "set", "auto", "speed=20"});
+    // --port takes its port after a blank too.
+    const RunResult two = cli({given, "--port", second.slaveName(), "set", "auto", "speed=20"});
     EXPECT_EQ(two.status, 3) << two.err;
     EXPECT_NE(two.err.find("controllers answer on 2 ports"), std::string::npos) << two.err;
     EXPECT_NE(two.err.find(second.slaveName() + ": Bootloader"), std::string::npos) << two.err;
@@ -733,7 +742,7 @@ TEST_F(Workshop, AutoIsTheOnePortWhereAControllerAnswers) {
 
     // all: every port where a controller answers, for the commands that take several.
     const RunResult every =
-        cli({given, "--port=" + second.slaveName(), "verify", "all", kSampleV5, "--json"});
+        cli({"verify", "all", kSampleV5, "--json", given, "--port", second.slaveName()});
     EXPECT_EQ(every.status, 5) << every.err << "neither holds the file";
     std::vector<std::string> checked;
     const Json told = Json::parse(every.out);

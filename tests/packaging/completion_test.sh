@@ -41,7 +41,7 @@ expect() {
 }
 
 expect "backup get history info ports restore set upload verify" lumo-cli ""
-expect "--help --no-history --verbose --version" lumo-cli --
+expect "--help --no-history --port --verbose --version" lumo-cli --
 expect "history" lumo-cli --no-history hi
 expect "restore" lumo-cli --verbose re
 expect "auto ttyACM0 ttyUSB0" lumo-cli info ""
@@ -51,11 +51,13 @@ expect "customer.json updates" lumo-cli backup ttyUSB0 ""
 expect "firmware.hex updates" lumo-cli upload ttyUSB0 ""
 expect "firmware.hex updates" lumo-cli verify ttyUSB0 ""
 expect "auto firmware.hex ttyACM0 ttyUSB0 updates" lumo-cli upload --dry-run ""
-expect "--dry-run --file-settings --help --json --keep-settings --no-history --record-by-record --verbose" \
+expect "--dry-run --file-settings --help --json --keep-settings --no-history --port --record-by-record --verbose" \
     lumo-cli upload ttyUSB0 firmware.hex --
-expect "--force --help --json --no-history --verbose" lumo-cli restore --
-expect "--help --json --no-history --probe --verbose" lumo-cli ports --
-expect "--device --help --json --no-history --verbose" lumo-cli history --
+expect "--force --help --json --no-history --port --verbose" lumo-cli restore --
+expect "--help --json --no-history --port --probe --verbose" lumo-cli ports --
+expect "--device --help --json --no-history --port --verbose" lumo-cli history --
+expect "auto ttyACM0 ttyUSB0" lumo-cli --port ""
+expect "auto ttyACM0 ttyUSB0" lumo-cli --port ./sim1 info ""
 expect "" lumo-cli history ""
 expect "close= fob1= fob2= open= speed=" lumo-cli set ttyUSB0 ""
 expect "1 2 3 4" lumo-cli set ttyUSB0 fob1 =
