@@ -105,8 +105,11 @@ std::string CommandLine::unknownOption(const Command* command) const {
     for (const std::string& word : m_args) {
         if (isOption(word) && std::find(unknown.begin(), unknown.end(), word) != unknown.end()) {
             std::string text = "'" + word + "'";
-            if (const std::string meant = nearestWord(word.substr(0, word.find('=')), names);
-                !meant.empty()) {
+            const std::string meant = nearestWord(word.substr(0, word.find('=')), names);
+            if (command != nullptr && meant == word.substr(0, word.find('='))) {
+                // A command's own option, given before the command.
+                text += " before its name: give it after '" + command->app->get_name() + "'";
+            } else if (!meant.empty()) {
                 text += "; did you mean '" + meant + "'?";
             }
             return text;

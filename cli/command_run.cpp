@@ -74,9 +74,8 @@ int CommandLine::runLine(CliContext& c) {
         c.err << m_line.help();
         return exit_code::kUsage;
     }
-    const bool json = command != nullptr
-                          ? command->given->json
-                          : std::find(stray.begin(), stray.end(), "--json") != stray.end();
+    const bool json = (command != nullptr && command->given->json) ||
+                      std::find(stray.begin(), stray.end(), "--json") != stray.end();
     if (json) {
         c.out_is_terminal = false;  // one JSON object, no progress drawn
     }

@@ -639,6 +639,9 @@ TEST_F(LumoCli, AnUnknownOptionIsNamedWithTheOneMeantAndNothingIsSent) {
          "history takes no option '--devise=0A55'; did you mean '--device'?"},
         {{"info", "PORT", "--colour"}, "info takes no option '--colour'"},
         {{"set", "PORT", "-s", "speed=5"}, "set takes no option '-s'"},
+        {{"--force", "restore", "PORT", "b.json"},
+         "restore takes no option '--force' before its name: give it after 'restore'"},
+        {{"--frobnicate", "info", "PORT"}, "info takes no option '--frobnicate'"},
     };
     for (const Case& c : cases) {
         const RunResult r = cli(c.args);
