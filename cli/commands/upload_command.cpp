@@ -200,16 +200,9 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
     if (ports.empty()) {
         return noPortsStatus(run.port_name, c);
     }
+    // Each does what this upload was asked to do.
     std::vector<std::string> child_args = {run.path};
-    if (flags.keep_copy) {
-        child_args.emplace_back("--keep-settings");
-    }
-    if (flags.file_settings) {
-        child_args.emplace_back("--file-settings");
-    }
-    if (flags.record_by_record) {
-        child_args.emplace_back("--record-by-record");
-    }
+    child_args.insert(child_args.end(), flags.options.begin(), flags.options.end());
     if (!c.keep_history) {
         child_args.emplace_back(kNoHistoryOption);
     }
