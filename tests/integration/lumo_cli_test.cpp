@@ -653,6 +653,29 @@ TEST_F(LumoCli, AnUnknownOptionIsNamedWithTheOneMeantAndNothingIsSent) {
     EXPECT_EQ(cli({"history", "--device", "-x"}).status, 0);
 }
 
+TEST_F(LumoCli, AnOptionWithoutItsValueSaysWhatItNeedsAndNothingIsSent) {
+    start();
+    const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+    const std::string device = "--device needs a device id, as 'lumo-cli info' shows it (0A55)";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"history", "--device"}, device},
+        {{"history", "--device="}, device},
+        {{"info", "PORT", "--port"},
+         "--port needs a port: a name from 'lumo-cli ports' or a device path"},
+        {{"upload", "PORT", file, "--keep-settings="},
+         "--keep-settings= needs the name of the file to keep them in"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err, "lumo-cli: " + c.err + " (see 'lumo-cli --help')\n");
+    }
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
+}
+
 TEST_F(LumoCli, EveryOptionACommandsUsageNamesIsOneItTakes) {
     for (const char* command :
          {"ports", "info", "get", "set", "backup", "restore", "upload", "verify", "history"}) {
