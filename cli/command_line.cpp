@@ -23,6 +23,15 @@ namespace {
 const std::map<std::string, std::string> kLineNeedsValue = {
     {"--port", "--port needs a port: a name from 'lumo-cli ports' or a device path"}};
 
+// What `option` says when given without its value: the command's words,
+// or the whole line's; empty for an option that takes none.
+std::string valueNeeded(const Command* command, const std::string& option) {
+    if (command != nullptr && command->needs_value.contains(option)) {
+        return command->needs_value.at(option);
+    }
+    return kLineNeedsValue.contains(option) ? kLineNeedsValue.at(option) : std::string();
+}
+
 bool isOption(const std::string& word) {
     return word.size() >= 2 && word[0] == '-' && word != "--";
 }
@@ -73,13 +82,8 @@ void CommandLine::parse(const std::vector<std::string>& args) {
     } catch (const CLI::ArgumentMismatch& e) {
         // "--device: 1 required TEXT missing": the option's own words.
         const std::string what = e.what();
-        const std::string option = what.substr(0, what.find(':'));
-        const Command* command = parsedCommand();
-        if (command != nullptr && command->needs_value.contains(option)) {
-            m_parse_error = command->needs_value.at(option);
-        } else {
-            m_parse_error = kLineNeedsValue.contains(option) ? kLineNeedsValue.at(option) : what;
-        }
+        const std::string needed = valueNeeded(parsedCommand(), what.substr(0, what.find(':')));
+        m_parse_error = needed.empty() ? what : needed;
     } catch (const CLI::ParseError& e) {
         m_parse_error = e.what();
     }
@@ -121,15 +125,11 @@ std::string CommandLine::unknownOption(const Command* command) const {
 // What an option given with "=" and nothing after it says; empty when none was.
 std::string CommandLine::emptyValue(const Command* command) const {
     for (const std::string& word : m_args) {
-        if (!word.starts_with("--") || !word.ends_with("=")) {
-            continue;
-        }
-        const std::string option = word.substr(0, word.size() - 1);
-        if (command != nullptr && command->needs_value.contains(option)) {
-            return command->needs_value.at(option);
-        }
-        if (kLineNeedsValue.contains(option)) {
-            return kLineNeedsValue.at(option);
+        if (word.starts_with("--") && word.ends_with("=")) {
+            if (std::string needed = valueNeeded(command, word.substr(0, word.size() - 1));
+                !needed.empty()) {
+                return needed;
+            }
         }
     }
     return {};
