@@ -55,13 +55,13 @@ CommandLine::CommandLine() : m_line("Configures a Lumo Controller on a serial po
     m_line.formatter(std::make_shared<HelpText>(m_commands));
     m_line.set_help_flag("-h,--help");
     m_line.allow_extras();
-    m_line.add_flag("--verbose", m_verbose);
-    m_line.add_flag(kNoHistoryOption, m_no_history);
+    addFlag(m_line, "--verbose", m_verbose);
+    addFlag(m_line, kNoHistoryOption, m_no_history);
     m_line.add_option("--port", m_ports)
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);
-    m_line.add_flag("--version", m_version);
+    addFlag(m_line, "--version", m_version);
     for (const auto declare : {portsCommand, infoCommand, getCommand, setCommand, backupCommand,
                                restoreCommand, uploadCommand, verifyCommand, historyCommand}) {
         m_commands.push_back(declare(m_line));
@@ -83,7 +83,8 @@ void CommandLine::parse(const std::vector<std::string>& args) {
         // "--device: 1 required TEXT missing": the option's own words.
         const std::string what = e.what();
         const std::string needed = valueNeeded(parsedCommand(), what.substr(0, what.find(':')));
-        m_parse_error = needed.empty() ? what : needed;
+        const std::string flag = flagGivenValue(what);
+        m_parse_error = !needed.empty() ? needed : !flag.empty() ? flag : what;
     } catch (const CLI::ParseError& e) {
         m_parse_error = e.what();
     }

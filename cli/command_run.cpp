@@ -74,8 +74,10 @@ int CommandLine::runLine(CliContext& c) {
         c.err << m_line.help();
         return exit_code::kUsage;
     }
+    // A line CLI11 stopped reading at a word amiss may have --json after it.
+    const std::vector<std::string>& read = m_parse_error ? m_args : stray;
     const bool json = (command != nullptr && command->given->json) ||
-                      std::find(stray.begin(), stray.end(), "--json") != stray.end();
+                      std::find(read.begin(), read.end(), "--json") != read.end();
     if (json) {
         c.out_is_terminal = false;  // one JSON object, no progress drawn
     }

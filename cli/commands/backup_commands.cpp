@@ -152,7 +152,7 @@ Command restoreCommand(CLI::App& line) {
                        "controller with another device id is refused unless --force is given.\n"
                        "--json prints the settings read back as one JSON object.",
                        *given);
-    app->add_flag("--force", given->force);
+    addFlag(*app, "--force", given->force);
     return {app, "restore PORT FILE.json [--force] [--json]", given,
             [given](CliContext& c) { return restore(*given, c); }, always};
 }

@@ -40,6 +40,13 @@ struct Command {
 CLI::App* declareCommand(CLI::App& line, const std::string& name, const std::string& help,
                          CommandWords& given);
 
+// Declares an option that takes no value: "--json=yes" is refused.
+CLI::Option* addFlag(CLI::App& app, const std::string& name, bool& given);
+
+// What CLI11 says of a value given to such an option ("json was given a
+// disallowed flag override"): that option's words instead, or empty.
+std::string flagGivenValue(const std::string& what);
+
 // A command that changes the controller whenever it runs.
 inline bool always() {
     return true;

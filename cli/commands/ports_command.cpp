@@ -76,7 +76,7 @@ Command portsCommand(CLI::App& line) {
                        "Connect, which change nothing) and adds its identity, or why none\n"
                        "answered. A port held by another program is never opened.",
                        *given);
-    app->add_flag("--probe", given->probe);
+    addFlag(*app, "--probe", given->probe);
     return {app,     "ports [--json]\n       lumo-cli ports --probe [PORT...] [--json]",
             given,   [given](CliContext& c) { return ports(*given, c); },
             nullptr, false};

@@ -70,9 +70,9 @@ Command uploadCommand(CLI::App& line) {
     CLI::App* app = declareCommand(line, "upload", kUploadHelp, *given);
     // Its value only after "=": a word after it is the port or the file.
     const CLI::Option* keep = app->add_flag("--keep-settings{}", given->settings_file);
-    app->add_flag("--file-settings", given->file_settings);
-    app->add_flag("--record-by-record", given->record_by_record);
-    app->add_flag("--dry-run", given->dry_run);
+    addFlag(*app, "--file-settings", given->file_settings);
+    addFlag(*app, "--record-by-record", given->record_by_record);
+    addFlag(*app, "--dry-run", given->dry_run);
     return {app,
             kUploadUsage,
             given,

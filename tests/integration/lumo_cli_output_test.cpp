@@ -156,6 +156,7 @@ TEST_F(CliOutput, EveryCommandAnswersJsonUsageErrorsIncluded) {
         {{"ports", "--json", "extra"}, 2, "{\"error\":\"ports takes no arguments but --json"},
         {{"frobnicate", "--json"}, 2, "{\"error\":\"unknown command 'frobnicate'"},
         {{"info", "--json"}, 2, "{\"error\":\"info takes one port"},
+        {{"get", "PORT", "--json=no", "--json"}, 2, "{\"error\":\"--json takes no value"},
         {{"restore", "PORT", "--json"}, 2, "{\"error\":\"restore takes a port and a backup file"},
         {{"set", "PORT", "speed=99", "--json"}, 2, "{\"error\":\"bad value in 'speed=99'"},
     };

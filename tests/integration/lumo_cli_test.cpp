@@ -667,6 +667,9 @@ TEST_F(LumoCli, AnOptionWithoutItsValueSaysWhatItNeedsAndNothingIsSent) {
          "--port needs a port: a name from 'lumo-cli ports' or a device path"},
         {{"upload", "PORT", file, "--keep-settings="},
          "--keep-settings= needs the name of the file to keep them in"},
+        // And one that takes none says so.
+        {{"get", "PORT", "--json=no"}, "--json takes no value"},
+        {{"--verbose=1", "get", "PORT"}, "--verbose takes no value"},
     };
     for (const auto& c : cases) {
         const RunResult r = cli(c.args);
