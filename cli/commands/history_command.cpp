@@ -227,13 +227,13 @@ Command historyCommand(CLI::App& line) {
         "line. It holds the customers' settings: it is readable by its owner alone.",
         *given);
     app->add_option("--device", given->device)->take_last();
-    return {app,
-            "history [--json] [--device ID]",
-            given,
-            [given](CliContext& c) { return history(*given, c); },
-            nullptr,
-            false,
-            {{"--device", "--device needs a device id, as 'lumo-cli info' shows it (0A55)"}}};
+    return {.app = app,
+            .usage = "history [--json] [--device ID]",
+            .given = given,
+            .run = [given](CliContext& c) { return history(*given, c); },
+            .needs_port = false,
+            .needs_value = {
+                {"--device", "--device needs a device id, as 'lumo-cli info' shows it (0A55)"}}};
 }
 
 void keepHistory(const HistoryEntry& entry, CliContext& c) {

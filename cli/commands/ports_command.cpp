@@ -77,9 +77,11 @@ Command portsCommand(CLI::App& line) {
                        "answered. A port held by another program is never opened.",
                        *given);
     addFlag(*app, "--probe", given->probe);
-    return {app,     "ports [--json]\n       lumo-cli ports --probe [PORT...] [--json]",
-            given,   [given](CliContext& c) { return ports(*given, c); },
-            nullptr, false};
+    return {.app = app,
+            .usage = "ports [--json]\n       lumo-cli ports --probe [PORT...] [--json]",
+            .given = given,
+            .run = [given](CliContext& c) { return ports(*given, c); },
+            .needs_port = false};
 }
 
 }  // namespace lumo::cli

@@ -73,17 +73,18 @@ Command uploadCommand(CLI::App& line) {
     addFlag(*app, "--file-settings", given->file_settings);
     addFlag(*app, "--record-by-record", given->record_by_record);
     addFlag(*app, "--dry-run", given->dry_run);
-    return {app,
-            kUploadUsage,
-            given,
-            [given, keep, app](CliContext& c) {
-                given->keep_copy = keep->count() > 0;
-                given->options = optionsGiven(*app, *given);
-                return upload(*given, c);
-            },
-            [given] { return !given->dry_run; },
-            true,
-            {{"--keep-settings", "--keep-settings= needs the name of the file to keep them in"}}};
+    return {.app = app,
+            .usage = kUploadUsage,
+            .given = given,
+            .run =
+                [given, keep, app](CliContext& c) {
+                    given->keep_copy = keep->count() > 0;
+                    given->options = optionsGiven(*app, *given);
+                    return upload(*given, c);
+                },
+            .changes_controller = [given] { return !given->dry_run; },
+            .needs_value = {{"--keep-settings",
+                             "--keep-settings= needs the name of the file to keep them in"}}};
 }
 
 }  // namespace lumo::cli
