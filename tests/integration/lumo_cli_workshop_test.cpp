@@ -1021,28 +1021,39 @@ TEST_F(Workshop, AnUploadOfSeveralEndedAtOnceOnItsPortSaysHowToRepairItThroughTh
 
 TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {
     const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
-    start();
-    sim::SimulatedController second({});
-    ASSERT_TRUE(second.ok()) << second.error();
-    auto upload = uploadOnBoth(sim->slaveName(), second.slaveName(), file, own());
-    ASSERT_TRUE(upload) << "the uploads ended before their progress showed";
-    ChildProcess& child = *upload;
-    child.signal(SIGINT);  // as the terminal sends it to the one program it runs
-    EXPECT_EQ(child.wait(), 130) << child.err;
-    for (sim::SimulatedController* controller : {sim.get(), &second}) {
-        const std::string name = controller->slaveName();
-        EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 0u) << name;
-        EXPECT_NE(child.err.find("lumo-cli: " + name + ": upload interrupted at record "),
-                  std::string::npos)
-            << child.err;
-        // Its row in the table: the controller, not restarted, and the upload that repairs it.
-        const std::size_t row = child.out.find("\n" + name + " ", child.out.find("NEXT STEP"));
-        ASSERT_NE(row, std::string::npos) << child.out;
-        const std::string line = child.out.substr(row + 1, child.out.find('\n', row + 1) - row - 1);
-        EXPECT_TRUE(
-            std::regex_match(line, std::regex(name + " +0A55 +05 +- +stopped +lumo-cli upload " +
-                                              name + " " + file + " --record-by-record")))
-            << line;
+    // To the one program (kill), or to its whole job as the terminal sends
+    // Ctrl-C: each port's lumo-cli hears it once either way, and stops.
+    for (const bool to_job : {false, true}) {
+        SCOPED_TRACE(to_job ? "to the job" : "to the program");
+        start();
+        sim::SimulatedController second({});
+        ASSERT_TRUE(second.ok()) << second.error();
+        auto upload =
+            uploadOnBoth(sim->slaveName(), second.slaveName(), file, own({.own_job = true}));
+        ASSERT_TRUE(upload) << "the uploads ended before their progress showed";
+        ChildProcess& child = *upload;
+        if (to_job) {
+            child.signalJob(SIGINT);
+        } else {
+            child.signal(SIGINT);
+        }
+        EXPECT_EQ(child.wait(), 130) << child.err;
+        for (sim::SimulatedController* controller : {sim.get(), &second}) {
+            const std::string name = controller->slaveName();
+            EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 0u) << name;
+            EXPECT_NE(child.err.find("lumo-cli: " + name + ": upload interrupted at record "),
+                      std::string::npos)
+                << child.err;
+            // Its row in the table: the controller, not restarted, and the upload that repairs it.
+            const std::size_t row = child.out.find("\n" + name + " ", child.out.find("NEXT STEP"));
+            ASSERT_NE(row, std::string::npos) << child.out;
+            const std::string line =
+                child.out.substr(row + 1, child.out.find('\n', row + 1) - row - 1);
+            EXPECT_TRUE(std::regex_match(
+                line, std::regex(name + " +0A55 +05 +- +stopped +lumo-cli upload " + name + " " +
+                                 file + " --record-by-record")))
+                << line;
+        }
     }
 }
 
