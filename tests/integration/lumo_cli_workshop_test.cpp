@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fstream>
@@ -1134,16 +1137,38 @@ TEST_F(Workshop, CtrlCWhileAllIsProbedStopsEverythingBeforeAnyErase) {
     EXPECT_EQ(packets(), 0u);
 }
 
+// While it lives, the programs whose parent ends become this process's
+// children, so that it learns how each ended.
+class OrphansAdopted {
+public:
+    OrphansAdopted() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphansAdopted() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    OrphansAdopted(const OrphansAdopted&) = delete;
+    OrphansAdopted& operator=(const OrphansAdopted&) = delete;
+
+    // How the adopted `pid` ended: the signal that ended it, 0 where it exited.
+    static int endingSignal(pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+};
+
 // A second Ctrl-C ends the one that runs the uploads at once: it says each
-// port's state and repair itself, as its own last words.
+// port's state and repair itself, as its own last words, and passes the
+// signal on, so that no port's lumo-cli goes on after it.
 TEST_F(Workshop, ASecondCtrlCOnSeveralPortsLeavesEachPortsStateAndRepairSaid) {
     const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
     start();
     sim::SimulatedController second({});
     ASSERT_TRUE(second.ok()) << second.error();
+    const OrphansAdopted adopted;
     auto upload = uploadOnBoth(sim->slaveName(), second.slaveName(), file, own());
     ASSERT_TRUE(upload) << "the uploads ended before their progress showed";
     ChildProcess& parent = *upload;
+    const std::vector<pid_t> children = childrenOf(parent.pid());
+    ASSERT_EQ(children.size(), 2u);
     for (sim::SimulatedController* controller : {sim.get(), &second}) {
         controller->withModel([](auto& m) { m.faults().silent = true; });  // packets in flight
     }
@@ -1160,6 +1185,9 @@ TEST_F(Workshop, ASecondCtrlCOnSeveralPortsLeavesEachPortsStateAndRepairSaid) {
                                   " --record-by-record\n"),
                   std::string::npos)
             << parent.err;
+    }
+    for (const pid_t child : children) {
+        EXPECT_EQ(OrphansAdopted::endingSignal(child), SIGINT) << "ended at once, as its parent";
     }
 }
 
