@@ -1113,17 +1113,19 @@ void waitForProbe(sim::SimulatedController& controller) {
 }
 
 // Ctrl-C while "all" is probed: nothing erased, though a controller was
-// found before the signal.
+// found before the signal, and no port after the one asked then is probed.
 TEST_F(Workshop, CtrlCWhileAllIsProbedStopsEverythingBeforeAnyErase) {
     start();
     sim::ControllerOptions silent;
     silent.faults.silent = true;
     sim::SimulatedController quiet(silent);
     ASSERT_TRUE(quiet.ok()) << quiet.error();
-    ChildProcess child(
-        LUMO_CLI_PATH,
-        {"--port=" + sim->slaveName(), "--port=" + quiet.slaveName(), "upload", "all", kSampleV5},
-        own());
+    sim::SimulatedController later({});
+    ASSERT_TRUE(later.ok()) << later.error();
+    ChildProcess child(LUMO_CLI_PATH,
+                       {"--port=" + sim->slaveName(), "--port=" + quiet.slaveName(),
+                        "--port=" + later.slaveName(), "upload", "all", kSampleV5},
+                       own());
     waitForProbe(*sim);
     const unsigned probed = sim->withModel([](auto& m) { return m.framesReceived(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the quiet one is asked now
@@ -1134,6 +1136,7 @@ TEST_F(Workshop, CtrlCWhileAllIsProbedStopsEverythingBeforeAnyErase) {
         << child.err;
     EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), probed)
         << "nothing sent after the probe";
+    EXPECT_EQ(later.withModel([](auto& m) { return m.framesReceived(); }), 0u);
     EXPECT_EQ(packets(), 0u);
 }
 
