@@ -474,14 +474,47 @@ TEST_F(UploadEngineTest, AReplyThatComesLateIsNeverTakenForTheNextOne) {
     EXPECT_FALSE(engine.failure().failed());
 }
 
+TEST_F(UploadEngineTest, OnlyAReadInfoAnswerEndsTheRecoveryNotALateReply) {
+    // A read-back's reply, as long as a ReadInfo reply, comes only after the
+    // first ReadInfo of the recovery and in place of its answer: the second
+    // ReadInfo's answer is the one that tells where frames start.
+    Bytes late;
+    bool withheld = false;
+    device.script->responder = [&](const Bytes& frame) {
+        Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+        if (frame[1] == command_code::kReadEPROM && !withheld) {
+            withheld = true;
+            late = std::move(reply);
+            return Bytes{};
+        }
+        return frame[1] == command_code::kReadInfo && !late.empty() ? std::exchange(late, {})
+                                                                    : reply;
+    };
+    run({":0200000400F00A", ":100010000102030405060708090A0B0C0D0E0F1058", ":00000001FF"});
+    const auto frames = sent();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), headerBytes(CommandData::ReadInfo)), 2);
+    EXPECT_EQ(engine.report().missing_replies, 1u);
+    engine.confirmWrites(*port);
+    EXPECT_EQ(engine.report().unconfirmed.count, 0u) << "read back once more";
+}
+
 TEST_F(UploadEngineTest, AControllerSilentBeforeAnythingIsWrittenAgainIsSaidSo) {
     // The first block's checksum reply is lost, and the controller falls
     // silent once the packets are out: nothing is asked or written again.
     model.faults().line_losses = {{sim::LineLoss::Kind::ReplyLost, command_code::kChecksum, 1}};
     ASSERT_EQ(run({":0410000001020304E2", ":0410400011121314A2"}), Outcome::QueueEmpty);
     model.faults().silent = true;
+    const std::uint64_t before = device.clock.nowMs();
+    const std::size_t frames_before = sent().size();
     engine.confirmWrites(*port);
     EXPECT_FALSE(engine.finalCheck(*port, observer));
+    // Found silent once, it is not brought back again for the final check:
+    // the block's checksum wait, one recovery, the final checksum's wait.
+    EXPECT_EQ(device.clock.nowMs() - before, 85 + kRecoveryAttempts * 160 + 85);
+    const auto frames = sent();
+    EXPECT_EQ(std::count(frames.begin() + static_cast<std::ptrdiff_t>(frames_before), frames.end(),
+                         headerBytes(CommandData::ReadInfo)),
+              kRecoveryAttempts);
     EXPECT_EQ(engine.report().written_again.count, 0u);
     EXPECT_EQ(failureText(engine.failure()),
               "Error: firmware incomplete: 1 write not confirmed, the first at 0x001000, and the "
