@@ -155,6 +155,25 @@ TEST_F(UploadEngineTest, EepromRecordsGoOutAsWriteEepromWithoutAChecksumQuery) {
     EXPECT_TRUE(expectsSum(0x0604)) << "sum and count stay those of the program packet";
 }
 
+TEST_F(UploadEngineTest, AnEepromWriteIsConfirmedOnlyByEveryByteReadBackItsLastIncluded) {
+    // The controller holds one byte of the 12 otherwise, whenever it is read.
+    for (const std::size_t held_otherwise : {std::size_t{0}, std::size_t{11}}) {
+        model = sim::ControllerModel({});
+        device.script->responder = [this, held_otherwise](const Bytes& frame) {
+            Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+            if (frame[1] == command_code::kReadEPROM && reply.size() == CommandData::kSize + 12) {
+                reply[CommandData::kSize + held_otherwise] ^= 0x01;
+            }
+            return reply;
+        };
+        engine.start();
+        run({":0200000400F00A", ":0C0010000502032119112200000000333A"});
+        engine.confirmWrites(*port);
+        EXPECT_EQ(engine.report().unconfirmed.count, 1u) << "byte " << held_otherwise;
+        EXPECT_EQ(engine.report().written_again.count, 1u) << "byte " << held_otherwise;
+    }
+}
+
 TEST_F(UploadEngineTest, EepromOnlyFileEndsWithTheStartQuery) {
     run({":0200000400F00A", ":0100000007F8"});
     EXPECT_TRUE(engine.finalCheck(*port, observer)) << "the checksum of 0 bytes is 0";
@@ -519,6 +538,26 @@ TEST_F(UploadEngineTest, AControllerSilentBeforeAnythingIsWrittenAgainIsSaidSo) 
     EXPECT_EQ(failureText(engine.failure()),
               "Error: firmware incomplete: 1 write not confirmed, the first at 0x001000, and the "
               "controller stopped answering before any could be written again");
+}
+
+TEST_F(UploadEngineTest, AWriteSentAgainAfterItsRowWasErasedIsConfirmedOnlyByItsNewReply) {
+    // The first block's checksum is lost twice, so its row is erased and both
+    // blocks in it go out again; the controller falls silent after the erase.
+    using Kind = sim::LineLoss::Kind;
+    model.faults().line_losses = {{Kind::ReplyLost, command_code::kChecksum, 1},
+                                  {Kind::ReplyLost, command_code::kChecksum, 3}};
+    device.script->responder = [this](const Bytes& frame) {
+        Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+        model.faults().silent = model.faults().silent || frame[1] == command_code::kEraseFlash;
+        return reply;
+    };
+    ASSERT_EQ(run({":101000000102030405060708090A0B0C0D0E0F1058",
+                   ":101010001112131415161718191A1B1C1D1E1F2048"}),
+              Outcome::QueueEmpty);
+    engine.confirmWrites(*port);
+    EXPECT_EQ(engine.report().written_again.count, 1u) << "the second found the line silent";
+    EXPECT_EQ(engine.report().unconfirmed.count, 2u)
+        << "the second block's earlier confirmation went with its erased row";
 }
 
 TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
