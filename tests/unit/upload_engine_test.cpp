@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "device/bootloader.h"
 #include "device/line_recovery.h"
 #include "sim/controller_model.h"
 #include "support/upload_queue.h"
@@ -765,6 +766,24 @@ TEST_F(UploadEngineTest, TheEraseIsAwaitedAsLongAsAskedOnly) {
         EXPECT_EQ(rig.clock.nowMs() - before, ms);
     }
     EXPECT_LE(10 + kSlowEraseWait.polls * kSlowEraseWait.pause_ms, 10000u);
+}
+
+TEST_F(UploadEngineTest, AnEraseOfRowsIsAwaitedAsLongAsThoseRowsCanTake) {
+    // Each row up to 20 ms of the controller's time: 10 ms, then polls of
+    // 15 ms for them all and 10 more; never less than the usual 1.5 s.
+    const std::pair<std::uint16_t, std::uint64_t> cases[] = {
+        {1, 1510},
+        {100, 10 + (133 + 10) * 15},
+        {448, 10 + (597 + 10) * 15},
+    };
+    for (const auto& [rows, ms] : cases) {
+        DeviceRig rig;
+        rig.script->responder = [](const Bytes&) { return Bytes{}; };
+        auto line = rig.openPort();
+        const std::uint64_t before = rig.clock.nowMs();
+        EXPECT_EQ(eraseRows(*line, 0x1000, rows), WriteAnswer::NoReply);
+        EXPECT_EQ(rig.clock.nowMs() - before, ms) << rows << " rows";
+    }
 }
 
 }  // namespace
