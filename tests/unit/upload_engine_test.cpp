@@ -561,6 +561,25 @@ TEST_F(UploadEngineTest, AWriteSentAgainAfterItsRowWasErasedIsConfirmedOnlyByIts
         << "the second block's earlier confirmation went with its erased row";
 }
 
+TEST_F(UploadEngineTest, BlocksHeldOtherwiseInRowsSideBySideAreWrittenAgainWithAllTheirRowsErased) {
+    // The first write to each of two rows side by side reaches the
+    // controller with a bit cleared, which only an erase sets again.
+    std::set<std::uint8_t> damaged;
+    device.script->responder = [this, &damaged](const Bytes& frame) {
+        Bytes reaching = frame;
+        if (frame[1] == command_code::kWriteFlash && damaged.insert(frame[6]).second) {
+            reaching[CommandData::kSize] &= 0xFE;
+        }
+        return modelReplies(model, reaching, device.clock.nowMs());
+    };
+    ASSERT_EQ(run({":101000000102030405060708090A0B0C0D0E0F1058",
+                   ":101040001112131415161718191A1B1C1D1E1F2018"}),
+              Outcome::QueueEmpty);
+    engine.confirmWrites(*port);
+    EXPECT_EQ(engine.report().recovered.count, 2u);
+    EXPECT_EQ(engine.report().unconfirmed.count, 0u);
+}
+
 TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
     // Address bits 24-31 set: neither program memory nor the EEPROM, though
     // bits 16-23 say 0x00 or 0xF0.
