@@ -119,11 +119,13 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
     const std::string good = (folder.path() / "good.json").string();
     ASSERT_EQ(cli({"backup", "PORT", good}).status, 0);
     const std::string text = readText(good);
-    auto changed = [&](const std::string& from, const std::string& to) {
-        std::string copy = text;
+    auto changed = [&](const std::string& from, const std::string& to, std::string copy = {}) {
+        copy = copy.empty() ? text : copy;
         copy.replace(copy.find(from), from.size(), to);
         return copy;
     };
+    const std::string without_raw =
+        changed(",\n  \"raw\": \"05 02 03 21 19 11 22 00 00 00 00 33\"", "");
     const std::tuple<std::string, std::string, std::string> cases[] = {
         {"not JSON", "fob1=2\n", "not JSON, or cut short"},
         {"cut short", text.substr(0, text.size() / 2), "not JSON, or cut short"},
@@ -162,6 +164,14 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
          "device_id must be 4 hex digits"},
         {"raw bytes cut short", changed("00 00 00 00 33\"", "00\""), "raw must hold 12 hex bytes"},
         {"more than 1 MiB", text + std::string(1 << 20, ' '), "is larger than 1 MiB, not a backup"},
+        {"a remote's close clicks edited alone", changed("\"3 Clicks\"\n", "\"2 Clicks\"\n"),
+         "remote.close does not match remote.value: [\"2 Clicks\"] where value 33 is "
+         "[\"3 Clicks\"]"},
+        // Without the raw bytes, the words are checked against the numbers alone.
+        {"a fob's mode edited alone, no raw bytes",
+         changed("\"Disable One Touch (OEM limits)\"", "\"Valet Mode - disable roof operation\"",
+                 without_raw),
+         "fob1.mode does not match fob1.value"},
     };
     ASSERT_EQ(cli({"set", "PORT", "speed=10"}).status, 0);
     const Block before = settings();
