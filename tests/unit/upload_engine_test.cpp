@@ -175,6 +175,49 @@ TEST_F(UploadEngineTest, AnEepromWriteIsConfirmedOnlyByEveryByteReadBackItsLastI
     }
 }
 
+TEST_F(UploadEngineTest, OnlyAWriteAcknowledgedAndHeldTheSameWrongWayTwiceIsTheControllersLoss) {
+    using Kind = sim::LineLoss::Kind;
+    struct Case {
+        const char* what;
+        bool worn_cell;  // the controller stores the speed limit one higher
+        std::vector<sim::LineLoss> losses;
+        bool garbled;  // each read-back reaches the tool garbled another way
+        unsigned lost_alike;
+    };
+    const Case cases[] = {
+        {"a worn cell", true, {}, false, 1},
+        {"its first acknowledgement lost",
+         true,
+         {{Kind::ReplyLost, command_code::kWriteEPROM, 1}},
+         false,
+         0},
+        {"its second acknowledgement lost",
+         true,
+         {{Kind::ReplyLost, command_code::kWriteEPROM, 2}},
+         false,
+         0},
+        {"read back garbled another way each time", false, {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        model = sim::ControllerModel({});
+        model.faults().stores_other_speed = c.worn_cell;
+        model.faults().line_losses = c.losses;
+        std::uint8_t reads = 0;
+        device.script->responder = [this, &c, &reads](const Bytes& frame) {
+            Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+            if (c.garbled && frame[1] == command_code::kReadEPROM && reply.size() > 10) {
+                reply[CommandData::kSize] ^= ++reads;
+            }
+            return reply;
+        };
+        engine.start();
+        run({":0200000400F00A", ":0C0010000502032119112200000000333A"});
+        engine.confirmWrites(*port);
+        EXPECT_EQ(engine.report().unconfirmed.count, 1u) << c.what;
+        EXPECT_EQ(engine.report().lost_alike.count, c.lost_alike) << c.what;
+    }
+}
+
 TEST_F(UploadEngineTest, EepromOnlyFileEndsWithTheStartQuery) {
     run({":0200000400F00A", ":0100000007F8"});
     EXPECT_TRUE(engine.finalCheck(*port, observer)) << "the checksum of 0 bytes is 0";
