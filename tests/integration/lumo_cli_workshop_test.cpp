@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -420,19 +421,23 @@ TEST_F(Workshop, AControllerLostAtAnyStepLeavesTheSettingsFileAndSaysWhatToDo) {
     }
 }
 
-// The commands a run printed for the user to run next, as printed.
-std::vector<std::vector<std::string>> printedCommands(const std::string& err) {
-    std::vector<std::vector<std::string>> commands;
+// The commands a run printed for the user to run next, each line as printed.
+std::vector<std::string> printedCommands(const std::string& err) {
+    std::vector<std::string> commands;
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t at = line.find(": lumo-cli ");
         if (line.starts_with("lumo-cli: ") && at != std::string::npos) {
-            std::istringstream words(line.substr(at + 11));
-            commands.emplace_back(std::istream_iterator<std::string>(words),
-                                  std::istream_iterator<std::string>());
+            commands.push_back(line.substr(at + 2));
         }
     }
     return commands;
+}
+
+// A command line's words, split at its blanks.
+std::vector<std::string> wordsOf(const std::string& command) {
+    std::istringstream words(command);
+    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
 }
 
 TEST_F(Workshop, WhatAStoppedUploadSaysToDoGivesTheCustomerTheirSettingsBack) {
@@ -457,29 +462,39 @@ TEST_F(Workshop, WhatAStoppedUploadSaysToDoGivesTheCustomerTheirSettingsBack) {
          {},
          4},
     };
+    // Each printed command is run as a shell takes it, letter for letter.
+    const std::string path = "PATH=" + std::filesystem::path(LUMO_CLI_PATH).parent_path().string() +
+                             ":" + std::getenv("PATH");
     for (const Case& c : cases) {
         sim::ControllerOptions options;
         options.settings = kCustomer;
         start(options);
         TempFolder folder;
-        std::vector<std::string> upload = {"upload", "PORT", kSampleV5};
+        // A name the shell must be told as one word.
+        const std::string file = folder.write("customer's v5.hex", readText(kSampleV5)).string();
+        std::vector<std::string> upload = {"upload", "PORT", file};
         upload.insert(upload.end(), c.extra.begin(), c.extra.end());
         sim->withModel([&](auto& m) { c.fault(m.faults()); });
         const RunResult failed = cli(upload, {folder.path()});
         ASSERT_EQ(failed.status, c.status) << c.what << ": " << failed.err;
         sim->withModel([](auto& m) { m.faults() = sim::Faults{}; });
         // As told: the same upload again, or each command printed, in order.
-        std::vector<std::vector<std::string>> told = printedCommands(failed.err);
+        const std::vector<std::string> told = printedCommands(failed.err);
         const bool upload_printed = std::any_of(told.begin(), told.end(), [](const auto& command) {
-            return command.front() == "upload";
+            return command.starts_with("lumo-cli upload ");
         });
-        if (!upload_printed && failed.err.find("run the same upload again") != std::string::npos) {
-            told.insert(told.begin(), upload);
+        const bool same_again =
+            !upload_printed && failed.err.find("run the same upload again") != std::string::npos;
+        ASSERT_TRUE(same_again || !told.empty()) << c.what << ": " << failed.err;
+        if (same_again) {
+            const RunResult again = cli(upload, {folder.path()});
+            EXPECT_EQ(again.status, 0) << c.what << ": " << again.err;
         }
-        ASSERT_FALSE(told.empty()) << c.what << ": " << failed.err;
-        for (const auto& command : told) {
-            const RunResult followed = cli(command, {folder.path()});
-            EXPECT_EQ(followed.status, 0) << c.what << ": " << followed.err;
+        for (const std::string& command : told) {
+            const RunResult followed =
+                runProgram("/bin/sh", {"-c", command},
+                           own({.folder = folder.path().string(), .environment = {path}}));
+            EXPECT_EQ(followed.status, 0) << c.what << ": " << command << ": " << followed.err;
         }
         EXPECT_EQ(settings(), kCustomerKept) << c.what << ": " << failed.err;
         const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
@@ -542,23 +557,23 @@ TEST_F(Workshop, TheJsonNamesTheNextStepsTheTextNamesInTheirOrder) {
         const RunResult r = cli(args, {folder.path()});
         ASSERT_EQ(r.status, 5) << r.err;
         if (!json) {
-            said[0] = printedCommands(r.err);
+            for (const std::string& command : printedCommands(r.err)) {
+                said[0].push_back(wordsOf(command));
+            }
             continue;
         }
         const nlohmann::json result = nlohmann::json::parse(r.out);
         for (const auto& command : result["next_commands"]) {
-            std::istringstream words(command.get<std::string>().substr(9));  // "lumo-cli "
-            said[1].emplace_back(std::istream_iterator<std::string>(words),
-                                 std::istream_iterator<std::string>());
+            said[1].push_back(wordsOf(command.get<std::string>()));
         }
     }
     ASSERT_EQ(said[0].size(), 2u) << "the same upload, then the restore of the copy";
-    EXPECT_EQ(said[0].front().front(), "upload");
-    EXPECT_EQ(said[0].back().front(), "restore");
+    EXPECT_EQ(said[0].front()[1], "upload");
+    EXPECT_EQ(said[0].back()[1], "restore");
     // The port differs between the two runs' controllers: compare the rest.
     for (auto& commands : said) {
         for (auto& command : commands) {
-            command.erase(command.begin() + 1);
+            command.erase(command.begin() + 2);
         }
     }
     EXPECT_EQ(said[1], said[0]);
