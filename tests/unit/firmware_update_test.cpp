@@ -561,6 +561,24 @@ TEST_F(FirmwareUpdate, LoadKeepsTheCustomersChoicesAndSaysSo) {
     EXPECT_TRUE(kept.kept.empty());
 }
 
+TEST_F(FirmwareUpdate, ChoicesTheControllerHoldsOtherwiseOnceWrittenBackStayKept) {
+    MemoryKeptChoices kept;
+    WindowRig rig({}, {{"f.hex", folder.write("f.hex", kWholeBlock)}}, PortNaming::deviceNames(),
+                  &kept);
+    rig.connect();
+    rig.dialog.click(kFob1First);
+    // Restarted, the controller keeps a written speed limit one higher (a worn cell).
+    const auto answer = rig.device.script->responder;
+    rig.device.script->responder = [&rig, answer](const Bytes& frame) {
+        rig.model.faults().stores_other_speed |= frame[1] == command_code::kRestart;
+        return answer(frame);
+    };
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    ASSERT_EQ(rig.controllerSettings()[4], 26) << "the write-back held otherwise";
+    EXPECT_EQ(kept.kept.size(), 1u) << "kept until they are back";
+}
+
 TEST_F(FirmwareUpdate, AStoppedLoadKeepsTheCustomersChoicesAndTheAdviceGivenBringsThemBack) {
     MemoryKeptChoices kept;
     WindowRig rig({}, {{"f.hex", folder.write("f.hex", kWholeBlock)}}, PortNaming::deviceNames(),
