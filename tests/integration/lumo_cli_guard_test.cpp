@@ -370,6 +370,7 @@ TEST_F(Guards, APortReservedByOneRunIsRefusedToAnother) {
                          " is in use by another lumo-cli (an upload may be running): try again "
                          "when it has finished\n");
     EXPECT_EQ(cli({"upload", "PORT", kSampleV5}).status, 3);
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.erases(); }), 0u);
     // Nor is it probed: a ReadInfo would land in the middle of that run's upload.
     const RunResult probe = cli({"ports", "--probe", "PORT"});
     EXPECT_NE(probe.out.find(sim->slaveName() + "\tnamed\tin use by another lumo-cli"),
