@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,30 @@ TEST(SeveralPortsTold, EachPortKeepsWhatItsLumoCliToldAndWroteOnItsErrorStream) 
         std::sort(messages.begin(), messages.end());  // two streams: either may come first
         EXPECT_EQ(messages, (std::vector<std::string>{"a report of its own", "checked " + port}))
             << port;
+    }
+}
+
+// A port's lumo-cli that a signal ended failed, whatever it told before.
+TEST(SeveralPortsTold, APortsLumoCliEndedByASignalFailed) {
+    const std::pair<const char*, const char*> programs[] = {
+        {"before it told a result", "#!/bin/sh\nkill -SEGV $$\n"},
+        {"after it told its upload finished",
+         "#!/bin/sh\nprintf '{\"result\":{\"outcome\":\"finished\"}}\\n' >&3\nkill -SEGV $$\n"},
+    };
+    for (const auto& [what, text] : programs) {
+        TempFolder folder;
+        const std::string file = folder.write("f.hex", kFile).string();
+        const std::filesystem::path program = folder.write("crash.sh", text);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        CliRig rig;
+        rig.context.program_path = program.string();
+        EXPECT_EQ(rig.run({"upload", "p1,p2", file, "--json"}), cli::exit_code::kUploadFailed)
+            << what;
+        const nlohmann::json out = nlohmann::json::parse(rig.out.str(), nullptr, false);
+        ASSERT_TRUE(out.is_object()) << what << ": " << rig.out.str();
+        for (const nlohmann::json& run : out["uploads"]) {
+            EXPECT_EQ(run["exit_status"], cli::exit_code::kSignalBase + SIGSEGV) << what;
+        }
     }
 }
 
