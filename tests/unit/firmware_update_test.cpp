@@ -562,21 +562,33 @@ TEST_F(FirmwareUpdate, LoadKeepsTheCustomersChoicesAndSaysSo) {
 }
 
 TEST_F(FirmwareUpdate, ChoicesTheControllerHoldsOtherwiseOnceWrittenBackStayKept) {
-    MemoryKeptChoices kept;
-    WindowRig rig({}, {{"f.hex", folder.write("f.hex", kWholeBlock)}}, PortNaming::deviceNames(),
-                  &kept);
-    rig.connect();
-    rig.dialog.click(kFob1First);
-    // Restarted, the controller keeps a written speed limit one higher (a worn cell).
-    const auto answer = rig.device.script->responder;
-    rig.device.script->responder = [&rig, answer](const Bytes& frame) {
-        rig.model.faults().stores_other_speed |= frame[1] == command_code::kRestart;
-        return answer(frame);
-    };
-    rig.dialog.click(kLoad);
-    rig.runUpload();
-    ASSERT_EQ(rig.controllerSettings()[4], 26) << "the write-back held otherwise";
-    EXPECT_EQ(kept.kept.size(), 1u) << "kept until they are back";
+    // Their read-back as it comes, or lost and read again.
+    for (const bool read_back_lost : {false, true}) {
+        MemoryKeptChoices kept;
+        WindowRig rig({}, {{"f.hex", folder.write("f.hex", kWholeBlock)}},
+                      PortNaming::deviceNames(), &kept);
+        // Restarted, the controller keeps a written speed limit one higher (a
+        // worn cell); the reply to the reading after the write-back may be lost.
+        const auto answer = rig.device.script->responder;
+        bool restarted = false;
+        unsigned readings = 0;
+        rig.device.script->responder = [&, answer, read_back_lost](const Bytes& frame) {
+            restarted = restarted || frame[1] == command_code::kRestart;
+            rig.model.faults().stores_other_speed = restarted;
+            if (restarted && read_back_lost && frame[1] == command_code::kWriteEPROM) {
+                rig.model.faults().line_losses = {
+                    {sim::LineLoss::Kind::ReplyLost, command_code::kReadEPROM, readings + 1}};
+            }
+            readings += frame[1] == command_code::kReadEPROM ? 1 : 0;
+            return answer(frame);
+        };
+        rig.connect();
+        rig.dialog.click(kFob1First);
+        rig.dialog.click(kLoad);
+        rig.runUpload();
+        ASSERT_EQ(rig.controllerSettings()[4], 26) << read_back_lost << ": held otherwise";
+        EXPECT_EQ(kept.kept.size(), 1u) << read_back_lost << ": kept until they are back";
+    }
 }
 
 TEST_F(FirmwareUpdate, AStoppedLoadKeepsTheCustomersChoicesAndTheAdviceGivenBringsThemBack) {
