@@ -608,9 +608,17 @@ TEST_F(FirmwareUpdate, AStoppedLoadKeepsTheCustomersChoicesAndTheAdviceGivenBrin
               "lumo-settings-0A55-ttyUSB0.json and go back with the next Load of this controller "
               "that finishes");
     ASSERT_EQ(kept.kept.size(), 1u);
+    // A Load whose erase cannot be sent changes nothing: they stay kept.
+    rig.model.faults() = sim::Faults{};
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    rig.device.script->fail_write = true;
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    rig.device.script->fail_write = false;
+    EXPECT_EQ(kept.kept.size(), 1u);
     // The settings a stop leaves as they are, or as the file made them, the
     // next Load writes the customer's back: Disconnect, Connect and Load.
-    rig.model.faults() = sim::Faults{};
     rig.dialog.click(kConnect);
     rig.dialog.click(kConnect);
     rig.dialog.click(kLoad);
