@@ -9,11 +9,13 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/last_words.h"
 #include "cli/port_probe.h"
+#include "cli/port_results.h"
 #include "cli/printable_text.h"
 #include "os/posix/child_program.h"
 #include "platform/list_items.h"
@@ -32,14 +34,27 @@ struct PortRun {
     std::string pending_out;    // an output line not ended yet
     std::string pending_err;
     std::string pending_told;
-    Json result;  // the command's result; null where it gave none
+    // The command's result, where its lumo-cli told one.
+    std::variant<std::monostate, UploadResult, CheckResult> result;
     // From the erase on, what the controller may hold and the commands that
-    // repair it, as its lumo-cli told them; null before.
-    Json ended_at_once;
+    // repair it, as its lumo-cli told them; none before.
+    std::optional<EndedAtOnce> ended_at_once;
     std::string shown;                  // its line on a terminal
     std::vector<std::string> messages;  // what it told, and what came on its error stream
     int status = -1;
 };
+
+bool toldResult(const PortRun& run) {
+    return !std::holds_alternative<std::monostate>(run.result);
+}
+
+const UploadResult* uploadResult(const PortRun& run) {
+    return std::get_if<UploadResult>(&run.result);
+}
+
+const CheckResult* checkResult(const PortRun& run) {
+    return std::get_if<CheckResult>(&run.result);
+}
 
 // A port's line on a terminal fits one line of 80 columns, so that drawing
 // the lines again never meets one the terminal wrapped: a longer text ends
@@ -77,16 +92,18 @@ std::string joinedSteps(const std::vector<std::string>& steps) {
 // running it again repairs the controller, none where it cannot. A
 // lumo-cli that ended before it told them leaves the upload again.
 std::vector<std::string> repairSteps(const PortRun& run, const std::string& file) {
-    const Json& told = run.result.is_object() ? run.result : run.ended_at_once;
+    const std::vector<std::string>* told = uploadResult(run) != nullptr
+                                               ? &uploadResult(run)->next_commands
+                                           : run.ended_at_once ? &run.ended_at_once->next_commands
+                                                               : nullptr;
+    if (told == nullptr) {
+        return {uploadCommand(run.port, file)};
+    }
     std::vector<std::string> steps;
-    if (told.is_object() && told.contains("next_commands")) {
-        for (const Json& command : told["next_commands"]) {
-            if (std::find(steps.begin(), steps.end(), command.get<std::string>()) == steps.end()) {
-                steps.push_back(command.get<std::string>());
-            }
+    for (const std::string& command : *told) {
+        if (std::find(steps.begin(), steps.end(), command) == steps.end()) {
+            steps.push_back(command);
         }
-    } else {
-        steps.push_back(uploadCommand(run.port, file));
     }
     return steps;
 }
@@ -94,7 +111,7 @@ std::vector<std::string> repairSteps(const PortRun& run, const std::string& file
 // The signal that ended a port's lumo-cli before it told its result; 0
 // where none did.
 int endingSignal(const PortRun& run) {
-    return run.started && !run.result.is_object() && run.status > exit_code::kSignalBase
+    return run.started && !toldResult(run) && run.status > exit_code::kSignalBase
                ? run.status - exit_code::kSignalBase
                : 0;
 }
@@ -130,8 +147,8 @@ public:
         const std::string ended = "lumo-cli ended by signal " + std::to_string(signal);
         if (!m_upload) {
             say(run, ended + ": nothing was changed");
-        } else if (run.ended_at_once.is_object()) {
-            say(run, ended + ": " + run.ended_at_once.value("state", "") +
+        } else if (run.ended_at_once) {
+            say(run, ended + ": " + run.ended_at_once->state +
                          "; to repair it: " + joinedSteps(repairSteps(run, m_file)));
         } else {
             say(run, ended + " before the erase: nothing was changed");
@@ -209,16 +226,15 @@ private:
         if (!run.started) {
             return port + "not started: nothing was changed\n";
         }
-        if (run.result.is_object()) {
-            const std::string outcome = run.result.value("outcome", "");
+        if (const UploadResult* result = uploadResult(run)) {
+            const std::string& outcome = result->outcome;
             return port + outcome +
                    (outcome == "finished" ? "" : ": " + joinedSteps(repairSteps(run, m_file))) +
                    "\n";
         }
-        if (run.ended_at_once.is_object()) {
-            return port + "upload ended at once by a second signal: " +
-                   run.ended_at_once.value("state", "") + "\n" + port +
-                   "to repair it: " + joinedSteps(repairSteps(run, m_file)) + "\n";
+        if (run.ended_at_once) {
+            return port + "upload ended at once by a second signal: " + run.ended_at_once->state +
+                   "\n" + port + "to repair it: " + joinedSteps(repairSteps(run, m_file)) + "\n";
         }
         return port + "ended at once before the erase: nothing was changed\n";
     }
@@ -270,11 +286,15 @@ private:
         if (!told_line.is_object()) {
             return;
         }
-        if (told_line.contains(kToldResult)) {
-            run.result = told_line[kToldResult];
+        if (told_line.contains(kToldResult) && told_line[kToldResult].is_object()) {
+            if (m_upload) {
+                run.result = told_line[kToldResult].get<UploadResult>();
+            } else {
+                run.result = told_line[kToldResult].get<CheckResult>();
+            }
             m_words_changed = true;
         } else if (told_line.contains(kToldEndAtOnce) && told_line[kToldEndAtOnce].is_object()) {
-            run.ended_at_once = told_line[kToldEndAtOnce];
+            run.ended_at_once = told_line[kToldEndAtOnce].get<EndedAtOnce>();
             m_words_changed = true;
         } else if (told_line.contains(kToldMessage) && told_line[kToldMessage].is_string()) {
             run.messages.push_back(told_line[kToldMessage].get<std::string>());
@@ -328,42 +348,53 @@ private:
     bool m_words_changed = true;
 };
 
+// The command's result as its lumo-cli told it; null where it told none.
 Json resultOf(const PortRun& run) {
-    return run.result.is_object() ? run.result : Json();
+    return std::visit(
+        [](const auto& result) -> Json {
+            if constexpr (std::is_same_v<std::decay_t<decltype(result)>, std::monostate>) {
+                return Json();
+            } else {
+                return result;
+            }
+        },
+        run.result);
 }
 
-std::string field(const Json& result, const char* key) {
-    if (!result.is_object() || !result.contains(key) || result[key].is_null()) {
+// A value of a result as a table shows it: a number in two digits, "-"
+// where there is none.
+std::string shown(const std::optional<std::string>& value) {
+    return value.value_or("-");
+}
+
+std::string shown(const std::optional<int>& value) {
+    if (!value) {
         return "-";
     }
-    const Json& value = result[key];
-    if (value.is_number_integer()) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", value.get<int>());
-        return text;
-    }
-    return value.is_string() ? value.get<std::string>() : value.dump();
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", *value);
+    return text;
 }
 
 // What to do about a run that failed: the commands its lumo-cli gave, in
 // order; its last word where it gave no result (no controller on the port,
 // its lumo-cli not started).
-std::string nextStep(const PortRun& run, const Json& result, const std::string& file) {
+std::string nextStep(const PortRun& run, const std::string& file) {
     if (run.status == exit_code::kOk) {
         return "";
     }
     if (endingSignal(run) != 0) {
         return joinedSteps(repairSteps(run, file));
     }
-    if (!result.is_object()) {
+    if (!toldResult(run)) {
         return run.messages.empty() ? "" : run.messages.back();
     }
     return joinedSteps(repairSteps(run, file));
 }
 
-std::string outcomeOf(const PortRun& run, const Json& result) {
-    if (result.is_object() && result.contains("outcome")) {
-        return result["outcome"].get<std::string>();
+std::string outcomeOf(const PortRun& run) {
+    if (const UploadResult* result = uploadResult(run)) {
+        return result->outcome;
     }
     if (const int signal = endingSignal(run); signal != 0) {
         return "ended by signal " + std::to_string(signal);
@@ -376,58 +407,55 @@ std::string outcomeOf(const PortRun& run, const Json& result) {
 struct Table {
     const char* json_key;
     std::vector<std::string> heads;
-    std::function<std::vector<std::string>(const PortRun&, const Json&, const std::string& file)>
-        row;
+    std::function<std::vector<std::string>(const PortRun&, const std::string& file)> row;
 };
 
-const Table kUploadTable = {"uploads",
-                            {"PORT", "DEVICE", "BEFORE", "AFTER", "OUTCOME", "NEXT STEP"},
-                            [](const PortRun& run, const Json& result,
-                               const std::string& file) -> std::vector<std::string> {
-                                return {printable(run.port),
-                                        field(result, "device_id"),
-                                        field(result, "software_before"),
-                                        field(result, "software_after"),
-                                        outcomeOf(run, result),
-                                        printable(nextStep(run, result, file))};
-                            }};
+const Table kUploadTable = {
+    "uploads",
+    {"PORT", "DEVICE", "BEFORE", "AFTER", "OUTCOME", "NEXT STEP"},
+    [](const PortRun& run, const std::string& file) -> std::vector<std::string> {
+        const UploadResult told = uploadResult(run) ? *uploadResult(run) : UploadResult{};
+        return {printable(run.port),        shown(told.device_id), shown(told.software_before),
+                shown(told.software_after), outcomeOf(run),        printable(nextStep(run, file))};
+    }};
 
 // What a check found on one controller.
-std::string findingOf(const PortRun& run, const Json& result) {
-    if (!result.is_object()) {
-        return outcomeOf(run, result);  // no controller, not started, ended by a signal
+std::string findingOf(const PortRun& run) {
+    const CheckResult* result = checkResult(run);
+    if (result == nullptr) {
+        return outcomeOf(run);  // no controller, not started, ended by a signal
     }
-    if (!result.value("answered", false)) {
+    if (!result->answered) {
         return "stopped answering";
     }
-    if (result.value("holds_file", false)) {
+    if (result->holds_file) {
         return "holds the file";
     }
-    return std::to_string(result.value("differing", 0)) + " of " +
-           std::to_string(result.value("blocks", 0)) + " blocks differ, the first at " +
-           field(result, "first_difference");
+    return std::to_string(result->differing) + " of " + std::to_string(result->blocks) +
+           " blocks differ, the first at " + shown(result->first_difference);
 }
 
-const Table kVerifyTable = {"checks",
-                            {"PORT", "DEVICE", "SOFTWARE", "FOUND", "NEXT STEP"},
-                            [](const PortRun& run, const Json& result,
-                               const std::string& file) -> std::vector<std::string> {
-                                std::string next;
-                                if (run.status == exit_code::kUploadFailed && result.is_object()) {
-                                    next = uploadCommand(run.port, result.value("file", file));
-                                } else if (run.status != exit_code::kOk && !run.messages.empty()) {
-                                    next = run.messages.back();
-                                }
-                                return {printable(run.port), field(result, "device_id"),
-                                        field(result, "software_version"), findingOf(run, result),
-                                        printable(next)};
-                            }};
+const Table kVerifyTable = {
+    "checks",
+    {"PORT", "DEVICE", "SOFTWARE", "FOUND", "NEXT STEP"},
+    [](const PortRun& run, const std::string& file) -> std::vector<std::string> {
+        const CheckResult* told = checkResult(run);
+        std::string next;
+        if (run.status == exit_code::kUploadFailed && told != nullptr) {
+            next = uploadCommand(run.port, told->file.empty() ? file : told->file);
+        } else if (run.status != exit_code::kOk && !run.messages.empty()) {
+            next = run.messages.back();
+        }
+        return {printable(run.port), told ? told->device_id : "-",
+                told ? shown(std::optional<int>(told->software_version)) : "-", findingOf(run),
+                printable(next)};
+    }};
 
 void printTable(const std::vector<PortRun>& runs, const Table& table, const std::string& file,
                 CliContext& c) {
     std::vector<std::vector<std::string>> rows = {table.heads};
     for (const PortRun& run : runs) {
-        rows.push_back(table.row(run, resultOf(run), file));
+        rows.push_back(table.row(run, file));
     }
     std::vector<std::size_t> widths(table.heads.size());
     for (const auto& row : rows) {
@@ -536,8 +564,8 @@ std::vector<std::string> portsNamed(const std::string& argument, CliContext& c) 
 namespace {
 
 int runOnPorts(const std::string& command, const std::vector<std::string>& ports,
-               const std::vector<std::string>& child_args, bool json, const Table& table,
-               CliContext& c) {
+               const std::vector<std::string>& child_args, const std::string& file_digest,
+               bool json, const Table& table, CliContext& c) {
     if (c.release_port) {
         c.release_port();  // a port probed for "all" is the child's to take
     }
@@ -557,7 +585,8 @@ int runOnPorts(const std::string& command, const std::vector<std::string>& ports
         std::string error;
         runs[i].started =
             startChildProgram(c.program_path, args,
-                              {std::string(kResultVariable) + "=" + std::to_string(kChildResultFd)},
+                              {std::string(kResultVariable) + "=" + std::to_string(kChildResultFd),
+                               std::string(kCheckedFileVariable) + "=" + file_digest},
                               runs[i].child, error);
         if (!runs[i].started) {
             runs[i].start_failure = error;
@@ -591,13 +620,13 @@ int runOnPorts(const std::string& command, const std::vector<std::string>& ports
 }  // namespace
 
 int uploadOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
-                  bool json, CliContext& c) {
-    return runOnPorts("upload", ports, child_args, json, kUploadTable, c);
+                  const std::string& file_digest, bool json, CliContext& c) {
+    return runOnPorts("upload", ports, child_args, file_digest, json, kUploadTable, c);
 }
 
 int verifyOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
-                  bool json, CliContext& c) {
-    return runOnPorts("verify", ports, child_args, json, kVerifyTable, c);
+                  const std::string& file_digest, bool json, CliContext& c) {
+    return runOnPorts("verify", ports, child_args, file_digest, json, kVerifyTable, c);
 }
 
 }  // namespace lumo::cli

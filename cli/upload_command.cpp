@@ -222,7 +222,7 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
     if (!c.keep_history) {
         child_args.emplace_back(kNoHistoryOption);
     }
-    return uploadOnPorts(ports, child_args, flags.json, c);
+    return uploadOnPorts(ports, child_args, run.history.file.sha256, flags.json, c);
 }
 
 }  // namespace
@@ -268,6 +268,9 @@ int upload(const Args& given, CliContext& c) {
         if (!flags.dry_run) {
             recordUnreadFile(args[0], path, refusal, c);
         }
+        return exit_code::kUsage;
+    }
+    if (!flags.dry_run && !sameFileAsChecked(path, bytes, c)) {
         return exit_code::kUsage;
     }
     // One reading of the file: what is checked and sent is what the history names.

@@ -45,5 +45,37 @@ TEST(SeveralPortsTold, EachPortKeepsWhatItsLumoCliToldAndWroteOnItsErrorStream) 
     }
 }
 
+// The update file is changed on disk after lumo-cli checked it and before
+// the lumo-cli of each port reads it: each port refuses it, and nothing
+// else is done there.
+TEST(SeveralPortsTold, AFileChangedAfterItWasCheckedIsRefusedOnEveryPort) {
+    TempFolder folder;
+    const std::filesystem::path file = folder.path() / "f.hex";
+    const std::filesystem::path program =
+        folder.write("changes.sh", "#!/bin/sh\nprintf ':00000001FF\\n' > '" + file.string() +
+                                       "'\nexec '" + LUMO_CLI_PATH + "' \"$@\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    for (const std::string command : {"upload", "verify"}) {
+        folder.write("f.hex", kFile);
+        CliRig rig;
+        rig.context.program_path = program.string();
+        EXPECT_EQ(rig.run({command, "p1,p2", file.string(), "--json"}),
+                  cli::exit_code::kUploadFailed)
+            << rig.err.str();
+        const nlohmann::json out = nlohmann::json::parse(rig.out.str(), nullptr, false);
+        const nlohmann::json& runs = out[command == "upload" ? "uploads" : "checks"];
+        ASSERT_EQ(runs.size(), 2u) << rig.out.str();
+        for (const nlohmann::json& run : runs) {
+            EXPECT_EQ(run["exit_status"], cli::exit_code::kUsage) << run;
+            EXPECT_TRUE(run["result"].is_null()) << run;
+            EXPECT_EQ(run["messages"],
+                      nlohmann::json::array({file.string() +
+                                             " changed on disk after it was checked: nothing was "
+                                             "sent to this controller; run the command again"}))
+                << run;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumo::test
