@@ -15,16 +15,9 @@ namespace {
 constexpr std::size_t kLineColumns = 79;
 
 std::string fitted(const std::string& text, std::size_t columns) {
-    std::size_t characters = 0;
-    std::size_t cut = text.size();  // where the last column's character begins
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (++characters == columns) {
-                cut = i;
-            }
-        }
-    }
-    return characters <= columns ? text : text.substr(0, cut) + kEllipsis;
+    return displayColumns(text) <= columns
+               ? text
+               : std::string(withinColumns(text, columns - 1)) + kEllipsis;
 }
 
 }  // namespace
@@ -172,7 +165,7 @@ void FollowedRuns::draw() {
         const std::string port = printable(run.port) + "  ";
         m_c.out << "\r\x1b[K" << port
                 << fitted(printable(run.shown),
-                          kLineColumns - std::min<std::size_t>(port.size(), 40))
+                          kLineColumns - std::min<std::size_t>(displayColumns(port), 40))
                 << '\n';
     }
     m_c.out << std::flush;

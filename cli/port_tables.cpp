@@ -5,6 +5,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/printable_text.h"
+#include "cli/text_table.h"
 
 namespace lumo::cli {
 namespace {
@@ -100,27 +101,11 @@ const PortTable& checkTable() {
 
 void printPortTable(const std::vector<PortRun>& runs, const PortTable& table,
                     const std::string& file, CliContext& c) {
-    std::vector<std::vector<std::string>> rows = {table.heads};
+    std::vector<TableRow> rows;
     for (const PortRun& run : runs) {
         rows.push_back(table.row(run, file));
     }
-    std::vector<std::size_t> widths(table.heads.size());
-    for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], row[i].size());
-        }
-    }
-    for (const auto& row : rows) {
-        std::string text;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            text += row[i];
-            if (i + 1 < row.size()) {
-                text += std::string(widths[i] - row[i].size() + 2, ' ');
-            }
-        }
-        text.erase(text.find_last_not_of(' ') + 1);
-        c.out << text << '\n';
-    }
+    TextTable::printAll(table.heads, rows, c.out);
 }
 
 void printPortsJson(const std::vector<PortRun>& runs, const PortTable& table, int status,

@@ -24,13 +24,18 @@ constexpr const char* kTellingProgram =
     "printf '{\"message\":\"checked %s\"}\\n{\"result\":{\"outcome\":\"finished\"}}' \"$2\" >&3\n"
     "echo 'a report of its own' >&2\n";
 
+// The script run in place of the lumo-cli of each port.
+void runInstead(CliRig& rig, const TempFolder& folder, const std::string& script) {
+    const std::filesystem::path program = folder.write("instead.sh", script);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    rig.context.program_path = program.string();
+}
+
 TEST(SeveralPortsTold, EachPortKeepsWhatItsLumoCliToldAndWroteOnItsErrorStream) {
     TempFolder folder;
     const std::string file = folder.write("f.hex", kFile).string();
-    const std::filesystem::path program = folder.write("told.sh", kTellingProgram);
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     CliRig rig;
-    rig.context.program_path = program.string();
+    runInstead(rig, folder, kTellingProgram);
     EXPECT_EQ(rig.run({"upload", "p1,p2", file, "--json"}), cli::exit_code::kOk) << rig.err.str();
     const nlohmann::json out = nlohmann::json::parse(rig.out.str(), nullptr, false);
     ASSERT_TRUE(out.is_object()) << rig.out.str();
@@ -45,20 +50,36 @@ TEST(SeveralPortsTold, EachPortKeepsWhatItsLumoCliToldAndWroteOnItsErrorStream) 
     }
 }
 
+// Names of any script line up: each column is as wide as its widest name
+// as a terminal shows it, whatever its bytes.
+TEST(SeveralPortsTold, TheTableLinesUpNamesByTheColumnsTheyTake) {
+    TempFolder folder;
+    const std::string file = folder.write("f.hex", kFile).string();
+    CliRig rig;
+    runInstead(rig, folder, kTellingProgram);
+    EXPECT_EQ(rig.run({"upload", "p1,port-\u00e9,\u7aef\u53e31,e\u0301x", file}),
+              cli::exit_code::kOk)
+        << rig.err.str();
+    EXPECT_EQ(rig.out.str(),
+              "PORT    DEVICE  BEFORE  AFTER  OUTCOME   NEXT STEP\n"
+              "p1      -       -       -      finished\n"
+              "port-\u00e9  -       -       -      finished\n"
+              "\u7aef\u53e31   -       -       -      finished\n"
+              "e\u0301x      -       -       -      finished\n");
+}
+
 // The update file is changed on disk after lumo-cli checked it and before
 // the lumo-cli of each port reads it: each port refuses it, and nothing
 // else is done there.
 TEST(SeveralPortsTold, AFileChangedAfterItWasCheckedIsRefusedOnEveryPort) {
     TempFolder folder;
     const std::filesystem::path file = folder.path() / "f.hex";
-    const std::filesystem::path program =
-        folder.write("changes.sh", "#!/bin/sh\nprintf ':00000001FF\\n' > '" + file.string() +
-                                       "'\nexec '" + LUMO_CLI_PATH + "' \"$@\"\n");
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string changes = "#!/bin/sh\nprintf ':00000001FF\\n' > '" + file.string() +
+                                "'\nexec '" + LUMO_CLI_PATH + "' \"$@\"\n";
     for (const std::string command : {"upload", "verify"}) {
         folder.write("f.hex", kFile);
         CliRig rig;
-        rig.context.program_path = program.string();
+        runInstead(rig, folder, changes);
         EXPECT_EQ(rig.run({command, "p1,p2", file.string(), "--json"}),
                   cli::exit_code::kUploadFailed)
             << rig.err.str();
