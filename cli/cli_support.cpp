@@ -63,9 +63,8 @@ bool sameFileAsChecked(const std::string& path, std::string_view bytes, CliConte
     if (c.checked_file_digest.empty() || sha256Hex(bytes) == c.checked_file_digest) {
         return true;
     }
-    errorMessage(c) << path
-                    << " changed on disk after it was checked: nothing was sent to this "
-                       "controller; run the command again";
+    errorMessage(c) << path << " " << kChangedSinceChecked
+                    << ": nothing was sent to this controller; run the command again";
     return false;
 }
 

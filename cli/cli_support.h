@@ -88,6 +88,7 @@ int stopBefore(const std::string& change, CliContext& c);
 // lumo-cli that started this one checked: it changed on disk between, and
 // nothing of it is used.
 bool sameFileAsChecked(const std::string& path, std::string_view bytes, CliContext& c);
+inline constexpr const char* kChangedSinceChecked = "changed on disk after it was checked";
 
 // Removes `flag` from the arguments; true when it was there.
 bool takeFlag(Args& args, const std::string& flag);

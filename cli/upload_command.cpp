@@ -225,6 +225,14 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
     return uploadOnPorts(ports, child_args, run.history.file.sha256, flags.json, c);
 }
 
+// The update file changed since the lumo-cli that started this one checked
+// it: refused, and recorded with the port as given.
+int refuseChangedFile(UploadRun& run) {
+    record(run, HistoryOutcome::NotStarted, UploadCause::FileRefused, kChangedSinceChecked,
+           kNothingSent);
+    return exit_code::kUsage;
+}
+
 }  // namespace
 
 int upload(const Args& given, CliContext& c) {
@@ -270,9 +278,6 @@ int upload(const Args& given, CliContext& c) {
         }
         return exit_code::kUsage;
     }
-    if (!flags.dry_run && !sameFileAsChecked(path, bytes, c)) {
-        return exit_code::kUsage;
-    }
     // One reading of the file: what is checked and sent is what the history names.
     FileRejection rejection;
     const std::optional<UpdateFile> file = acceptUpdateText(bytes, &rejection);
@@ -286,7 +291,8 @@ int upload(const Args& given, CliContext& c) {
     run.options = given_options;
     run.history = historyEntry(args[0], path, bytes, c);
     const int status =
-        namesSeveralPorts(args[0])
+        !sameFileAsChecked(path, bytes, c) ? refuseChangedFile(run)
+        : namesSeveralPorts(args[0])
             ? checkAndUploadOnPorts(file ? &*file : nullptr, rejection, flags, run, c)
             : checkAndUpload(file ? &*file : nullptr, rejection, flags, run, c);
     if (run.recorded) {

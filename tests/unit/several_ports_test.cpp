@@ -74,11 +74,14 @@ TEST(SeveralPortsTold, TheTableLinesUpNamesByTheColumnsTheyTake) {
 TEST(SeveralPortsTold, AFileChangedAfterItWasCheckedIsRefusedOnEveryPort) {
     TempFolder folder;
     const std::filesystem::path file = folder.path() / "f.hex";
+    const std::filesystem::path history = folder.path() / "lumo-config" / "history.jsonl";
     const std::string changes = "#!/bin/sh\nprintf ':00000001FF\\n' > '" + file.string() +
-                                "'\nexec '" + LUMO_CLI_PATH + "' \"$@\"\n";
+                                "'\nunset LUMO_NO_HISTORY\nXDG_STATE_HOME='" +
+                                folder.path().string() + "' exec '" + LUMO_CLI_PATH + "' \"$@\"\n";
     for (const std::string command : {"upload", "verify"}) {
         folder.write("f.hex", kFile);
         CliRig rig;
+        rig.context.keep_history = true;  // each port's lumo-cli keeps it in the folder
         runInstead(rig, folder, changes);
         EXPECT_EQ(rig.run({command, "p1,p2", file.string(), "--json"}),
                   cli::exit_code::kUploadFailed)
@@ -96,6 +99,17 @@ TEST(SeveralPortsTold, AFileChangedAfterItWasCheckedIsRefusedOnEveryPort) {
                 << run;
         }
     }
+    // Each port's upload refused is recorded as not started, none of the checks.
+    std::ifstream recorded(history);
+    std::vector<std::string> ports;
+    for (std::string line; std::getline(recorded, line);) {
+        const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_EQ(record["outcome"], "not started") << line;
+        EXPECT_EQ(record["reason"], "changed on disk after it was checked") << line;
+        ports.push_back(record["port"]);
+    }
+    std::sort(ports.begin(), ports.end());
+    EXPECT_EQ(ports, (std::vector<std::string>{"p1", "p2"}));
 }
 
 }  // namespace
