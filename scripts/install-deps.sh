@@ -20,7 +20,7 @@ packages=(
 )
 if [ "${1:-}" = "windows" ]; then
   packages=(
-    cmake ninja-build libgtest-dev
+    cmake ninja-build libgtest-dev libcli11-dev
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
     xvfb
   )
