@@ -241,17 +241,34 @@ const std::map<std::string, bool ControllerOptions::*>& leniencyFlags() {
     return flags;
 }
 
+// Every option without a value, with the field it sets.
+using FlagField = std::function<bool&(SimOptions&)>;
+const std::map<std::string, FlagField>& flags() {
+    static const std::map<std::string, FlagField> all = [] {
+        std::map<std::string, FlagField> named = {
+            {"--help", [](SimOptions& o) -> bool& { return o.help; }},
+            {"-h", [](SimOptions& o) -> bool& { return o.help; }},
+            {"--version", [](SimOptions& o) -> bool& { return o.version; }},
+            {"--pace", [](SimOptions& o) -> bool& { return o.serve.pace; }},
+        };
+        for (const auto& [name, field] : faultFlags()) {
+            named[name] = [member = field](SimOptions& o) -> bool& {
+                return o.controller.faults.*member;
+            };
+        }
+        for (const auto& [name, field] : leniencyFlags()) {
+            named[name] = [member = field](SimOptions& o) -> bool& { return o.controller.*member; };
+        }
+        return named;
+    }();
+    return all;
+}
+
 // Each option CLI11 knows, with what it sets; `bad_value` keeps the first
 // value refused, in the words lumo-sim has for it.
 void declareOptions(CLI::App& app, SimOptions& options, std::string& bad_value) {
-    app.add_flag("-h,--help", options.help);
-    app.add_flag("--version", options.version);
-    app.add_flag("--pace", options.serve.pace);
-    for (const auto& [name, flag] : faultFlags()) {
-        app.add_flag(name, options.controller.faults.*flag);
-    }
-    for (const auto& [name, flag] : leniencyFlags()) {
-        app.add_flag(name, options.controller.*flag);
+    for (const auto& [name, field] : flags()) {
+        app.add_flag(name, field(options));
     }
     for (const auto& [option, set] : valueOptions()) {
         // Taken as it comes, so that an option given again (--lose-frame)
@@ -278,14 +295,20 @@ std::vector<std::string> optionNames(const CLI::App& app) {
     return names;
 }
 
-// The words of a value option that came without its value ("--speed" last,
-// "--link="), as lumo-sim says it.
-std::string missingValue(const std::vector<std::string>& args) {
+// What a word of the command line lacks, or carries that it takes none of:
+// a value option without its value ("--speed" last, "--link="), a flag
+// with one ("--pace=slow").
+std::string valueMismatch(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string name = args[i].substr(0, args[i].find('='));
-        const bool valued = valueOptions().contains(name);
-        if (valued && (args[i] == name + "=" || (args[i] == name && i + 1 == args.size()))) {
-            return name + " needs a value";
+        const std::size_t equals = args[i].find('=');
+        const std::string name = args[i].substr(0, equals);
+        if (valueOptions().contains(name)) {
+            if (args[i] == name + "=" || (args[i] == name && i + 1 == args.size())) {
+                return name + " needs a value";
+            }
+            i += equals == std::string::npos ? 1 : 0;  // its value, which is no option
+        } else if (equals != std::string::npos && flags().contains(name)) {
+            return name + " takes no value";
         }
     }
     return "a value is missing";
@@ -296,15 +319,16 @@ std::string missingValue(const std::vector<std::string>& args) {
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options,
                      std::string& error) {
     CLI::App app("lumo-sim");
-    app.set_help_flag();  // lumo-sim's own usage text answers --help
-    app.allow_extras();   // told below as an unknown option
+    app.set_help_flag();                             // lumo-sim's own usage text answers --help
+    app.allow_extras();                              // told below as an unknown option
+    app.option_defaults()->disable_flag_override();  // a flag takes no value
     std::string bad_value;
     declareOptions(app, options, bad_value);
     try {
         app.parse(
             std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 takes them last first
     } catch (const CLI::ArgumentMismatch&) {
-        error = missingValue(args);
+        error = valueMismatch(args);
         return false;
     } catch (const CLI::ParseError& e) {
         error = e.what();

@@ -129,6 +129,8 @@ TEST(SimOptions, MistakesAreNamed) {
         {{"--build", "2019"}, "bad value for --build: '2019'"},
         {{"--software-version"}, "--software-version needs a value"},
         {{"--link="}, "--link needs a value"},
+        {{"--pace=slow"}, "--pace takes no value"},
+        {{"--link", "--help=1", "--help=2"}, "--help takes no value"},
         {{"--speed=256"}, "bad value for --speed: '256'"},
         {{"--speeed", "40"}, "unknown option '--speeed'; did you mean '--speed'?"},
         {{"--wrong-checksun"},
