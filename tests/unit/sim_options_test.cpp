@@ -136,6 +136,8 @@ TEST(SimOptions, MistakesAreNamed) {
         {{"--wrong-checksun"},
          "unknown option '--wrong-checksun'; did you mean '--wrong-checksum'?"},
         {{"--pace", "fast"}, "unknown option 'fast'"},
+        // An unknown option is named before a bad value, wherever it stands.
+        {{"--speed", "256", "--frobnicate"}, "unknown option '--frobnicate'"},
     };
     for (const auto& [args, message] : cases) {
         SimOptions options;
