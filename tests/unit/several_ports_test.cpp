@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -31,15 +32,29 @@ void runInstead(CliRig& rig, const TempFolder& folder, const std::string& script
     rig.context.program_path = program.string();
 }
 
-TEST(SeveralPortsTold, EachPortKeepsWhatItsLumoCliToldAndWroteOnItsErrorStream) {
+// An upload of kFile on two ports, `program` standing in for each port's
+// lumo-cli: its exit status and what it wrote.
+struct TwoPorts {
+    int status;
+    nlohmann::json out;
+    std::string err;
+};
+
+TwoPorts uploadOnTwoPorts(const char* program_text) {
     TempFolder folder;
     const std::string file = folder.write("f.hex", kFile).string();
     CliRig rig;
-    runInstead(rig, folder, kTellingProgram);
-    EXPECT_EQ(rig.run({"upload", "p1,p2", file, "--json"}), cli::exit_code::kOk) << rig.err.str();
-    const nlohmann::json out = nlohmann::json::parse(rig.out.str(), nullptr, false);
-    ASSERT_TRUE(out.is_object()) << rig.out.str();
-    ASSERT_EQ(out["uploads"].size(), 2u) << rig.out.str();
+    runInstead(rig, folder, program_text);
+    const int status = rig.run({"upload", "p1,p2", file, "--json"});
+    return {status, nlohmann::json::parse(rig.out.str(), nullptr, false), rig.err.str()};
+}
+
+TEST(SeveralPortsTold, EachPortKeepsWhatItsLumoCliToldAndWroteOnItsErrorStream) {
+    const TwoPorts told = uploadOnTwoPorts(kTellingProgram);
+    EXPECT_EQ(told.status, cli::exit_code::kOk) << told.err;
+    const nlohmann::json& out = told.out;
+    ASSERT_TRUE(out.is_object()) << out;
+    ASSERT_EQ(out["uploads"].size(), 2u) << out;
     for (const std::string port : {"p1", "p2"}) {
         const nlohmann::json& run = out["uploads"][port == "p1" ? 0 : 1];
         EXPECT_EQ(run["result"]["outcome"], "finished") << port << ": the unended last line";
@@ -110,6 +125,23 @@ TEST(SeveralPortsTold, AFileChangedAfterItWasCheckedIsRefusedOnEveryPort) {
     }
     std::sort(ports.begin(), ports.end());
     EXPECT_EQ(ports, (std::vector<std::string>{"p1", "p2"}));
+}
+
+// A port's lumo-cli that a signal ended failed, whatever it told before.
+TEST(SeveralPortsTold, APortsLumoCliEndedByASignalFailed) {
+    const std::pair<const char*, const char*> programs[] = {
+        {"before it told a result", "#!/bin/sh\nkill -SEGV $$\n"},
+        {"after it told its upload finished",
+         "#!/bin/sh\nprintf '{\"result\":{\"outcome\":\"finished\"}}\\n' >&3\nkill -SEGV $$\n"},
+    };
+    for (const auto& [what, text] : programs) {
+        const TwoPorts crashed = uploadOnTwoPorts(text);
+        EXPECT_EQ(crashed.status, cli::exit_code::kUploadFailed) << what;
+        ASSERT_TRUE(crashed.out.is_object()) << what << ": " << crashed.err;
+        for (const nlohmann::json& run : crashed.out["uploads"]) {
+            EXPECT_EQ(run["exit_status"], cli::exit_code::kSignalBase + SIGSEGV) << what;
+        }
+    }
 }
 
 }  // namespace
