@@ -84,6 +84,13 @@ void writeResult(CliContext& c, const nlohmann::ordered_json& result);
 // on whole whatever signal comes during it.
 int stopBefore(const std::string& change, CliContext& c);
 
+// False, after saying so, where the update file read now is not the one the
+// lumo-cli that started this one checked: it changed on disk between, and
+// nothing of it is used.
+bool sameFileAsChecked(const std::string& path, std::string_view bytes, CliContext& c);
+inline constexpr const char* kChangedSinceChecked = "changed on disk after it was checked";
+
+// Removes `flag` from the arguments; true when it was there.
 // The controller on the port named on the command line, or null after
 // saying why on the error stream.
 std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c);

@@ -13,7 +13,7 @@
 #include "cli/commands/upload_command.h"
 #include "cli/commands/verify_command.h"
 #include "cli/help_text.h"
-#include "cli/nearest_word.h"
+#include "platform/nearest_word.h"
 #include "update/upload_history.h"
 
 namespace lumo::cli {
