@@ -1,9 +1,9 @@
 // The bootloader's commands, one exchange each: what is sent, the reply
-// awaited and what it means. The exchanges of an upload and of a check first
+// awaited and what it means, handed out as typed answers. The port below is
+// the line with its timeouts. The exchanges of an upload and of a check first
 // drop what waits on the line, since a late reply of an earlier exchange
 // answers no question of theirs; the probe's two queries on a port just
-// opened read their fixed replies as they come. The settings block's write
-// and read-back is the port's own exchange (SerialPort::storeSettings).
+// opened read their fixed replies as they come.
 #pragma once
 
 #include <cstdint>
@@ -57,9 +57,28 @@ enum class FixedReply {
     Other,   // the record holds bytes that answer another command
     Answer,  // the record holds the answer
 };
-// ReadInfo, answered in 26 bytes: the bootloader's identity.
-FixedReply readInfo(SerialPort& port, InfoReply& info);
+// ReadInfo, answered in 26 bytes: the bootloader's identity, or nothing
+// when no reply came whole or it answers another command.
+std::optional<InfoReply> readInfo(SerialPort& port);
 // ReadEPROM of the settings block, answered in 22 bytes.
 FixedReply readSettingsBlock(SerialPort& port, SettingsFrame& frame);
+
+// The settings block's acknowledgement, polled every 10 ms.
+extern const SerialPort::PollPlan kSettingsAckPolls;
+
+// WriteEPROM of the frame's settings block, and ReadEPROM of it back. The
+// read-back judges: a block read back as written is stored, also when its
+// acknowledgement was lost or garbled on the line.
+enum class SettingsWrite {
+    Stored,      // read back as written; the frame holds the read-back
+    HoldsOther,  // acknowledged, but read back otherwise (a worn cell): the
+                 // frame holds what the controller holds
+    Failed,      // with a numbered debug line at the failing step; the frame
+                 // keeps the block to be written; port.lineFailure() tells
+                 // whether the line failed in that step
+};
+SettingsWrite storeSettings(SerialPort& port, SettingsFrame& frame);
+// The same, true when a read-back came into the frame (Stored or HoldsOther).
+bool writeSettings(SerialPort& port, SettingsFrame& frame);
 
 }  // namespace lumo

@@ -2,6 +2,7 @@
 // judge 500 ms later.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "device/device_context.h"
@@ -21,8 +22,9 @@ std::unique_ptr<SerialPort> connectDevice(const PortId& port, const DeviceContex
                                           LineFailure* open_failure = nullptr);
 
 // Asks the controller on a ready port to identify itself (ReadInfo) and reads
-// its settings (ReadEPROM). Sets the port's device-present flag as it goes,
-// and answers what it learnt; the flag's final value is `present`.
-ProbeResult probeDevice(SerialPort& port);
+// its settings (ReadEPROM), and answers what it learnt. Sets the
+// device-present flag `present`, when given, as it goes, for connectDevice
+// to judge while the probe runs; the flag's final value is `present`.
+ProbeResult probeDevice(SerialPort& port, std::atomic<bool>* present = nullptr);
 
 }  // namespace lumo

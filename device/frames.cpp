@@ -12,16 +12,11 @@ bool acknowledges(const AckReply& reply, const CommandData& command) {
     return acknowledges(wireBytes(reply), command);
 }
 
-CommandData FlashPacket::header() const {
-    CommandData header;
-    std::copy_n(frame.begin(), CommandData::kSize, header.bytes.begin());
-    return header;
-}
-
-void FlashPacket::setFrame(const CommandData& header, const std::uint8_t* data,
+void FlashPacket::setFrame(const CommandData& command, const std::uint8_t* data,
                            std::size_t data_count) {
     data_count = std::min(data_count, kMaxData);
-    std::copy(header.bytes.begin(), header.bytes.end(), frame.begin());
+    header = command;
+    std::copy(command.bytes.begin(), command.bytes.end(), frame.begin());
     std::copy_n(data, data_count, frame.begin() + CommandData::kSize);
     length = static_cast<std::uint8_t>(CommandData::kSize + data_count);
 }

@@ -86,13 +86,16 @@ struct FlashPacket {
     std::uint16_t sum = 0;    // 16-bit sum of the last program-memory packet's data
     std::uint16_t count = 0;  // data count of the last program-memory packet
 
-    // The frame's first 10 bytes: the command the packet is sent as.
-    CommandData header() const;
-    // The whole frame: `header`, then `data_count` bytes from `data` (at
-    // most kMaxData); `length` follows. `sum` and `count` are the sender's.
-    void setFrame(const CommandData& header, const std::uint8_t* data, std::size_t data_count);
+    // The whole frame: `command`, then `data_count` bytes from `data` (at
+    // most kMaxData); `length` and `header` follow. `sum` and `count` are the
+    // sender's.
+    void setFrame(const CommandData& command, const std::uint8_t* data, std::size_t data_count);
     // The data area's bytes as sent.
     const std::uint8_t* dataBytes() const { return frame.data() + CommandData::kSize; }
+
+    // The command the packet is sent as, the frame's first 10 bytes, as a
+    // value: setFrame writes both.
+    CommandData header{};
 };
 
 // The Checksum query of the `count` bytes of program memory from the 16-bit

@@ -276,13 +276,13 @@ Backup backupOf(const SerialPort& port, std::string identity) {
             std::move(identity), port.settings().block, port.settings().block};
 }
 
-SerialPort::SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,
-                                                const SettingsBlock& wanted, SettingsFrame& result,
-                                                SettingsBlock& intended) {
+SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,
+                                    const SettingsBlock& wanted, SettingsFrame& result,
+                                    SettingsBlock& intended) {
     SettingsFrame frame = held;
     frame.block = withCustomersChoices(frame.block, wanted);
     intended = frame.block;
-    const SerialPort::SettingsWrite stored = port.storeSettings(frame);
+    const SettingsWrite stored = storeSettings(port, frame);
     result = frame;
     return stored;
 }

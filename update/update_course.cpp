@@ -170,29 +170,28 @@ void UpdateCourse::writeChoicesBack(SerialPort& port) {
     m_settings_after = held.block;
     SettingsFrame result;
     SettingsBlock intended = withCustomersChoices(held.block, m_choices.block);
-    SerialPort::SettingsWrite stored = SerialPort::SettingsWrite::Stored;
+    SettingsWrite stored = SettingsWrite::Stored;
     result = held;
     if (intended != held.block) {
         stored = writeCustomersChoices(port, held, m_choices.block, result, intended);
     }
-    if (stored == SerialPort::SettingsWrite::Failed) {
+    if (stored == SettingsWrite::Failed) {
         // The write may have taken with its read-back lost: read again
         // before saying that it failed.
         SettingsFrame again;
         if (readSettingsAgain(port, again)) {
             result = again;
-            stored = again.block == intended ? SerialPort::SettingsWrite::Stored
-                                             : SerialPort::SettingsWrite::HoldsOther;
+            stored = again.block == intended ? SettingsWrite::Stored : SettingsWrite::HoldsOther;
         }
     }
-    if (stored == SerialPort::SettingsWrite::Failed) {
+    if (stored == SettingsWrite::Failed) {
         m_choices.why = ChoicesAcross::Why::NotTaken;
         m_choices.line_failure = port.lineFailure();
         m_choices.port_name = port.portNumber().displayName();
         return;
     }
     m_settings_after = result.block;
-    if (stored == SerialPort::SettingsWrite::HoldsOther) {
+    if (stored == SettingsWrite::HoldsOther) {
         m_choices.why = ChoicesAcross::Why::HoldsOther;
         m_choices.intended = intended;
         m_choices.held = result.block;

@@ -107,7 +107,7 @@ bool UploadEngine::fillPacket(const UploadStep& step) {
 }
 
 bool UploadEngine::programPacket() const {
-    return m_packet.header().address() >> 16 == 0;
+    return m_packet.header.address() >> 16 == 0;
 }
 
 // The block's sum as the controller adds it: the packet's sum, and for an
@@ -136,7 +136,7 @@ void UploadEngine::checkAcknowledgement(WriteAnswer answer, std::size_t index) {
         return;  // the packet's fate is unknown; its checksum or read-back tells
     }
     m_ledger.at(index).acknowledged = answer == WriteAnswer::Accepted;
-    const CommandData header = m_packet.header();
+    const CommandData header = m_packet.header;
     if (answer == WriteAnswer::Refused) {
         m_report.refused.add(header.address());
         m_last_program_refused = program;
@@ -183,7 +183,7 @@ void UploadEngine::readBack(SerialPort& port, UploadWrite& write, bool as_file) 
 
 bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
     const bool program = programPacket();
-    const std::size_t index = m_ledger.add(m_packet.header().address(), m_packet.dataBytes(),
+    const std::size_t index = m_ledger.add(m_packet.header.address(), m_packet.dataBytes(),
                                            m_packet.length - CommandData::kSize, !program);
     const WriteAnswer answer = writePacket(port, m_packet);
     if (answer == WriteAnswer::NotSent) {
@@ -203,7 +203,7 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
         }
         return true;
     }
-    const std::uint32_t address = m_packet.header().address();
+    const std::uint32_t address = m_packet.header.address();
     m_checksum_frame = checksumQuery(m_packet.count, static_cast<std::uint16_t>(address));
     const std::optional<std::uint16_t> sum =
         askBlockChecksum(port, address, m_packet.count, SerialPort::kAwaitedReplyPolls);
