@@ -17,6 +17,7 @@
 #include "cli/printable_text.h"
 #include "os/posix/child_program.h"
 #include "platform/list_items.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -338,9 +339,7 @@ std::string field(const Json& result, const char* key) {
     }
     const Json& value = result[key];
     if (value.is_number_integer()) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", value.get<int>());
-        return text;
+        return twoDigits(value.get<int>());
     }
     return value.is_string() ? value.get<std::string>() : value.dump();
 }

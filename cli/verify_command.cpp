@@ -14,6 +14,7 @@
 #include "update/upload_check.h"
 #include "words/file_words.h"
 #include "words/identity_words.h"
+#include "words/numbers/number_words.h"
 #include "words/refusal_words.h"
 
 namespace lumo::cli {
@@ -27,12 +28,11 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
     const int status = !check.answered     ? exit_code::kNoController
                        : check.holdsFile() ? exit_code::kOk
                                            : exit_code::kUploadFailed;
-    const auto version = port.info().bootloaderVersion();
-    const auto device_id = port.info().deviceId();
+    const IdentityCodes codes = identityCodes(port.info());
     const Json result{{"port", port_name},
                       {"identity", identityText(port)},
-                      {"bootloader", hexPair(version[0], version[1])},
-                      {"device_id", hexPair(device_id[0], device_id[1])},
+                      {"bootloader", codes.bootloader},
+                      {"device_id", codes.device_id},
                       {"software_version", port.settings().block.version},
                       {"file", path},
                       {"caption", updateFileCaption(file.version)},

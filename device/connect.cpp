@@ -1,17 +1,10 @@
 #include "device/connect.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include "device/bootloader.h"
 
 namespace lumo {
-
-std::string hexPair(std::uint8_t high, std::uint8_t low) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X", high, low);
-    return text;
-}
 
 ProbeResult probeDevice(SerialPort& port, std::atomic<bool>* present) {
     ProbeResult result;

@@ -12,9 +12,6 @@ namespace lumo {
 
 inline constexpr std::uint32_t kProbeDecisionMs = 500;
 
-// "0A55": two identity bytes as the identity shows them.
-std::string hexPair(std::uint8_t high, std::uint8_t low);
-
 // A connected port with a controller behind it, or null. Blocks for 500 ms
 // once the port has opened; a port that cannot be opened gives null at once,
 // and tells in `open_failure`, when given, how its line failed.

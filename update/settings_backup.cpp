@@ -9,13 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "device/connect.h"
 #include "platform/utf8_text.h"
 #include "settings/customer_choices.h"
 #include "settings/settings_edits.h"
 #include "settings/speed_units.h"
 #include "update/hex_text.h"
 #include "update/settings_report.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 namespace {
@@ -270,10 +270,9 @@ bool restoredBlock(const Backup& backup, SettingsBlock& block, std::string& erro
 }
 
 Backup backupOf(const SerialPort& port, std::string identity) {
-    const auto version = port.info().bootloaderVersion();
-    const auto device_id = port.info().deviceId();
-    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]),
-            std::move(identity), port.settings().block, port.settings().block};
+    IdentityCodes codes = identityCodes(port.info());
+    return {std::move(codes.bootloader), std::move(codes.device_id), std::move(identity),
+            port.settings().block, port.settings().block};
 }
 
 SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,

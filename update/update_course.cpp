@@ -6,6 +6,7 @@
 #include "device/line_recovery.h"
 #include "settings/customer_choices.h"
 #include "update/settings_backup.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 namespace {
@@ -15,8 +16,7 @@ namespace {
 constexpr int kSettingsReadings = 3;
 
 std::string deviceIdOf(const SerialPort& port) {
-    const auto id = port.info().deviceId();
-    return hexPair(id[0], id[1]);
+    return identityCodes(port.info()).device_id;
 }
 
 // The settings block read again, after the line was brought back to the
