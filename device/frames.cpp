@@ -21,6 +21,21 @@ void FlashPacket::setFrame(const CommandData& command, const std::uint8_t* data,
     length = static_cast<std::uint8_t>(CommandData::kSize + data_count);
 }
 
+std::uint16_t wordChecksum(const std::uint8_t* bytes, std::size_t count, std::uint8_t following) {
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        sum = static_cast<std::uint16_t>(sum + (bytes[i] | bytes[i + 1] << 8));
+    }
+    if (count % 2 != 0) {
+        sum = static_cast<std::uint16_t>(sum + bytes[count - 1]);
+    }
+    return static_cast<std::uint16_t>(sum + followingByteWord(count, following));
+}
+
+std::uint16_t followingByteWord(std::size_t count, std::uint8_t following) {
+    return count % 2 == 0 ? 0 : static_cast<std::uint16_t>(following << 8);
+}
+
 CommandData checksumQuery(std::uint16_t count, std::uint16_t address) {
     return CommandData::make(command_code::kChecksum, count, false, address);
 }

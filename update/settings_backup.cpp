@@ -12,6 +12,7 @@
 #include "platform/utf8_text.h"
 #include "settings/customer_choices.h"
 #include "settings/settings_edits.h"
+#include "settings/settings_text.h"
 #include "settings/speed_units.h"
 #include "update/hex_text.h"
 #include "update/settings_report.h"
@@ -174,13 +175,12 @@ SettingsBlock readSettings(const Json& settings) {
     return block;
 }
 
-// The choice of one remote group ("disable", "2" or "3"), empty for none.
+// The choice of one remote group (one of kRemoteChoiceNames), empty for none.
 std::string remoteChoice(std::uint8_t remote, int first) {
-    static const char* const kChoices[] = {"disable", "2", "3"};
     std::string choice;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRemoteGroupOptions; ++i) {
         if (((remote >> (first + i)) & 1) != 0) {
-            choice = choice.empty() ? kChoices[i] : "several";
+            choice = choice.empty() ? kRemoteChoiceNames[static_cast<std::size_t>(i)] : "several";
         }
     }
     return choice;

@@ -12,9 +12,6 @@ namespace {
 
 constexpr std::uint32_t kAfterRestartMs = 50;
 constexpr std::uint32_t kBeforeReconnectMs = 500;
-// Program addresses are 16 bits; a packet reaches at most 245 bytes past the
-// last, and the word checksum one byte further.
-constexpr std::size_t kFlashImageSize = 0x10000 + 256;
 
 // A block's sum as the controller held it, low byte first.
 std::vector<std::uint8_t> sumBytes(std::uint16_t sum) {
@@ -95,13 +92,10 @@ bool UploadEngine::fillPacket(const UploadStep& step) {
     m_packet.setFrame(writeDataCommand(step.address, static_cast<std::uint16_t>(count), !program),
                       step.data.data(), count);
     if (program) {
-        // Little-endian 16-bit words; a last odd byte counts as a low byte.
-        std::uint16_t sum = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            sum = static_cast<std::uint16_t>(sum + (i % 2 == 0 ? step.data[i] : step.data[i] << 8));
-        }
+        // The packet's own words: the byte that follows an odd block is
+        // added once the block is checked (expectedSum).
         m_packet.count = static_cast<std::uint16_t>(count);
-        m_packet.sum = sum;
+        m_packet.sum = wordChecksum(step.data.data(), count, 0);
     }
     return true;
 }
@@ -113,10 +107,8 @@ bool UploadEngine::programPacket() const {
 // The block's sum as the controller adds it: the packet's sum, and for an
 // odd count the byte that follows the block as the last word's high byte.
 std::uint16_t UploadEngine::expectedSum(std::uint16_t count, std::uint16_t address) const {
-    if (count % 2 == 0) {
-        return m_packet.sum;
-    }
-    return static_cast<std::uint16_t>(m_packet.sum + (m_flash[address + count] << 8));
+    return static_cast<std::uint16_t>(m_packet.sum +
+                                      followingByteWord(count, m_flash[address + count]));
 }
 
 bool UploadEngine::recoverFromMissingReply(SerialPort& port) {
