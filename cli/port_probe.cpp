@@ -25,7 +25,7 @@ PortFinding probePort(const PortEntry& entry, CliContext& c) {
         finding.problem = problem.empty() ? "no controller answered" : problem;
         return finding;
     }
-    const IdentityCodes codes = identityCodes(port->info());
+    const IdentityCodes codes = identityCodes(port->identity());
     finding.identity = identityText(*port);
     finding.bootloader = codes.bootloader;
     finding.device_id = codes.device_id;

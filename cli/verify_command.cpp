@@ -28,7 +28,7 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
     const int status = !check.answered     ? exit_code::kNoController
                        : check.holdsFile() ? exit_code::kOk
                                            : exit_code::kUploadFailed;
-    const IdentityCodes codes = identityCodes(port.info());
+    const IdentityCodes codes = identityCodes(port.identity());
     const Json result{{"port", port_name},
                       {"identity", identityText(port)},
                       {"bootloader", codes.bootloader},
@@ -101,7 +101,8 @@ int verify(const Args& given, CliContext& c) {
     if (!port) {
         return exit_code::kNoController;
     }
-    const std::vector<UploadStep> steps = packRecords(plan.records, writeGeometry(port->info()));
+    const std::vector<UploadStep> steps =
+        packRecords(plan.records, writeGeometry(port->identity()));
     return tellCheck(args[0], path, *file, checkFirmware(*port, steps), *port, json, c);
 }
 

@@ -84,12 +84,12 @@ FixedReply readFixedReply(SerialPort& port, Record& record) {
 
 }  // namespace
 
-std::optional<InfoReply> readInfo(SerialPort& port) {
+std::optional<ControllerIdentity> readInfo(SerialPort& port) {
     InfoReply info;
     if (readFixedReply(port, info) != FixedReply::Answer) {
         return std::nullopt;
     }
-    return info;
+    return identityOf(info);
 }
 
 FixedReply readSettingsBlock(SerialPort& port, SettingsFrame& frame) {

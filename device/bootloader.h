@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "device/controller_identity.h"
 #include "device/frames.h"
 #include "device/serial_port.h"
 
@@ -57,9 +58,9 @@ enum class FixedReply {
     Other,   // the record holds bytes that answer another command
     Answer,  // the record holds the answer
 };
-// ReadInfo, answered in 26 bytes: the bootloader's identity, or nothing
+// ReadInfo, answered in 26 bytes: the controller's identity, or nothing
 // when no reply came whole or it answers another command.
-std::optional<InfoReply> readInfo(SerialPort& port);
+std::optional<ControllerIdentity> readInfo(SerialPort& port);
 // ReadEPROM of the settings block, answered in 22 bytes.
 FixedReply readSettingsBlock(SerialPort& port, SettingsFrame& frame);
 

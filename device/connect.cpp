@@ -16,13 +16,13 @@ ProbeResult probeDevice(SerialPort& port, std::atomic<bool>* present) {
     };
     flag(false);
 
-    const std::optional<InfoReply> info = readInfo(port);
-    flag(info.has_value());
-    if (!info) {
+    const std::optional<ControllerIdentity> identity = readInfo(port);
+    flag(identity.has_value());
+    if (!identity) {
         return result;
     }
     result.identified = true;
-    result.info = *info;
+    result.identity = *identity;
 
     const FixedReply settings = readSettingsBlock(port, result.settings);
     if (settings == FixedReply::None) {

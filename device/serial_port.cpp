@@ -56,7 +56,7 @@ bool SerialPort::open() {
 void SerialPort::keepProbe(ProbeResult probe) {
     m_device_present = probe.present;
     m_identified = probe.identified;
-    m_info = probe.info;
+    m_identity = probe.identity;
     m_settings = probe.settings;
     m_settings_read = probe.settings_read;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "device/controller_identity.h"
 #include "device/device_context.h"
 #include "device/frames.h"
 #include "platform/port_id.h"
@@ -20,11 +21,11 @@ class SerialPort;
 
 // What the probe learnt of the controller on a port.
 struct ProbeResult {
-    bool present = false;        // the device-present flag as the probe left it
-    bool identified = false;     // the controller named itself (ReadInfo answered)
-    InfoReply info{};            // the ReadInfo reply, once the controller named itself
-    SettingsFrame settings{};    // the ReadEPROM reply, or ReadEPROM and 12 zero bytes
-    bool settings_read = false;  // the ReadEPROM reply filled `settings`
+    bool present = false;           // the device-present flag as the probe left it
+    bool identified = false;        // the controller named itself (ReadInfo answered)
+    ControllerIdentity identity{};  // what ReadInfo told, once the controller named itself
+    SettingsFrame settings{};       // the ReadEPROM reply, or ReadEPROM and 12 zero bytes
+    bool settings_read = false;     // the ReadEPROM reply filled `settings`
 };
 
 // Line status after the last poll of the input queue.
@@ -98,9 +99,9 @@ public:
 
     // What the probe learnt of the controller on the port (connectDevice
     // keeps it once the probe has ended). Whether the controller named
-    // itself: `info()` holds its ReadInfo reply.
+    // itself: `identity()` holds what its ReadInfo reply told.
     bool identified() const { return m_identified; }
-    const InfoReply& info() const { return m_info; }
+    const ControllerIdentity& identity() const { return m_identity; }
     const SettingsFrame& settings() const { return m_settings; }
     bool settingsRead() const { return m_settings_read; }
     // The device-present flag as the probe left it.
@@ -133,7 +134,7 @@ private:
     LineStatus m_com_status{};
     PortId m_port_number;
     bool m_identified = false;
-    InfoReply m_info{};  // the probe's ReadInfo reply, once the controller named itself
+    ControllerIdentity m_identity{};  // what the probe's ReadInfo told, once named
     SettingsFrame m_settings{};
     bool m_device_present = false;
     bool m_settings_read = false;  // the probe's ReadEPROM reply filled m_settings

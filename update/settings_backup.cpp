@@ -270,7 +270,7 @@ bool restoredBlock(const Backup& backup, SettingsBlock& block, std::string& erro
 }
 
 Backup backupOf(const SerialPort& port, std::string identity) {
-    IdentityCodes codes = identityCodes(port.info());
+    IdentityCodes codes = identityCodes(port.identity());
     return {std::move(codes.bootloader), std::move(codes.device_id), std::move(identity),
             port.settings().block, port.settings().block};
 }

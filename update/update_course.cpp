@@ -16,7 +16,7 @@ namespace {
 constexpr int kSettingsReadings = 3;
 
 std::string deviceIdOf(const SerialPort& port) {
-    return identityCodes(port.info()).device_id;
+    return identityCodes(port.identity()).device_id;
 }
 
 // The settings block read again, after the line was brought back to the
@@ -92,8 +92,9 @@ CourseStart UpdateCourse::erase(SerialPort& port) {
         case UploadEngine::EraseOutcome::Done:
             break;
     }
-    m_steps_made = packRecords(
-        m_plan->records, m_options.record_by_record ? WriteGeometry{} : writeGeometry(port.info()));
+    m_steps_made =
+        packRecords(m_plan->records,
+                    m_options.record_by_record ? WriteGeometry{} : writeGeometry(port.identity()));
     m_queue.assign(m_steps_made.begin(), m_steps_made.end());
     m_line_counter = 0;
     m_engine.start();

@@ -185,7 +185,7 @@ UploadedFile uploadedFile(const std::string& name, std::string_view bytes) {
 }
 
 void takeController(HistoryEntry& entry, const SerialPort& port) {
-    IdentityCodes codes = identityCodes(port.info());
+    IdentityCodes codes = identityCodes(port.identity());
     entry.bootloader = std::move(codes.bootloader);
     entry.device_id = std::move(codes.device_id);
     if (port.settingsRead()) {

@@ -4,8 +4,8 @@
 
 namespace lumo {
 
-std::string identityText(const InfoReply& info) {
-    const IdentityCodes codes = identityCodes(info);
+std::string identityText(const ControllerIdentity& identity) {
+    const IdentityCodes codes = identityCodes(identity);
     return "Bootloader: " + codes.bootloader + ", Device ID: " + codes.device_id;
 }
 
@@ -17,7 +17,7 @@ std::string identityText(const SerialPort& port) {
     if (!port.identified()) {
         return {};
     }
-    std::string text = identityText(port.info());
+    std::string text = identityText(port.identity());
     if (port.settingsRead()) {
         text += softwareVersionText(port.settings().block.version);
     }

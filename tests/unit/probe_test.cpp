@@ -108,7 +108,7 @@ TEST(ConnectDevice, ProbeOutcomesOnTheFlagIdentityAndSettings) {
     EXPECT_FALSE(probe.present);
     EXPECT_FALSE(flag.load());
     EXPECT_TRUE(probe.identified);
-    EXPECT_EQ(identityText(probe.info), "Bootloader: 0102, Device ID: 0A55");
+    EXPECT_EQ(identityText(probe.identity), "Bootloader: 0102, Device ID: 0A55");
     EXPECT_EQ(settingsBytes(probe.settings), wrong);
     EXPECT_FALSE(probe.settings_read);
 }

@@ -29,8 +29,8 @@ std::string fullAddress(std::uint32_t address) {
     return fmt::format("0x{:06X}", address);
 }
 
-IdentityCodes identityCodes(const InfoReply& info) {
-    return {hexPair(info.bootloaderVersion()), hexPair(info.deviceId())};
+IdentityCodes identityCodes(const ControllerIdentity& identity) {
+    return {hexPair(identity.bootloader_version), hexPair(identity.device_id)};
 }
 
 }  // namespace lumo

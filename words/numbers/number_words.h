@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "device/frames.h"
+#include "device/controller_identity.h"
 
 namespace lumo {
 
@@ -21,12 +21,12 @@ std::string hexAddress(std::uint32_t address);
 // "0xF00010".
 std::string fullAddress(std::uint32_t address);
 
-// The identity a controller gives in its ReadInfo reply, each part in the
-// four hex digits the identity shows: "0102", "0A55".
+// The identity a controller gives, each part in the four hex digits the
+// identity shows: "0102", "0A55".
 struct IdentityCodes {
     std::string bootloader;
     std::string device_id;
 };
-IdentityCodes identityCodes(const InfoReply& info);
+IdentityCodes identityCodes(const ControllerIdentity& identity);
 
 }  // namespace lumo
