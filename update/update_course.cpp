@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "device/bootloader.h"
-#include "device/line_recovery.h"
 #include "settings/customer_choices.h"
 #include "update/settings_backup.h"
 #include "words/numbers/number_words.h"

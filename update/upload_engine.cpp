@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "device/bootloader.h"
-#include "device/line_recovery.h"
 #include "update/upload_check.h"
 
 namespace lumo {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "device/line_recovery.h"
+#include "device/bootloader.h"
 #include "sim/controller_model.h"
 #include "support/upload_queue.h"
 #include "support/window_fixture.h"
