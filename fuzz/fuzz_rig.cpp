@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "device/bootloader.h"
 #include "device/connect.h"
 #include "update/record_packing.h"
 #include "update/upload_check.h"
