@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/port_results.h"
 #include "cli/printable_text.h"
 #include "cli/several_ports.h"
 #include "cli/upload_texts.h"
@@ -10,6 +11,7 @@
 #include "update/input_file.h"
 #include "update/record_packing.h"
 #include "update/settings_report.h"
+#include "update/sha256.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
 #include "words/file_words.h"
@@ -20,8 +22,6 @@
 namespace lumo::cli {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // The result: as one JSON object, or in lines; answers the exit status.
 int tellCheck(const std::string& port_name, const std::string& path, const UpdateFile& file,
               const FirmwareCheck& check, const SerialPort& port, bool json, CliContext& c) {
@@ -29,21 +29,23 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
                        : check.holdsFile() ? exit_code::kOk
                                            : exit_code::kUploadFailed;
     const IdentityCodes codes = identityCodes(port.identity());
-    const Json result{{"port", port_name},
-                      {"identity", identityText(port)},
-                      {"bootloader", codes.bootloader},
-                      {"device_id", codes.device_id},
-                      {"software_version", port.settings().block.version},
-                      {"file", path},
-                      {"caption", updateFileCaption(file.version)},
-                      {"answered", check.answered},
-                      {"blocks", check.blocks},
-                      {"differing", check.differing},
-                      {"first_difference",
-                       check.differing > 0 ? Json(hexAddress(check.first_difference)) : Json()},
-                      {"holds_file", check.holdsFile()},
-                      {"settings", settingsJson(port.settings().block)},
-                      {"exit_status", status}};
+    CheckResult result;
+    result.port = port_name;
+    result.identity = identityText(port);
+    result.bootloader = codes.bootloader;
+    result.device_id = codes.device_id;
+    result.software_version = port.settings().block.version;
+    result.file = path;
+    result.caption = updateFileCaption(file.version);
+    result.answered = check.answered;
+    result.blocks = check.blocks;
+    result.differing = check.differing;
+    if (check.differing > 0) {
+        result.first_difference = hexAddress(check.first_difference);
+    }
+    result.holds_file = check.holdsFile();
+    result.settings = settingsJson(port.settings().block);
+    result.exit_status = status;
     writeResult(c, result);
     if (json) {
         writeJson(c, result);
@@ -79,6 +81,9 @@ int verify(const Args& given, CliContext& c) {
     if (const InputProblem problem = readInputFile(path, kMaxUpdateFileBytes, bytes)) {
         return usageError(c, inputRefusal(path, problem, "an update file"));
     }
+    if (!sameFileAsChecked(path, bytes, c)) {
+        return exit_code::kUsage;
+    }
     FileRejection rejection;
     const std::optional<UpdateFile> file = acceptUpdateText(bytes, &rejection);
     if (!file) {
@@ -95,7 +100,7 @@ int verify(const Args& given, CliContext& c) {
         if (ports.empty()) {
             return noPortsStatus(args[0], c);
         }
-        return verifyOnPorts(ports, {path}, json, c);
+        return verifyOnPorts(ports, {path}, sha256Hex(bytes), json, c);
     }
     const auto port = connectWithSettings(args[0], c);
     if (!port) {
