@@ -27,9 +27,9 @@ int info(const CommandWords& line, CliContext& c) {
             {"software_version", port->settingsRead()
                                      ? nlohmann::ordered_json(identity.block.version)
                                      : nlohmann::ordered_json()},
-            {"largest_packet", port->info().largestPacket()},
-            {"erase_row", port->info().eraseRow()},
-            {"write_block", port->info().writeBlock()},
+            {"largest_packet", port->identity().largest_packet},
+            {"erase_row", port->identity().erase_row},
+            {"write_block", port->identity().write_block},
             {"identity", identityText(*port)}};
         writeJson(c, out);
     } else {

@@ -2,6 +2,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands/get_command.h"
+#include "device/bootloader.h"
 #include "device/connect.h"
 #include "settings/selection.h"
 #include "settings/settings_edits.h"
@@ -33,15 +34,15 @@ int set(const CommandWords& line, CliContext& c) {
     SettingsFrame frame = port->settings();
     applyEdits(edits, frame.block, error);
     const SettingsBlock written = frame.block;
-    switch (port->storeSettings(frame)) {
-        case SerialPort::SettingsWrite::Failed:
+    switch (storeSettings(*port, frame)) {
+        case SettingsWrite::Failed:
             errorMessage(c) << withLineFailure(
                 "the controller did not take the new settings: try again", lineFailureText(*port));
             return exit_code::kRefused;
-        case SerialPort::SettingsWrite::HoldsOther:
+        case SettingsWrite::HoldsOther:
             errorMessage(c) << heldOtherwiseText(written, frame.block);
             return exit_code::kRefused;
-        case SerialPort::SettingsWrite::Stored:
+        case SettingsWrite::Stored:
             break;
     }
     forgetKeptChoices(c.kept_choices, *port);  // the customer's own choice now
