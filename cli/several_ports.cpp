@@ -401,7 +401,8 @@ std::string findingOf(const PortRun& run, const Json& result) {
         return "stopped answering";
     }
     if (result.value("holds_file", false)) {
-        return "holds the file";
+        return result.value("read_back", false) ? "holds the file"
+                                                : "holds the file, by checksums only";
     }
     return std::to_string(result.value("differing", 0)) + " of " +
            std::to_string(result.value("blocks", 0)) + " blocks differ, the first at " +

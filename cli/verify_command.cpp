@@ -21,6 +21,34 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Why program blocks were compared by their checksums alone, in words.
+const char* sumsOnlyReason(SumsOnlyCause cause) {
+    return cause == SumsOnlyCause::NotReadBack
+               ? "the controller did not answer ReadFlash"
+               : "the controller read its program back as zeros, as a read-protected part does";
+}
+
+// How the file's bytes were compared, after "Compared: ".
+std::string comparisonText(const FirmwareCheck& check) {
+    if (check.sums_only == 0) {
+        return "every program and EEPROM byte of the file, read back";
+    }
+    const std::size_t read_back = check.program_blocks - check.sums_only;
+    const std::string which = read_back == 0
+                                  ? "the program blocks"
+                                  : std::to_string(check.sums_only) + " of the " +
+                                        std::to_string(check.program_blocks) + " program blocks";
+    return "the EEPROM bytes read back, but only the checksums of " + which + ", as " +
+           sumsOnlyReason(check.sums_only_cause) +
+           "; a checksum adds words, so words swapped inside a block could pass";
+}
+
+const char* sumsOnlyCauseName(SumsOnlyCause cause) {
+    return cause == SumsOnlyCause::NotReadBack   ? "ReadFlash not answered"
+           : cause == SumsOnlyCause::ReadAsZeros ? "read as zeros"
+                                                 : nullptr;
+}
+
 // The result: as one JSON object, or in lines; answers the exit status.
 int tellCheck(const std::string& port_name, const std::string& path, const UpdateFile& file,
               const FirmwareCheck& check, const SerialPort& port, bool json, CliContext& c) {
@@ -42,6 +70,12 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
                       {"first_difference",
                        check.differing > 0 ? Json(hexAddress(check.first_difference)) : Json()},
                       {"holds_file", check.holdsFile()},
+                      {"read_back", check.answered && check.sums_only == 0},
+                      {"sums_only", check.sums_only},
+                      {"sums_only_cause", sumsOnlyCauseName(check.sums_only_cause)
+                                              ? Json(sumsOnlyCauseName(check.sums_only_cause))
+                                              : Json()},
+                      {"compared", check.answered ? Json(comparisonText(check)) : Json()},
                       {"settings", settingsJson(port.settings().block)},
                       {"exit_status", status}};
     writeResult(c, result);
@@ -53,7 +87,10 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
     if (!check.answered) {
         errorMessage(c) << "the controller stopped answering after " << check.blocks
                         << " blocks compared; nothing was written";
-    } else if (check.holdsFile()) {
+        return status;
+    }
+    c.out << "Compared: " << comparisonText(check) << '\n';
+    if (check.holdsFile()) {
         c.out << "The controller holds " << printable(path) << " ("
               << updateFileCaption(file.version) << "): all " << check.blocks << " blocks match\n";
     } else {
