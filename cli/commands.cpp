@@ -279,13 +279,17 @@ const std::map<std::string, Command>& commands() {
           "[--json]",
           {"--json"},
           "Tells whether the controller holds the update file, without erasing or\n"
-          "writing anything: the checksum of every program block the upload would\n"
-          "write, and the file's EEPROM bytes read back. The customer's choices in the\n"
+          "writing anything: every program and EEPROM byte an upload writes is read\n"
+          "back and compared with the file's. Only the customer's choices in the\n"
           "settings block are left out; the firmware's bytes of it (version, reserved\n"
           "bytes, the remote byte's bits 6-7) are compared, and the settings are shown.\n"
-          "Exit status 0 when the controller holds the file, 5 with the count of\n"
-          "blocks that differ and the first one's address otherwise. Several ports,\n"
-          "or all, are checked at the same time, and a table tells what each holds.",
+          "A controller that does not give its program back (no ReadFlash reply, or\n"
+          "zeros where the file has other bytes) has its blocks compared by their\n"
+          "checksums, and the Compared: line says so: words swapped inside a block\n"
+          "pass a checksum. Exit status 0 when the controller holds the file, 5 with\n"
+          "the count of blocks that differ and the first differing byte's address\n"
+          "otherwise. Several ports, or all, are checked at the same time, and a table\n"
+          "tells what each holds.",
           verify}},
         {"history",
          {"history [--json] [--device ID]",
