@@ -181,6 +181,16 @@ TEST_F(FirmwareCheckTest, ZerosTheFileHoldsAreReadBackAsSuch) {
     EXPECT_EQ(found.sums_only_cause, SumsOnlyCause::None);
 }
 
+// A ReadFlash lost on the line, and the frames behind it: the line is
+// brought back to a frame's start before the sums are asked, and the result
+// says that only they were compared.
+TEST_F(FirmwareCheckTest, AReadFlashUnansweredBringsTheLineBackBeforeTheSums) {
+    losses = {{sim::LineLoss::Kind::FrameLost, sim::command::kReadFlash, 1, 2}};
+    const FirmwareCheck found = check(theFile());
+    EXPECT_TRUE(found.holdsFile());
+    EXPECT_EQ(found.sums_only_cause, SumsOnlyCause::NotReadBack);
+}
+
 TEST_F(FirmwareCheckTest, AReplyThatNeverCameEndsTheCheckUnanswered) {
     using Kind = sim::LineLoss::Kind;
     struct Case {
