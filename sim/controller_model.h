@@ -52,7 +52,7 @@ struct Faults {
     bool silent = false;               // answers nothing at all
     bool wrong_info_header = false;    // the ReadInfo reply's header differs from the command
     bool no_eeprom_reply = false;      // ReadEPROM goes unanswered
-    bool no_flash_read_reply = false;  // ReadFlash goes unanswered, as by a build without it
+    bool no_flash_read_reply = false;  // ReadFlash goes unanswered
     bool wrong_eeprom_header = false;
     bool refuse_eeprom_writes = false;  // WriteEPROM acknowledged with status 0, nothing stored
     bool wrong_checksum = false;        // the Checksum reply is off by one

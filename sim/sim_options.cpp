@@ -338,7 +338,7 @@ Faults:
   --silent                 answer nothing
   --wrong-info-header      ReadInfo reply with a wrong header
   --no-eeprom-reply        no ReadEPROM reply
-  --no-flash-read-reply    no ReadFlash reply, as from a build without it
+  --no-flash-read-reply    no ReadFlash reply
   --wrong-eeprom-header    ReadEPROM reply with a wrong header
   --refuse-eeprom-writes   acknowledge WriteEPROM with status 0
   --wrong-checksum         Checksum replies off by one

@@ -68,13 +68,24 @@ protected:
             modelReplies(model, Bytes(frame.frame.begin(), frame.frame.begin() + frame.length), 0);
         }
         model.faults().line_losses = losses;
-        rig.script->responder = answerFromModel(model, *rig.script, rig.clock);
+        const auto from_model = answerFromModel(model, *rig.script, rig.clock);
+        rig.script->responder = [&](const Bytes& frame) {
+            if (read_flash_unknown && frame[1] == sim::command::kReadFlash) {
+                // A bootloader without the command: its header and status FF.
+                Bytes unknown(frame.begin(), frame.begin() + CommandData::kSize);
+                unknown.push_back(0xFF);
+                rig.script->arriveNow(unknown);
+                return Bytes{};
+            }
+            return from_model(frame);
+        };
         auto port = rig.openPort();
         return checkFirmware(*port, file);
     }
 
     DeviceRig rig;
     std::vector<sim::LineLoss> losses;
+    bool read_flash_unknown = false;
 };
 
 sim::ControllerOptions withoutReadFlash() {
@@ -186,6 +197,13 @@ TEST_F(FirmwareCheckTest, ZerosTheFileHoldsAreReadBackAsSuch) {
 // says that only they were compared.
 TEST_F(FirmwareCheckTest, AReadFlashUnansweredBringsTheLineBackBeforeTheSums) {
     losses = {{sim::LineLoss::Kind::FrameLost, sim::command::kReadFlash, 1, 2}};
+    const FirmwareCheck found = check(theFile());
+    EXPECT_TRUE(found.holdsFile());
+    EXPECT_EQ(found.sums_only_cause, SumsOnlyCause::NotReadBack);
+}
+
+TEST_F(FirmwareCheckTest, ReadFlashAnsweredAsAnUnknownCommandLeavesTheSums) {
+    read_flash_unknown = true;
     const FirmwareCheck found = check(theFile());
     EXPECT_TRUE(found.holdsFile());
     EXPECT_EQ(found.sums_only_cause, SumsOnlyCause::NotReadBack);
