@@ -1,6 +1,7 @@
 #include "os/posix/child_program.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +21,8 @@ namespace {
 // handler, where nothing may be allocated or locked.
 constexpr std::size_t kMostChildren = 256;
 std::array<std::atomic<pid_t>, kMostChildren> g_children{};
+// The first signal passed on: a child started after it hears it too, once.
+std::atomic<int> g_passed_on{0};
 
 void remember(pid_t pid) {
     for (auto& slot : g_children) {
@@ -76,10 +79,21 @@ bool startChildProgram(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&actions, pipes[0].write, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipes[1].write, STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipes[2].write, kChildResultFd);
+    // A stop signal that comes while the child starts is handled once it is
+    // remembered, so that it is passed on to it; the child starts with the
+    // signals as they were.
+    sigset_t stops;
+    sigset_t before;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stops, signal);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &before);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -105,6 +119,7 @@ bool startChildProgram(const std::string& program, const std::vector<std::string
         closeAll({&p.write});
     }
     if (failed != 0) {
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         error = std::strerror(failed);
         for (Pipe& p : pipes) {
             closeAll({&p.read});
@@ -112,6 +127,10 @@ bool startChildProgram(const std::string& program, const std::vector<std::string
         return false;
     }
     remember(pid);
+    if (const int passed = g_passed_on.load(); passed != 0) {
+        ::kill(pid, passed);  // a stop asked before it started
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     child = {pid, pipes[0].read, pipes[1].read, pipes[2].read};
     return true;
 }
@@ -130,6 +149,8 @@ int waitChildProgram(pid_t pid) {
 }
 
 void signalChildPrograms(int signal) noexcept {
+    int none = 0;
+    g_passed_on.compare_exchange_strong(none, signal);
     for (const auto& slot : g_children) {
         const pid_t pid = slot.load();
         if (pid > 0) {

@@ -33,8 +33,8 @@ bool startChildProgram(const std::string& program, const std::vector<std::string
 // ended it, as a shell tells it.
 int waitChildProgram(pid_t pid);
 
-// Sends the signal to every child started and not yet waited for. Safe in a
-// signal handler.
+// Sends the signal to every child started and not yet waited for, and the
+// first signal sent so to each child started later. Safe in a signal handler.
 void signalChildPrograms(int signal) noexcept;
 
 }  // namespace lumo

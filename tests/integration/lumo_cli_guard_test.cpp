@@ -371,6 +371,17 @@ TEST_F(Guards, APortReservedByOneRunIsRefusedToAnother) {
                          "when it has finished\n");
     EXPECT_EQ(cli({"upload", "PORT", kSampleV5}).status, 3);
     EXPECT_EQ(sim->withModel([](auto& m) { return m.erases(); }), 0u);
+    // Nor is it probed: a ReadInfo would land in the middle of that run's upload.
+    const RunResult probe = cli({"ports", "--probe", "PORT"});
+    EXPECT_NE(probe.out.find(sim->slaveName() + "\tnamed\tin use by another lumo-cli"),
+              std::string::npos)
+        << probe.out;
+    const RunResult automatic = cli({"--port=" + sim->slaveName(), "info", "auto"});
+    EXPECT_EQ(automatic.status, 3);
+    EXPECT_NE(automatic.err.find(sim->slaveName() + ": in use by another lumo-cli"),
+              std::string::npos)
+        << automatic.err;
+    EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), 0u);
 }
 
 // Every run leaves the lock folder as it found it: a reservation's file goes

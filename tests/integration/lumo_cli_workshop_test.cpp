@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -116,11 +120,13 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
     const std::string good = (folder.path() / "good.json").string();
     ASSERT_EQ(cli({"backup", "PORT", good}).status, 0);
     const std::string text = readText(good);
-    auto changed = [&](const std::string& from, const std::string& to) {
-        std::string copy = text;
+    auto changed = [&](const std::string& from, const std::string& to, std::string copy = {}) {
+        copy = copy.empty() ? text : copy;
         copy.replace(copy.find(from), from.size(), to);
         return copy;
     };
+    const std::string without_raw =
+        changed(",\n  \"raw\": \"05 02 03 21 19 11 22 00 00 00 00 33\"", "");
     const std::tuple<std::string, std::string, std::string> cases[] = {
         {"not JSON", "fob1=2\n", "not JSON, or cut short"},
         {"cut short", text.substr(0, text.size() / 2), "not JSON, or cut short"},
@@ -159,6 +165,14 @@ TEST_F(Workshop, RestoreRefusesBadBackupsAndWritesNothing) {
          "device_id must be 4 hex digits"},
         {"raw bytes cut short", changed("00 00 00 00 33\"", "00\""), "raw must hold 12 hex bytes"},
         {"more than 1 MiB", text + std::string(1 << 20, ' '), "is larger than 1 MiB, not a backup"},
+        {"a remote's close clicks edited alone", changed("\"3 Clicks\"\n", "\"2 Clicks\"\n"),
+         "remote.close does not match remote.value: [\"2 Clicks\"] where value 33 is "
+         "[\"3 Clicks\"]"},
+        // Without the raw bytes, the words are checked against the numbers alone.
+        {"a fob's mode edited alone, no raw bytes",
+         changed("\"Disable One Touch (OEM limits)\"", "\"Valet Mode - disable roof operation\"",
+                 without_raw),
+         "fob1.mode does not match fob1.value"},
     };
     ASSERT_EQ(cli({"set", "PORT", "speed=10"}).status, 0);
     const Block before = settings();
@@ -407,19 +421,23 @@ TEST_F(Workshop, AControllerLostAtAnyStepLeavesTheSettingsFileAndSaysWhatToDo) {
     }
 }
 
-// The commands a run printed for the user to run next, as printed.
-std::vector<std::vector<std::string>> printedCommands(const std::string& err) {
-    std::vector<std::vector<std::string>> commands;
+// The commands a run printed for the user to run next, each line as printed.
+std::vector<std::string> printedCommands(const std::string& err) {
+    std::vector<std::string> commands;
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t at = line.find(": lumo-cli ");
         if (line.starts_with("lumo-cli: ") && at != std::string::npos) {
-            std::istringstream words(line.substr(at + 11));
-            commands.emplace_back(std::istream_iterator<std::string>(words),
-                                  std::istream_iterator<std::string>());
+            commands.push_back(line.substr(at + 2));
         }
     }
     return commands;
+}
+
+// A command line's words, split at its blanks.
+std::vector<std::string> wordsOf(const std::string& command) {
+    std::istringstream words(command);
+    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
 }
 
 TEST_F(Workshop, WhatAStoppedUploadSaysToDoGivesTheCustomerTheirSettingsBack) {
@@ -444,29 +462,39 @@ TEST_F(Workshop, WhatAStoppedUploadSaysToDoGivesTheCustomerTheirSettingsBack) {
          {},
          4},
     };
+    // Each printed command is run as a shell takes it, letter for letter.
+    const std::string path = "PATH=" + std::filesystem::path(LUMO_CLI_PATH).parent_path().string() +
+                             ":" + std::getenv("PATH");
     for (const Case& c : cases) {
         sim::ControllerOptions options;
         options.settings = kCustomer;
         start(options);
         TempFolder folder;
-        std::vector<std::string> upload = {"upload", "PORT", kSampleV5};
+        // A name the shell must be told as one word.
+        const std::string file = folder.write("customer's v5.hex", readText(kSampleV5)).string();
+        std::vector<std::string> upload = {"upload", "PORT", file};
         upload.insert(upload.end(), c.extra.begin(), c.extra.end());
         sim->withModel([&](auto& m) { c.fault(m.faults()); });
         const RunResult failed = cli(upload, {folder.path()});
         ASSERT_EQ(failed.status, c.status) << c.what << ": " << failed.err;
         sim->withModel([](auto& m) { m.faults() = sim::Faults{}; });
         // As told: the same upload again, or each command printed, in order.
-        std::vector<std::vector<std::string>> told = printedCommands(failed.err);
+        const std::vector<std::string> told = printedCommands(failed.err);
         const bool upload_printed = std::any_of(told.begin(), told.end(), [](const auto& command) {
-            return command.front() == "upload";
+            return command.starts_with("lumo-cli upload ");
         });
-        if (!upload_printed && failed.err.find("run the same upload again") != std::string::npos) {
-            told.insert(told.begin(), upload);
+        const bool same_again =
+            !upload_printed && failed.err.find("run the same upload again") != std::string::npos;
+        ASSERT_TRUE(same_again || !told.empty()) << c.what << ": " << failed.err;
+        if (same_again) {
+            const RunResult again = cli(upload, {folder.path()});
+            EXPECT_EQ(again.status, 0) << c.what << ": " << again.err;
         }
-        ASSERT_FALSE(told.empty()) << c.what << ": " << failed.err;
-        for (const auto& command : told) {
-            const RunResult followed = cli(command, {folder.path()});
-            EXPECT_EQ(followed.status, 0) << c.what << ": " << followed.err;
+        for (const std::string& command : told) {
+            const RunResult followed =
+                runProgram("/bin/sh", {"-c", command},
+                           own({.folder = folder.path().string(), .environment = {path}}));
+            EXPECT_EQ(followed.status, 0) << c.what << ": " << command << ": " << followed.err;
         }
         EXPECT_EQ(settings(), kCustomerKept) << c.what << ": " << failed.err;
         const sim::MemoryImage actual = sim->withModel([](auto& m) { return sim::imageOf(m); });
@@ -529,23 +557,23 @@ TEST_F(Workshop, TheJsonNamesTheNextStepsTheTextNamesInTheirOrder) {
         const RunResult r = cli(args, {folder.path()});
         ASSERT_EQ(r.status, 5) << r.err;
         if (!json) {
-            said[0] = printedCommands(r.err);
+            for (const std::string& command : printedCommands(r.err)) {
+                said[0].push_back(wordsOf(command));
+            }
             continue;
         }
         const nlohmann::json result = nlohmann::json::parse(r.out);
         for (const auto& command : result["next_commands"]) {
-            std::istringstream words(command.get<std::string>().substr(9));  // "lumo-cli "
-            said[1].emplace_back(std::istream_iterator<std::string>(words),
-                                 std::istream_iterator<std::string>());
+            said[1].push_back(wordsOf(command.get<std::string>()));
         }
     }
     ASSERT_EQ(said[0].size(), 2u) << "the same upload, then the restore of the copy";
-    EXPECT_EQ(said[0].front().front(), "upload");
-    EXPECT_EQ(said[0].back().front(), "restore");
+    EXPECT_EQ(said[0].front()[1], "upload");
+    EXPECT_EQ(said[0].back()[1], "restore");
     // The port differs between the two runs' controllers: compare the rest.
     for (auto& commands : said) {
         for (auto& command : commands) {
-            command.erase(command.begin() + 1);
+            command.erase(command.begin() + 2);
         }
     }
     EXPECT_EQ(said[1], said[0]);
@@ -1043,28 +1071,39 @@ TEST_F(Workshop, AnUploadOfSeveralEndedAtOnceOnItsPortSaysHowToRepairItThroughTh
 
 TEST_F(Workshop, CtrlCStopsEveryUploadOfSeveralAndSaysHowToRepairEach) {
     const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
-    start();
-    sim::SimulatedController second({});
-    ASSERT_TRUE(second.ok()) << second.error();
-    auto upload = uploadOnBoth(sim->slaveName(), second.slaveName(), file, own());
-    ASSERT_TRUE(upload) << "the uploads ended before their progress showed";
-    ChildProcess& child = *upload;
-    child.signal(SIGINT);  // as the terminal sends it to the one program it runs
-    EXPECT_EQ(child.wait(), 130) << child.err;
-    for (sim::SimulatedController* controller : {sim.get(), &second}) {
-        const std::string name = controller->slaveName();
-        EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 0u) << name;
-        EXPECT_NE(child.err.find("lumo-cli: " + name + ": upload interrupted at record "),
-                  std::string::npos)
-            << child.err;
-        // Its row in the table: the controller, not restarted, and the upload that repairs it.
-        const std::size_t row = child.out.find("\n" + name + " ", child.out.find("NEXT STEP"));
-        ASSERT_NE(row, std::string::npos) << child.out;
-        const std::string line = child.out.substr(row + 1, child.out.find('\n', row + 1) - row - 1);
-        EXPECT_TRUE(
-            std::regex_match(line, std::regex(name + " +0A55 +05 +- +stopped +lumo-cli upload " +
-                                              name + " " + file + " --record-by-record")))
-            << line;
+    // To the one program (kill), or to its whole job as the terminal sends
+    // Ctrl-C: each port's lumo-cli hears it once either way, and stops.
+    for (const bool to_job : {false, true}) {
+        SCOPED_TRACE(to_job ? "to the job" : "to the program");
+        start();
+        sim::SimulatedController second({});
+        ASSERT_TRUE(second.ok()) << second.error();
+        auto upload =
+            uploadOnBoth(sim->slaveName(), second.slaveName(), file, own({.own_job = true}));
+        ASSERT_TRUE(upload) << "the uploads ended before their progress showed";
+        ChildProcess& child = *upload;
+        if (to_job) {
+            child.signalJob(SIGINT);
+        } else {
+            child.signal(SIGINT);
+        }
+        EXPECT_EQ(child.wait(), 130) << child.err;
+        for (sim::SimulatedController* controller : {sim.get(), &second}) {
+            const std::string name = controller->slaveName();
+            EXPECT_EQ(controller->withModel([](auto& m) { return m.restarts(); }), 0u) << name;
+            EXPECT_NE(child.err.find("lumo-cli: " + name + ": upload interrupted at record "),
+                      std::string::npos)
+                << child.err;
+            // Its row in the table: the controller, not restarted, and the upload that repairs it.
+            const std::size_t row = child.out.find("\n" + name + " ", child.out.find("NEXT STEP"));
+            ASSERT_NE(row, std::string::npos) << child.out;
+            const std::string line =
+                child.out.substr(row + 1, child.out.find('\n', row + 1) - row - 1);
+            EXPECT_TRUE(std::regex_match(
+                line, std::regex(name + " +0A55 +05 +- +stopped +lumo-cli upload " + name + " " +
+                                 file + " --record-by-record")))
+                << line;
+        }
     }
 }
 
@@ -1121,17 +1160,19 @@ void waitForProbe(sim::SimulatedController& controller) {
 }
 
 // Ctrl-C while "all" is probed: nothing erased, though a controller was
-// found before the signal.
+// found before the signal, and no port after the one asked then is probed.
 TEST_F(Workshop, CtrlCWhileAllIsProbedStopsEverythingBeforeAnyErase) {
     start();
     sim::ControllerOptions silent;
     silent.faults.silent = true;
     sim::SimulatedController quiet(silent);
     ASSERT_TRUE(quiet.ok()) << quiet.error();
-    ChildProcess child(
-        LUMO_CLI_PATH,
-        {"--port=" + sim->slaveName(), "--port=" + quiet.slaveName(), "upload", "all", kSampleV5},
-        own());
+    sim::SimulatedController later({});
+    ASSERT_TRUE(later.ok()) << later.error();
+    ChildProcess child(LUMO_CLI_PATH,
+                       {"--port=" + sim->slaveName(), "--port=" + quiet.slaveName(),
+                        "--port=" + later.slaveName(), "upload", "all", kSampleV5},
+                       own());
     waitForProbe(*sim);
     const unsigned probed = sim->withModel([](auto& m) { return m.framesReceived(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the quiet one is asked now
@@ -1142,19 +1183,42 @@ TEST_F(Workshop, CtrlCWhileAllIsProbedStopsEverythingBeforeAnyErase) {
         << child.err;
     EXPECT_EQ(sim->withModel([](auto& m) { return m.framesReceived(); }), probed)
         << "nothing sent after the probe";
+    EXPECT_EQ(later.withModel([](auto& m) { return m.framesReceived(); }), 0u);
     EXPECT_EQ(packets(), 0u);
 }
 
+// While it lives, the programs whose parent ends become this process's
+// children, so that it learns how each ended.
+class OrphansAdopted {
+public:
+    OrphansAdopted() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphansAdopted() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    OrphansAdopted(const OrphansAdopted&) = delete;
+    OrphansAdopted& operator=(const OrphansAdopted&) = delete;
+
+    // How the adopted `pid` ended: the signal that ended it, 0 where it exited.
+    static int endingSignal(pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+};
+
 // A second Ctrl-C ends the one that runs the uploads at once: it says each
-// port's state and repair itself, as its own last words.
+// port's state and repair itself, as its own last words, and passes the
+// signal on, so that no port's lumo-cli goes on after it.
 TEST_F(Workshop, ASecondCtrlCOnSeveralPortsLeavesEachPortsStateAndRepairSaid) {
     const std::string file = std::string(LUMO_TEST_DATA) + "/sample_v6_table.hex";
     start();
     sim::SimulatedController second({});
     ASSERT_TRUE(second.ok()) << second.error();
+    const OrphansAdopted adopted;
     auto upload = uploadOnBoth(sim->slaveName(), second.slaveName(), file, own());
     ASSERT_TRUE(upload) << "the uploads ended before their progress showed";
     ChildProcess& parent = *upload;
+    const std::vector<pid_t> children = childrenOf(parent.pid());
+    ASSERT_EQ(children.size(), 2u);
     for (sim::SimulatedController* controller : {sim.get(), &second}) {
         controller->withModel([](auto& m) { m.faults().silent = true; });  // packets in flight
     }
@@ -1171,6 +1235,9 @@ TEST_F(Workshop, ASecondCtrlCOnSeveralPortsLeavesEachPortsStateAndRepairSaid) {
                                   " --record-by-record\n"),
                   std::string::npos)
             << parent.err;
+    }
+    for (const pid_t child : children) {
+        EXPECT_EQ(OrphansAdopted::endingSignal(child), SIGINT) << "ended at once, as its parent";
     }
 }
 

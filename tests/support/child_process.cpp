@@ -133,7 +133,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         sigaddset(&defaults, number);
     }
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes,
+        static_cast<short>(POSIX_SPAWN_SETSIGDEF | (options.own_job ? POSIX_SPAWN_SETPGROUP : 0)));
     if (::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) !=
         0) {
         m_pid = -1;
@@ -214,6 +217,12 @@ void ChildProcess::closeErrors() {
 void ChildProcess::signal(int number) {
     if (m_pid > 0) {
         ::kill(m_pid, number);
+    }
+}
+
+void ChildProcess::signalJob(int number) {
+    if (m_pid > 0) {
+        ::kill(-m_pid, number);
     }
 }
 

@@ -17,6 +17,9 @@ struct SpawnOptions {
     // "NAME=value" entries that replace or join the test's own environment,
     // a later one over an earlier one of the same name.
     std::vector<std::string> environment = {};
+    // In a process group of its own, as a shell starts a job: a signal to the
+    // job (signalJob) reaches it and every program it runs in that group.
+    bool own_job = false;
 };
 
 class ChildProcess {
@@ -33,6 +36,8 @@ public:
     int wait();
     int terminate();  // SIGTERM, then wait
     void signal(int number);
+    // To every program of its job, as the terminal sends Ctrl-C (own_job).
+    void signalJob(int number);
     pid_t pid() const { return m_pid; }
     // Closes this end of the pipe of standard output or error, as a reader
     // that goes away does (| head): the program's next write there fails.

@@ -561,6 +561,36 @@ TEST_F(FirmwareUpdate, LoadKeepsTheCustomersChoicesAndSaysSo) {
     EXPECT_TRUE(kept.kept.empty());
 }
 
+TEST_F(FirmwareUpdate, ChoicesTheControllerHoldsOtherwiseOnceWrittenBackStayKept) {
+    // Their read-back as it comes, or lost and read again.
+    for (const bool read_back_lost : {false, true}) {
+        MemoryKeptChoices kept;
+        WindowRig rig({}, {{"f.hex", folder.write("f.hex", kWholeBlock)}},
+                      PortNaming::deviceNames(), &kept);
+        // Restarted, the controller keeps a written speed limit one higher (a
+        // worn cell); the reply to the reading after the write-back may be lost.
+        const auto answer = rig.device.script->responder;
+        bool restarted = false;
+        unsigned readings = 0;
+        rig.device.script->responder = [&, answer, read_back_lost](const Bytes& frame) {
+            restarted = restarted || frame[1] == command_code::kRestart;
+            rig.model.faults().stores_other_speed = restarted;
+            if (restarted && read_back_lost && frame[1] == command_code::kWriteEPROM) {
+                rig.model.faults().line_losses = {
+                    {sim::LineLoss::Kind::ReplyLost, command_code::kReadEPROM, readings + 1}};
+            }
+            readings += frame[1] == command_code::kReadEPROM ? 1 : 0;
+            return answer(frame);
+        };
+        rig.connect();
+        rig.dialog.click(kFob1First);
+        rig.dialog.click(kLoad);
+        rig.runUpload();
+        ASSERT_EQ(rig.controllerSettings()[4], 26) << read_back_lost << ": held otherwise";
+        EXPECT_EQ(kept.kept.size(), 1u) << read_back_lost << ": kept until they are back";
+    }
+}
+
 TEST_F(FirmwareUpdate, AStoppedLoadKeepsTheCustomersChoicesAndTheAdviceGivenBringsThemBack) {
     MemoryKeptChoices kept;
     WindowRig rig({}, {{"f.hex", folder.write("f.hex", kWholeBlock)}}, PortNaming::deviceNames(),
@@ -578,9 +608,17 @@ TEST_F(FirmwareUpdate, AStoppedLoadKeepsTheCustomersChoicesAndTheAdviceGivenBrin
               "lumo-settings-0A55-ttyUSB0.json and go back with the next Load of this controller "
               "that finishes");
     ASSERT_EQ(kept.kept.size(), 1u);
+    // A Load whose erase cannot be sent changes nothing: they stay kept.
+    rig.model.faults() = sim::Faults{};
+    rig.dialog.click(kConnect);
+    rig.dialog.click(kConnect);
+    rig.device.script->fail_write = true;
+    rig.dialog.click(kLoad);
+    rig.runUpload();
+    rig.device.script->fail_write = false;
+    EXPECT_EQ(kept.kept.size(), 1u);
     // The settings a stop leaves as they are, or as the file made them, the
     // next Load writes the customer's back: Disconnect, Connect and Load.
-    rig.model.faults() = sim::Faults{};
     rig.dialog.click(kConnect);
     rig.dialog.click(kConnect);
     rig.dialog.click(kLoad);

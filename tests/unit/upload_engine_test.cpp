@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "device/bootloader.h"
 #include "device/line_recovery.h"
 #include "sim/controller_model.h"
 #include "support/upload_queue.h"
@@ -153,6 +154,68 @@ TEST_F(UploadEngineTest, EepromRecordsGoOutAsWriteEepromWithoutAChecksumQuery) {
     EXPECT_TRUE(engine.finalCheck(*port, observer));
     EXPECT_EQ(sent().back(), header({0x55, 0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00}));
     EXPECT_TRUE(expectsSum(0x0604)) << "sum and count stay those of the program packet";
+}
+
+TEST_F(UploadEngineTest, AnEepromWriteIsConfirmedOnlyByEveryByteReadBackItsLastIncluded) {
+    // The controller holds one byte of the 12 otherwise, whenever it is read.
+    for (const std::size_t held_otherwise : {std::size_t{0}, std::size_t{11}}) {
+        model = sim::ControllerModel({});
+        device.script->responder = [this, held_otherwise](const Bytes& frame) {
+            Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+            if (frame[1] == command_code::kReadEPROM && reply.size() == CommandData::kSize + 12) {
+                reply[CommandData::kSize + held_otherwise] ^= 0x01;
+            }
+            return reply;
+        };
+        engine.start();
+        run({":0200000400F00A", ":0C0010000502032119112200000000333A"});
+        engine.confirmWrites(*port);
+        EXPECT_EQ(engine.report().unconfirmed.count, 1u) << "byte " << held_otherwise;
+        EXPECT_EQ(engine.report().written_again.count, 1u) << "byte " << held_otherwise;
+    }
+}
+
+TEST_F(UploadEngineTest, OnlyAWriteAcknowledgedAndHeldTheSameWrongWayTwiceIsTheControllersLoss) {
+    using Kind = sim::LineLoss::Kind;
+    struct Case {
+        const char* what;
+        bool worn_cell;  // the controller stores the speed limit one higher
+        std::vector<sim::LineLoss> losses;
+        bool garbled;  // each read-back reaches the tool garbled another way
+        unsigned lost_alike;
+    };
+    const Case cases[] = {
+        {"a worn cell", true, {}, false, 1},
+        {"its first acknowledgement lost",
+         true,
+         {{Kind::ReplyLost, command_code::kWriteEPROM, 1}},
+         false,
+         0},
+        {"its second acknowledgement lost",
+         true,
+         {{Kind::ReplyLost, command_code::kWriteEPROM, 2}},
+         false,
+         0},
+        {"read back garbled another way each time", false, {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        model = sim::ControllerModel({});
+        model.faults().stores_other_speed = c.worn_cell;
+        model.faults().line_losses = c.losses;
+        std::uint8_t reads = 0;
+        device.script->responder = [this, &c, &reads](const Bytes& frame) {
+            Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+            if (c.garbled && frame[1] == command_code::kReadEPROM && reply.size() > 10) {
+                reply[CommandData::kSize] ^= ++reads;
+            }
+            return reply;
+        };
+        engine.start();
+        run({":0200000400F00A", ":0C0010000502032119112200000000333A"});
+        engine.confirmWrites(*port);
+        EXPECT_EQ(engine.report().unconfirmed.count, 1u) << c.what;
+        EXPECT_EQ(engine.report().lost_alike.count, c.lost_alike) << c.what;
+    }
 }
 
 TEST_F(UploadEngineTest, EepromOnlyFileEndsWithTheStartQuery) {
@@ -474,18 +537,90 @@ TEST_F(UploadEngineTest, AReplyThatComesLateIsNeverTakenForTheNextOne) {
     EXPECT_FALSE(engine.failure().failed());
 }
 
+TEST_F(UploadEngineTest, OnlyAReadInfoAnswerEndsTheRecoveryNotALateReply) {
+    // A read-back's reply, as long as a ReadInfo reply, comes only after the
+    // first ReadInfo of the recovery and in place of its answer: the second
+    // ReadInfo's answer is the one that tells where frames start.
+    Bytes late;
+    bool withheld = false;
+    device.script->responder = [&](const Bytes& frame) {
+        Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+        if (frame[1] == command_code::kReadEPROM && !withheld) {
+            withheld = true;
+            late = std::move(reply);
+            return Bytes{};
+        }
+        return frame[1] == command_code::kReadInfo && !late.empty() ? std::exchange(late, {})
+                                                                    : reply;
+    };
+    run({":0200000400F00A", ":100010000102030405060708090A0B0C0D0E0F1058", ":00000001FF"});
+    const auto frames = sent();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), headerBytes(CommandData::ReadInfo)), 2);
+    EXPECT_EQ(engine.report().missing_replies, 1u);
+    engine.confirmWrites(*port);
+    EXPECT_EQ(engine.report().unconfirmed.count, 0u) << "read back once more";
+}
+
 TEST_F(UploadEngineTest, AControllerSilentBeforeAnythingIsWrittenAgainIsSaidSo) {
     // The first block's checksum reply is lost, and the controller falls
     // silent once the packets are out: nothing is asked or written again.
     model.faults().line_losses = {{sim::LineLoss::Kind::ReplyLost, command_code::kChecksum, 1}};
     ASSERT_EQ(run({":0410000001020304E2", ":0410400011121314A2"}), Outcome::QueueEmpty);
     model.faults().silent = true;
+    const std::uint64_t before = device.clock.nowMs();
+    const std::size_t frames_before = sent().size();
     engine.confirmWrites(*port);
     EXPECT_FALSE(engine.finalCheck(*port, observer));
+    // Found silent once, it is not brought back again for the final check:
+    // the block's checksum wait, one recovery, the final checksum's wait.
+    EXPECT_EQ(device.clock.nowMs() - before, 85 + kRecoveryAttempts * 160 + 85);
+    const auto frames = sent();
+    EXPECT_EQ(std::count(frames.begin() + static_cast<std::ptrdiff_t>(frames_before), frames.end(),
+                         headerBytes(CommandData::ReadInfo)),
+              kRecoveryAttempts);
     EXPECT_EQ(engine.report().written_again.count, 0u);
     EXPECT_EQ(failureText(engine.failure()),
               "Error: firmware incomplete: 1 write not confirmed, the first at 0x001000, and the "
               "controller stopped answering before any could be written again");
+}
+
+TEST_F(UploadEngineTest, AWriteSentAgainAfterItsRowWasErasedIsConfirmedOnlyByItsNewReply) {
+    // The first block's checksum is lost twice, so its row is erased and both
+    // blocks in it go out again; the controller falls silent after the erase.
+    using Kind = sim::LineLoss::Kind;
+    model.faults().line_losses = {{Kind::ReplyLost, command_code::kChecksum, 1},
+                                  {Kind::ReplyLost, command_code::kChecksum, 3}};
+    device.script->responder = [this](const Bytes& frame) {
+        Bytes reply = modelReplies(model, frame, device.clock.nowMs());
+        model.faults().silent = model.faults().silent || frame[1] == command_code::kEraseFlash;
+        return reply;
+    };
+    ASSERT_EQ(run({":101000000102030405060708090A0B0C0D0E0F1058",
+                   ":101010001112131415161718191A1B1C1D1E1F2048"}),
+              Outcome::QueueEmpty);
+    engine.confirmWrites(*port);
+    EXPECT_EQ(engine.report().written_again.count, 1u) << "the second found the line silent";
+    EXPECT_EQ(engine.report().unconfirmed.count, 2u)
+        << "the second block's earlier confirmation went with its erased row";
+}
+
+TEST_F(UploadEngineTest, BlocksHeldOtherwiseInRowsSideBySideAreWrittenAgainWithAllTheirRowsErased) {
+    // The first write to each of two rows side by side reaches the
+    // controller with a bit cleared, which only an erase sets again.
+    std::set<std::uint8_t> damaged;
+    device.script->responder = [this, &damaged](const Bytes& frame) {
+        Bytes reaching = frame;
+        if (frame[1] == command_code::kWriteFlash && damaged.insert(frame[6]).second) {
+            reaching[CommandData::kSize] &= 0xFE;
+        }
+        return modelReplies(model, reaching, device.clock.nowMs());
+    };
+    ASSERT_EQ(run({":101000000102030405060708090A0B0C0D0E0F1058",
+                   ":101040001112131415161718191A1B1C1D1E1F2018"}),
+              Outcome::QueueEmpty);
+    engine.confirmWrites(*port);
+    EXPECT_EQ(engine.report().recovered.count, 2u);
+    EXPECT_EQ(engine.report().unconfirmed.count, 0u);
 }
 
 TEST_F(UploadEngineTest, DataAboveTheLowSixteenMegabytesIsNeverProgramMemory) {
@@ -693,6 +828,24 @@ TEST_F(UploadEngineTest, TheEraseIsAwaitedAsLongAsAskedOnly) {
         EXPECT_EQ(rig.clock.nowMs() - before, ms);
     }
     EXPECT_LE(10 + kSlowEraseWait.polls * kSlowEraseWait.pause_ms, 10000u);
+}
+
+TEST_F(UploadEngineTest, AnEraseOfRowsIsAwaitedAsLongAsThoseRowsCanTake) {
+    // Each row up to 20 ms of the controller's time: 10 ms, then polls of
+    // 15 ms for them all and 10 more; never less than the usual 1.5 s.
+    const std::pair<std::uint16_t, std::uint64_t> cases[] = {
+        {1, 1510},
+        {100, 10 + (133 + 10) * 15},
+        {448, 10 + (597 + 10) * 15},
+    };
+    for (const auto& [rows, ms] : cases) {
+        DeviceRig rig;
+        rig.script->responder = [](const Bytes&) { return Bytes{}; };
+        auto line = rig.openPort();
+        const std::uint64_t before = rig.clock.nowMs();
+        EXPECT_EQ(eraseRows(*line, 0x1000, rows), WriteAnswer::NoReply);
+        EXPECT_EQ(rig.clock.nowMs() - before, ms) << rows << " rows";
+    }
 }
 
 }  // namespace

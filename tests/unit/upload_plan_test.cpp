@@ -150,9 +150,10 @@ TEST(UploadPlan, TheSettingsBlockIsTouchedOnlyByDataOverIt) {
     const std::pair<const char*, bool> cases[] = {
         {":10000000000102030405060708090A0B0C0D0E0F78", false},  // 0xF00000-0xF0000F: just before
         {":01000F0000F0", false},                                // its last byte before
-        {":0100100009E6", true},                                 // its first byte
-        {":01001B0009DB", true},                                 // its last byte
-        {":01001C0009DA", false},                                // just after
+        {":02000F00FF05EB", true},  // from the byte before into its first
+        {":0100100009E6", true},    // its first byte
+        {":01001B0009DB", true},    // its last byte
+        {":01001C0009DA", false},   // just after
     };
     for (const auto& [record, touches] : cases) {
         EXPECT_EQ(plan({kEepromAddress, record}).writes_settings, touches) << record;
