@@ -5,6 +5,7 @@
 #include "cli/printable_text.h"
 #include "device/connect.h"
 #include "update/input_file.h"
+#include "update/sha256.h"
 #include "words/file_words.h"
 #include "words/port_words.h"
 
@@ -56,6 +57,15 @@ int stopBefore(const std::string& change, CliContext& c) {
     }
     errorMessage(c) << "stopped before " << change << ": nothing was changed";
     return exit_code::kSignalBase + signal;
+}
+
+bool sameFileAsChecked(const std::string& path, std::string_view bytes, CliContext& c) {
+    if (c.checked_file_digest.empty() || sha256Hex(bytes) == c.checked_file_digest) {
+        return true;
+    }
+    errorMessage(c) << path << " " << kChangedSinceChecked
+                    << ": nothing was sent to this controller; run the command again";
+    return false;
 }
 
 bool takeFlag(Args& args, const std::string& flag) {

@@ -84,6 +84,12 @@ void writeResult(CliContext& c, const nlohmann::ordered_json& result);
 // on whole whatever signal comes during it.
 int stopBefore(const std::string& change, CliContext& c);
 
+// False, after saying so, where the update file read now is not the one the
+// lumo-cli that started this one checked: it changed on disk between, and
+// nothing of it is used.
+bool sameFileAsChecked(const std::string& path, std::string_view bytes, CliContext& c);
+inline constexpr const char* kChangedSinceChecked = "changed on disk after it was checked";
+
 // Removes `flag` from the arguments; true when it was there.
 bool takeFlag(Args& args, const std::string& flag);
 

@@ -31,6 +31,9 @@ inline constexpr int kSignalBase = 128;  // stopped by a signal: 128 + its numbe
 // of several ports is asked to tell its messages and its result on that
 // descriptor (see CliContext::result).
 inline constexpr const char* kResultVariable = "LUMO_CLI_RESULT_FD";
+// With it, the SHA-256 of the update file as that lumo-cli read and checked
+// it, so that the one started works with the same bytes or none.
+inline constexpr const char* kCheckedFileVariable = "LUMO_CLI_CHECKED_FILE_SHA256";
 
 struct CliContext {
     DeviceContext device;
@@ -65,6 +68,9 @@ struct CliContext {
     // error stream, which then goes there alone ({"message": ...}), and the
     // command's result ({"result": ...}); null where nobody reads it.
     std::ostream* result = nullptr;
+    // The digest of the update file as the lumo-cli that started this one
+    // checked it (see kCheckedFileVariable); empty where none did.
+    std::string checked_file_digest = {};
     // What this run has told: each message of the error stream, without the
     // program's name, and whether its JSON object went out. A command line
     // that asked for JSON and failed before writing one ends with them.

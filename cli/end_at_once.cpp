@@ -1,6 +1,7 @@
 #include "cli/end_at_once.h"
 
 #include "cli/last_words.h"
+#include "cli/port_results.h"
 #include "os/posix/child_program.h"
 #include "update/upload_history.h"
 
@@ -21,8 +22,7 @@ EndAtOnceWords::EndAtOnceWords(const UploadRun& run, CliContext& c)
     if (c.result != nullptr) {
         // The one that ran this lumo-cli knows from here on what the
         // controller may hold, whatever ends this one.
-        *c.result << toldLine(kToldEndAtOnce, {{"state", state}, {"next_commands", repair}})
-                  << std::flush;
+        *c.result << toldLine(kToldEndAtOnce, EndedAtOnce{state, repair}) << std::flush;
     }
     if (m_history != nullptr) {
         HistoryEntry entry = run.history;

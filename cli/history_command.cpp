@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/printable_text.h"
+#include "cli/text_table.h"
 #include "platform/list_items.h"
 #include "platform/utf8_text.h"
 #include "update/input_file.h"
@@ -52,21 +53,7 @@ bool isRecord(const Json& entry) {
     return entry.is_object() && !textOf(entry, "time").empty() && !textOf(entry, "outcome").empty();
 }
 
-// The characters a terminal shows for the text.
-std::size_t shownWidth(std::string_view text) {
-    std::size_t width = 0;
-    while (!text.empty()) {
-        char32_t code = 0;
-        const std::size_t length = utf8Character(text, code);
-        text.remove_prefix(std::max<std::size_t>(length, 1));
-        ++width;
-    }
-    return width;
-}
-
-using Row = std::vector<std::string>;
-
-Row tableRow(const Json& entry) {
+TableRow tableRow(const Json& entry) {
     const std::string reason = textOf(entry, "reason");
     const std::string device = textOf(entry, "device_id");
     return {textOf(entry, "time"),
@@ -76,28 +63,6 @@ Row tableRow(const Json& entry) {
             versionsOf(entry),
             textOf(entry, "file"),
             textOf(entry, "outcome") + (reason.empty() ? "" : ": " + reason)};
-}
-
-// The widths of the columns, `widths` widened to hold the row as shown.
-std::vector<std::size_t> columnWidths(const Row& row, std::vector<std::size_t> widths) {
-    widths.resize(row.size(), 0);
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        widths[i] = std::max(widths[i], shownWidth(printable(row[i])));
-    }
-    return widths;
-}
-
-// One row in columns two spaces apart, every name shown as printable().
-void printRow(const Row& row, const std::vector<std::size_t>& widths, std::ostream& out) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const std::string cell = printable(row[i]);
-        line += cell;
-        if (i + 1 < row.size()) {
-            line += std::string(widths[i] - shownWidth(cell) + 2, ' ');
-        }
-    }
-    out << line << '\n';
 }
 
 // Takes "--device ID" or "--device=ID" from the arguments; false when the
@@ -210,13 +175,13 @@ int history(const Args& given, CliContext& c) {
     }
     // The columns' widths first, then the rows: two readings, neither
     // holding more than a line.
-    const Row header = {"Time (UTC)", "Tool", "Port", "Device", "Software", "File", "Outcome"};
-    std::vector<std::size_t> widths = columnWidths(header, {});
+    const TableRow header = {"Time (UTC)", "Tool", "Port", "Device", "Software", "File", "Outcome"};
+    TextTable table(header);
     std::size_t shown = 0;
     const std::size_t lines = eachRecord(
         in, device, kEveryLine, true,
         [&](const Json& record) {
-            widths = columnWidths(tableRow(record), widths);
+            table.widen(tableRow(record));
             ++shown;
         },
         c);
@@ -225,12 +190,12 @@ int history(const Args& given, CliContext& c) {
               << printable(place) << '\n';
         return exit_code::kOk;
     }
-    printRow(header, widths, c.out);
+    table.print(header, c.out);
     in.clear();
     in.seekg(0);
     eachRecord(
-        in, device, lines, false,
-        [&](const Json& record) { printRow(tableRow(record), widths, c.out); }, c);
+        in, device, lines, false, [&](const Json& record) { table.print(tableRow(record), c.out); },
+        c);
     return exit_code::kOk;
 }
 

@@ -161,6 +161,9 @@ int main(int argc, char** argv) {
         result_writer = std::make_unique<lumo::FdOutput>(lumo::kChildResultFd, "the result");
         result = std::make_unique<std::ostream>(result_writer.get());
         context.result = result.get();
+        if (const char* digest = std::getenv(lumo::cli::kCheckedFileVariable)) {
+            context.checked_file_digest = digest;
+        }
     }
     return lumo::cli::runCli(args, context);
 }

@@ -17,6 +17,15 @@ namespace lumo::cli {
 // when it holds bytes that a terminal would not show as they are.
 std::string shellWord(std::string_view word);
 
+// The columns a terminal gives the text: two for a wide character (CJK,
+// Hangul, fullwidth forms, emoji), none for a combining mark or a
+// zero-width one, one for any other character and for each byte that is not
+// UTF-8 text.
+std::size_t displayColumns(std::string_view text);
+
+// The longest start of the text that takes at most `columns` columns.
+std::string_view withinColumns(std::string_view text, std::size_t columns);
+
 // The JSON text of a value, every string in it printable(); one line unless
 // an indent is given.
 std::string jsonText(const nlohmann::ordered_json& value, int indent = -1);

@@ -29,12 +29,14 @@ int noPortsStatus(const std::string& argument, const CliContext& c);
 std::string severalPortsHint(const std::vector<std::string>& args);
 
 // Runs `upload PORT <child_args>`, or `verify PORT <child_args>`, for each
-// port in a child lumo-cli and answers the exit status: 0 when every one
+// port in a child lumo-cli, which works with the update file only where its
+// bytes still have the digest `file_digest` they had when checked, and
+// answers the exit status: 0 when every one
 // succeeded (every controller holds the file), 128 + the signal when one
 // stopped them, 5 otherwise.
 int uploadOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
-                  bool json, CliContext& c);
+                  const std::string& file_digest, bool json, CliContext& c);
 int verifyOnPorts(const std::vector<std::string>& ports, const std::vector<std::string>& child_args,
-                  bool json, CliContext& c);
+                  const std::string& file_digest, bool json, CliContext& c);
 
 }  // namespace lumo::cli

@@ -222,7 +222,15 @@ int checkAndUploadOnPorts(const UpdateFile* file, const FileRejection& rejection
     if (!c.keep_history) {
         child_args.emplace_back(kNoHistoryOption);
     }
-    return uploadOnPorts(ports, child_args, flags.json, c);
+    return uploadOnPorts(ports, child_args, run.history.file.sha256, flags.json, c);
+}
+
+// The update file changed since the lumo-cli that started this one checked
+// it: refused, and recorded with the port as given.
+int refuseChangedFile(UploadRun& run) {
+    record(run, HistoryOutcome::NotStarted, UploadCause::FileRefused, kChangedSinceChecked,
+           kNothingSent);
+    return exit_code::kUsage;
 }
 
 }  // namespace
@@ -283,7 +291,8 @@ int upload(const Args& given, CliContext& c) {
     run.options = given_options;
     run.history = historyEntry(args[0], path, bytes, c);
     const int status =
-        namesSeveralPorts(args[0])
+        !sameFileAsChecked(path, bytes, c) ? refuseChangedFile(run)
+        : namesSeveralPorts(args[0])
             ? checkAndUploadOnPorts(file ? &*file : nullptr, rejection, flags, run, c)
             : checkAndUpload(file ? &*file : nullptr, rejection, flags, run, c);
     if (run.recorded) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli/history_command.h"
+#include "cli/port_results.h"
 #include "cli/printable_text.h"
 #include "cli/upload_texts.h"
 #include "update/upload_check.h"
@@ -14,8 +15,6 @@
 
 namespace lumo::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 const char* checksumText(UploadReport::Final final) {
     switch (final) {
@@ -32,50 +31,58 @@ const char* checksumText(UploadReport::Final final) {
     return "not asked";
 }
 
-Json tally(const UploadReport::Tally& t) {
-    return Json{{"count", t.count}, {"first", t.count > 0 ? Json(hexAddress(t.first)) : Json()}};
+AddressCount tally(const UploadReport::Tally& t) {
+    return {t.count, t.count > 0 ? std::optional(hexAddress(t.first)) : std::nullopt};
 }
 
-Json runJson(const UploadRun& run) {
+// A text that may be empty, as a value that may be missing.
+std::optional<std::string> unlessEmpty(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional(text);
+}
+
+UploadResult runResult(const UploadRun& run) {
     const UploadReport& report = run.course->engine().report();
-    const std::string line_failure = lineFailureText(run.course->engine().failure());
-    const std::string failure = failureText(run.course->engine().failure());
-    auto commands = Json::array();
-    for (const NextCommand& next : run.next) {
-        commands.push_back(next.command);
-    }
     const auto software = [](const std::optional<SettingsBlock>& block) {
-        return block ? Json(block->version) : Json();
+        return block ? std::optional<int>(block->version) : std::nullopt;
     };
-    return Json{
-        {"port", run.port_name},
-        {"device_id", run.history.device_id.empty() ? Json() : Json(run.history.device_id)},
-        {"software_before", software(run.history.settings_before)},
-        {"software_after", software(run.history.settings_after)},
-        {"outcome", outcomeText(run.history.outcome)},
-        {"file", run.path},
-        {"caption", updateFileCaption(run.file->version)},
-        {"lines", run.file->lines.size()},
-        {"stopped_at_record", run.stopped || run.signal != 0 ? Json(run.line_counter) : Json()},
-        {"signal", run.signal != 0 ? Json(run.signal) : Json()},
-        {"checksum", checksumText(report.final_check)},
-        {"refused", tally(report.refused)},
-        {"mismatched_blocks", tally(report.mismatched)},
-        {"written_again", tally(report.written_again)},
-        {"unconfirmed", tally(report.unconfirmed)},
-        {"lost_alike", tally(report.lost_alike)},
-        {"vectors_not_sent", report.vectors.count},
-        {"missing_replies", report.missing_replies},
-        {"failure", failure.empty() ? Json() : Json(failure)},
-        {"line_failure", line_failure.empty() ? Json() : Json(line_failure)},
-        {"findings", describeReport(report)},
-        {"reconnected", run.reconnected},
-        {"identity", run.reconnected ? Json(run.identity) : Json()},
-        {"settings_file", run.settings_file.empty() ? Json() : Json(run.settings_file)},
-        {"settings_kept", run.settings_kept ? Json(*run.settings_kept) : Json()},
-        {"state", run.state},
-        {"next_commands", commands},
-        {"exit_status", run.status}};
+    UploadResult r;
+    r.port = run.port_name;
+    r.device_id = unlessEmpty(run.history.device_id);
+    r.software_before = software(run.history.settings_before);
+    r.software_after = software(run.history.settings_after);
+    r.outcome = outcomeText(run.history.outcome);
+    r.file = run.path;
+    r.caption = updateFileCaption(run.file->version);
+    r.lines = run.file->lines.size();
+    if (run.stopped || run.signal != 0) {
+        r.stopped_at_record = run.line_counter;
+    }
+    if (run.signal != 0) {
+        r.signal = run.signal;
+    }
+    r.checksum = checksumText(report.final_check);
+    r.refused = tally(report.refused);
+    r.mismatched_blocks = tally(report.mismatched);
+    r.written_again = tally(report.written_again);
+    r.unconfirmed = tally(report.unconfirmed);
+    r.lost_alike = tally(report.lost_alike);
+    r.vectors_not_sent = report.vectors.count;
+    r.missing_replies = report.missing_replies;
+    r.failure = unlessEmpty(failureText(run.course->engine().failure()));
+    r.line_failure = unlessEmpty(lineFailureText(run.course->engine().failure()));
+    r.findings = describeReport(report);
+    r.reconnected = run.reconnected;
+    if (run.reconnected) {
+        r.identity = run.identity;
+    }
+    r.settings_file = unlessEmpty(run.settings_file);
+    r.settings_kept = run.settings_kept;
+    r.state = run.state;
+    for (const NextCommand& next : run.next) {
+        r.next_commands.push_back(next.command);
+    }
+    r.exit_status = run.status;
+    return r;
 }
 
 }  // namespace
@@ -250,9 +257,9 @@ int closingStatus(UploadRun& run, CliContext& c) {
 // that finished (a failure was told on the error stream); answers its exit
 // status.
 int tellResult(const UploadRun& run, bool json, CliContext& c) {
-    writeResult(c, runJson(run));
+    writeResult(c, runResult(run));
     if (json) {
-        writeJson(c, runJson(run));
+        writeJson(c, runResult(run));
     } else if (run.status == exit_code::kOk) {
         c.out << kUploadFinished << '\n';
     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/port_results.h"
 #include "cli/printable_text.h"
 #include "cli/several_ports.h"
 #include "cli/upload_texts.h"
@@ -10,6 +11,7 @@
 #include "update/input_file.h"
 #include "update/record_packing.h"
 #include "update/settings_report.h"
+#include "update/sha256.h"
 #include "update/update_catalogue.h"
 #include "update/upload_check.h"
 #include "words/file_words.h"
@@ -18,8 +20,6 @@
 
 namespace lumo::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Why program blocks were compared by their checksums alone, in words.
 const char* sumsOnlyReason(SumsOnlyCause cause) {
@@ -57,27 +57,31 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
                                            : exit_code::kUploadFailed;
     const auto version = port.info().bootloaderVersion();
     const auto device_id = port.info().deviceId();
-    const Json result{{"port", port_name},
-                      {"identity", identityText(port)},
-                      {"bootloader", hexPair(version[0], version[1])},
-                      {"device_id", hexPair(device_id[0], device_id[1])},
-                      {"software_version", port.settings().block.version},
-                      {"file", path},
-                      {"caption", updateFileCaption(file.version)},
-                      {"answered", check.answered},
-                      {"blocks", check.blocks},
-                      {"differing", check.differing},
-                      {"first_difference",
-                       check.differing > 0 ? Json(hexAddress(check.first_difference)) : Json()},
-                      {"holds_file", check.holdsFile()},
-                      {"read_back", check.answered && check.sums_only == 0},
-                      {"sums_only", check.sums_only},
-                      {"sums_only_cause", sumsOnlyCauseName(check.sums_only_cause)
-                                              ? Json(sumsOnlyCauseName(check.sums_only_cause))
-                                              : Json()},
-                      {"compared", check.answered ? Json(comparisonText(check)) : Json()},
-                      {"settings", settingsJson(port.settings().block)},
-                      {"exit_status", status}};
+    CheckResult result;
+    result.port = port_name;
+    result.identity = identityText(port);
+    result.bootloader = hexPair(version[0], version[1]);
+    result.device_id = hexPair(device_id[0], device_id[1]);
+    result.software_version = port.settings().block.version;
+    result.file = path;
+    result.caption = updateFileCaption(file.version);
+    result.answered = check.answered;
+    result.blocks = check.blocks;
+    result.differing = check.differing;
+    if (check.differing > 0) {
+        result.first_difference = hexAddress(check.first_difference);
+    }
+    result.holds_file = check.holdsFile();
+    result.read_back = check.answered && check.sums_only == 0;
+    result.sums_only = check.sums_only;
+    if (const char* cause = sumsOnlyCauseName(check.sums_only_cause)) {
+        result.sums_only_cause = cause;
+    }
+    if (check.answered) {
+        result.compared = comparisonText(check);
+    }
+    result.settings = settingsJson(port.settings().block);
+    result.exit_status = status;
     writeResult(c, result);
     if (json) {
         writeJson(c, result);
@@ -116,6 +120,9 @@ int verify(const Args& given, CliContext& c) {
     if (const InputProblem problem = readInputFile(path, kMaxUpdateFileBytes, bytes)) {
         return usageError(c, inputRefusal(path, problem, "an update file"));
     }
+    if (!sameFileAsChecked(path, bytes, c)) {
+        return exit_code::kUsage;
+    }
     FileRejection rejection;
     const std::optional<UpdateFile> file = acceptUpdateText(bytes, &rejection);
     if (!file) {
@@ -132,7 +139,7 @@ int verify(const Args& given, CliContext& c) {
         if (ports.empty()) {
             return noPortsStatus(args[0], c);
         }
-        return verifyOnPorts(ports, {path}, json, c);
+        return verifyOnPorts(ports, {path}, sha256Hex(bytes), json, c);
     }
     const auto port = connectWithSettings(args[0], c);
     if (!port) {

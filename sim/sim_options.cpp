@@ -5,6 +5,10 @@
 #include <functional>
 #include <map>
 
+#include <CLI/CLI.hpp>
+
+#include "platform/nearest_word.h"
+
 namespace lumo::sim {
 namespace {
 
@@ -236,37 +240,110 @@ const std::map<std::string, bool ControllerOptions::*>& leniencyFlags() {
     return flags;
 }
 
+// Every option without a value, with the field it sets.
+using FlagField = std::function<bool&(SimOptions&)>;
+const std::map<std::string, FlagField>& flags() {
+    static const std::map<std::string, FlagField> all = [] {
+        std::map<std::string, FlagField> named = {
+            {"--help", [](SimOptions& o) -> bool& { return o.help; }},
+            {"-h", [](SimOptions& o) -> bool& { return o.help; }},
+            {"--version", [](SimOptions& o) -> bool& { return o.version; }},
+            {"--pace", [](SimOptions& o) -> bool& { return o.serve.pace; }},
+        };
+        for (const auto& [name, field] : faultFlags()) {
+            named[name] = [member = field](SimOptions& o) -> bool& {
+                return o.controller.faults.*member;
+            };
+        }
+        for (const auto& [name, field] : leniencyFlags()) {
+            named[name] = [member = field](SimOptions& o) -> bool& { return o.controller.*member; };
+        }
+        return named;
+    }();
+    return all;
+}
+
+// Each option CLI11 knows, with what it sets; `bad_value` keeps the first
+// value refused, in the words lumo-sim has for it.
+void declareOptions(CLI::App& app, SimOptions& options, std::string& bad_value) {
+    for (const auto& [name, field] : flags()) {
+        app.add_flag(name, field(options));
+    }
+    for (const auto& [option, set] : valueOptions()) {
+        // Taken as it comes, so that an option given again (--lose-frame)
+        // adds to what the ones before set.
+        app.add_option_function<std::string>(
+               option,
+               [&options, &bad_value, name = option, setter = set](const std::string& value) {
+                   if (!setter(options, value) && bad_value.empty()) {
+                       bad_value = "bad value for " + name + ": '" + value + "'";
+                   }
+               })
+            ->trigger_on_parse()
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
+}
+
+std::vector<std::string> optionNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            names.push_back("--" + name);
+        }
+    }
+    return names;
+}
+
+// What a word of the command line lacks, or carries that it takes none of:
+// a value option without its value ("--speed" last, "--link="), a flag
+// with one ("--pace=slow").
+std::string valueMismatch(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::size_t equals = args[i].find('=');
+        const std::string name = args[i].substr(0, equals);
+        if (valueOptions().contains(name)) {
+            if (args[i] == name + "=" || (args[i] == name && i + 1 == args.size())) {
+                return name + " needs a value";
+            }
+            i += equals == std::string::npos ? 1 : 0;  // its value, which is no option
+        } else if (equals != std::string::npos && flags().contains(name)) {
+            return name + " takes no value";
+        }
+    }
+    return "a value is missing";
+}
+
 }  // namespace
 
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options,
                      std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--pace") {
-            options.serve.pace = true;
-        } else if (auto flag = faultFlags().find(arg); flag != faultFlags().end()) {
-            options.controller.faults.*(flag->second) = true;
-        } else if (auto lenient = leniencyFlags().find(arg); lenient != leniencyFlags().end()) {
-            options.controller.*(lenient->second) = true;
-        } else if (auto setter = valueOptions().find(arg); setter != valueOptions().end()) {
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            if (!setter->second(options, args[++i])) {
-                error = "bad value for " + arg + ": '" + args[i] + "'";
-                return false;
-            }
-        } else {
-            error = "unknown option '" + arg + "'";
-            return false;
-        }
+    CLI::App app("lumo-sim");
+    app.set_help_flag();                             // lumo-sim's own usage text answers --help
+    app.allow_extras();                              // told below as an unknown option
+    app.option_defaults()->disable_flag_override();  // a flag takes no value
+    std::string bad_value;
+    declareOptions(app, options, bad_value);
+    try {
+        app.parse(
+            std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 takes them last first
+    } catch (const CLI::ArgumentMismatch&) {
+        error = valueMismatch(args);
+        return false;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return false;
     }
-    return true;
+    if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty()) {
+        error = "unknown option '" + unknown.front() + "'";
+        const std::string meant =
+            nearestWord(unknown.front().substr(0, unknown.front().find('=')), optionNames(app));
+        if (!meant.empty()) {
+            error += "; did you mean '" + meant + "'?";
+        }
+        return false;
+    }
+    error = bad_value;
+    return bad_value.empty();
 }
 
 const char* simUsage() {

@@ -406,6 +406,34 @@ TEST_F(CliHistory, ShowsTheHistoryAsATableOrJsonSkippingDamagedLines) {
     EXPECT_EQ(cli({"history", "ttyUSB0"}).status, 2);
 }
 
+// A file's name in any script keeps the columns after it in line: a name
+// is as wide as a terminal shows it, a CJK character two columns.
+TEST_F(CliHistory, TheTableLinesUpNamesByTheColumnsTheyTake) {
+    HistoryEntry entry;
+    entry.tool = "lumo-cli";
+    entry.port = "ttyUSB0";
+    entry.device_id = "0A55";
+    entry.outcome = HistoryOutcome::Finished;
+    entry.time = "2024-05-02T08:30:00Z";
+    std::string text;
+    for (const char* name : {"lumo_v6.hex", "\u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0430.hex",
+                             "\u56fa\u4ef6.hex"}) {
+        entry.file = uploadedFile(name, "abc");
+        text += historyLine(entry);
+    }
+    fs::create_directories(historyFile().parent_path());
+    std::ofstream(historyFile()) << text;
+    const RunResult table = cli({"history"});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "Time (UTC)            Tool      Port     Device  Software  File          Outcome\n"
+              "2024-05-02T08:30:00Z  lumo-cli  ttyUSB0  0A55    -         lumo_v6.hex   finished\n"
+              "2024-05-02T08:30:00Z  lumo-cli  ttyUSB0  0A55    -         "
+              "\u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0430.hex  finished\n"
+              "2024-05-02T08:30:00Z  lumo-cli  ttyUSB0  0A55    -         \u56fa\u4ef6.hex      "
+              "finished\n");
+}
+
 TEST_F(CliHistory, AHistoryThatCannotBeReadIsToldWithTheReason) {
     const std::pair<std::function<void()>, std::string> cases[] = {
         {[&] { fs::create_directories(historyFile()); }, "not a regular file"},

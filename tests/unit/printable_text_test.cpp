@@ -26,6 +26,26 @@ TEST(PrintableText, EscapesWhatIsNoUtf8TextAndControlCharacters) {
     }
 }
 
+// The columns a terminal gives a text, and the start of it that fits.
+TEST(PrintableText, ATextTakesTheColumnsATerminalGivesIt) {
+    const struct {
+        std::string text;
+        std::size_t columns;
+        std::string within3;  // what fits three columns
+    } cases[] = {
+        {"ttyUSB0", 7, "tty"},
+        {"caf\xC3\xA9s", 5, "caf"},                       // one character in two bytes
+        {"e\xCC\x81tes", 4, "e\xCC\x81te"},               // a combining accent takes none
+        {"\xE7\xAB\xAF\xE5\x8F\xA3", 4, "\xE7\xAB\xAF"},  // CJK: two each, none cut in half
+        {"\U0001F697ab", 4, "\U0001F697a"},               // an emoji: two
+        {"ab\xFF\xFE", 4, "ab\xFF"},                      // a byte that is not UTF-8 text: one
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli::displayColumns(c.text), c.columns) << c.text;
+        EXPECT_EQ(cli::withinColumns(c.text, 3), c.within3) << c.text;
+    }
+}
+
 TEST(PrintableText, BashReadsEveryShellWordBackUnchanged) {
     const std::string words[] = {
         "pts/3",

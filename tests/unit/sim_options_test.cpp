@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <tuple>
 
 #include "sim/sim_options.h"
@@ -134,12 +135,61 @@ TEST(SimOptions, MistakesAreNamed) {
         {{"--late-reply", "0"}, "bad value for --late-reply: '0'"},
         {{"--build", "2019"}, "bad value for --build: '2019'"},
         {{"--software-version"}, "--software-version needs a value"},
+        {{"--link="}, "--link needs a value"},
+        {{"--pace=slow"}, "--pace takes no value"},
+        {{"--link", "--help=1", "--help=2"}, "--help takes no value"},
+        {{"--speed=256"}, "bad value for --speed: '256'"},
+        {{"--speeed", "40"}, "unknown option '--speeed'; did you mean '--speed'?"},
+        {{"--wrong-checksun"},
+         "unknown option '--wrong-checksun'; did you mean '--wrong-checksum'?"},
+        {{"--pace", "fast"}, "unknown option 'fast'"},
+        // An unknown option is named before a bad value, wherever it stands.
+        {{"--speed", "256", "--frobnicate"}, "unknown option '--frobnicate'"},
     };
     for (const auto& [args, message] : cases) {
         SimOptions options;
         std::string error;
         EXPECT_FALSE(parseSimOptions(args, options, error));
         EXPECT_EQ(error, message);
+    }
+}
+
+// A value follows its option as the next word or after "=", as with every
+// program of the tool that takes a path.
+TEST(SimOptions, AValueComesAsTheNextWordOrAfterAnEqualsSign) {
+    const std::vector<std::string> apart = {"--link",  "/tmp/lumo", "--dump",       "d.txt",
+                                            "--speed", "40",        "--lose-frame", "checksum:2"};
+    const std::vector<std::string> joined = {"--link=/tmp/lumo", "--dump=d.txt", "--speed=40",
+                                             "--lose-frame=checksum:2"};
+    for (const auto& args : {apart, joined}) {
+        SimOptions options;
+        std::string error;
+        ASSERT_TRUE(parseSimOptions(args, options, error)) << args[0] << ": " << error;
+        EXPECT_EQ(options.link_path, "/tmp/lumo") << args[0];
+        EXPECT_EQ(options.dump_path, "d.txt") << args[0];
+        EXPECT_EQ(options.controller.settings[4], 40) << args[0];
+        ASSERT_EQ(options.controller.faults.line_losses.size(), 1u) << args[0];
+        EXPECT_EQ(options.controller.faults.line_losses[0].command, command::kChecksum) << args[0];
+    }
+}
+
+// Every option the usage text offers is one lumo-sim takes.
+TEST(SimOptions, EveryOptionOfTheUsageIsKnown) {
+    const std::string usage = simUsage();
+    std::set<std::string> named;
+    for (std::size_t at = usage.find(" --"); at != std::string::npos;
+         at = usage.find(" --", at + 1)) {
+        const std::size_t start = at + 1;
+        const std::string option = usage.substr(start, usage.find_first_of(" \n", start) - start);
+        SimOptions options;
+        std::string error;
+        parseSimOptions({option}, options, error);
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << option << ": " << error;
+        named.insert(option);
+    }
+    // Those on a line of their own, and those after another on its line.
+    for (const char* option : {"--no-eeprom-reply-after-restart", "--fob2", "--lose-frame"}) {
+        EXPECT_TRUE(named.contains(option)) << option;
     }
 }
 

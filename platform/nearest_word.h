@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace lumo::cli {
+namespace lumo {
 
 // The one of `words` that `typed` is closest to, where two edits or fewer
 // (a letter added, dropped, changed, or two swapped) make one from the
 // other; empty when none is that close.
 std::string nearestWord(const std::string& typed, const std::vector<std::string>& words);
 
-}  // namespace lumo::cli
+}  // namespace lumo

@@ -1,8 +1,8 @@
-#include "cli/nearest_word.h"
+#include "platform/nearest_word.h"
 
 #include <algorithm>
 
-namespace lumo::cli {
+namespace lumo {
 namespace {
 
 constexpr std::size_t kMostEdits = 2;
@@ -42,4 +42,4 @@ std::string nearestWord(const std::string& typed, const std::vector<std::string>
     return nearest;
 }
 
-}  // namespace lumo::cli
+}  // namespace lumo
