@@ -132,7 +132,7 @@ MessageResult ROviderevidIri::OnLoad(const Message&) {
     // the round trips; otherwise record by record.
     const UploadPlan plan = planUpload(*file);
     CourseOptions options;
-    options.record_by_record = !writeGeometry(m_data_port->info()).allowsPacking();
+    options.record_by_record = !writeGeometry(m_data_port->identity()).allowsPacking();
     options.keep_customers_choices = !m_use_file_settings;
     if (m_course.prepare(*m_data_port, plan, options, m_settings_frame.block,
                          identityText(*m_data_port)) == CourseStart::Refused) {

@@ -208,16 +208,16 @@ bool ROviderevidIri::restorableBlock(const std::string& path, SettingsBlock& wan
 void ROviderevidIri::writeRestoredSettings(const std::string& path, const SettingsBlock& wanted) {
     SettingsFrame result;
     SettingsBlock intended;
-    const SerialPort::SettingsWrite stored =
+    const SettingsWrite stored =
         writeCustomersChoices(*m_data_port, m_settings_frame, wanted, result, intended);
-    if (stored == SerialPort::SettingsWrite::Failed) {
+    if (stored == SettingsWrite::Failed) {
         showText(kStatusLine, settingsNotRestoredText(path, lineFailureText(*m_data_port)));
         return;
     }
     m_settings_frame = result;
     showSettings();
     showText(kStatusLine,
-             stored == SerialPort::SettingsWrite::Stored
+             stored == SettingsWrite::Stored
                  ? settingsRestoredText(path)
                  : settingsHeldOtherwiseText(settingsDifferences(intended, result.block)));
 }

@@ -20,13 +20,13 @@ void ROviderevidIri::applySettings() {
         return;
     }
     const SettingsBlock written = m_settings_frame.block;
-    const SerialPort::SettingsWrite stored = m_data_port->storeSettings(m_settings_frame);
-    if (stored == SerialPort::SettingsWrite::Stored) {
+    const SettingsWrite stored = storeSettings(*m_data_port, m_settings_frame);
+    if (stored == SettingsWrite::Stored) {
         // The customer's own choice now: what an update that stopped kept
         // must never overwrite it.
         forgetKeptChoices(m_services.kept_choices, *m_data_port);
         showSettings();
-    } else if (stored == SerialPort::SettingsWrite::HoldsOther) {
+    } else if (stored == SettingsWrite::HoldsOther) {
         // What the window shows is what the controller holds, and why it
         // differs from the choice just made.
         showSettings();

@@ -7,6 +7,7 @@
 #include "settings/settings_difference.h"
 #include "update/upload_check.h"
 #include "words/identity_words.h"
+#include "words/numbers/number_words.h"
 #include "words/port_words.h"
 #include "words/refusal_words.h"
 #include "words/settings_words.h"

@@ -206,8 +206,8 @@ void uploadBenchmark(benchmark::State& state, Path path) {
     }
     const std::vector<HexRecord> decoded = planUpload(UpdateFile{0, records}).records;
     const std::vector<UploadStep> one_a_record = packRecords(decoded, WriteGeometry{});
-    const WriteGeometry told =
-        writeGeometry(port ? port->info() : WindowPeer::connectedPort(window->window)->info());
+    const WriteGeometry told = writeGeometry(
+        port ? port->identity() : WindowPeer::connectedPort(window->window)->identity());
     const std::vector<UploadStep> sent =
         path == Path::RecordByRecord ? one_a_record : packRecords(decoded, told);
     const Traffic traffic = trafficOf(sent);

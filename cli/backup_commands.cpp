@@ -38,14 +38,14 @@ bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& res
                std::string& error) {
     SettingsBlock intended;
     SettingsFrame read_back;
-    const SerialPort::SettingsWrite stored =
+    const SettingsWrite stored =
         writeCustomersChoices(port, port.settings(), wanted, read_back, intended);
-    if (stored == SerialPort::SettingsWrite::Failed) {
+    if (stored == SettingsWrite::Failed) {
         error = "the controller did not take the settings";
         return false;
     }
     result = read_back;
-    if (stored == SerialPort::SettingsWrite::HoldsOther) {
+    if (stored == SettingsWrite::HoldsOther) {
         error = heldOtherwiseText(intended, read_back.block);
         return false;
     }

@@ -111,9 +111,9 @@ int info(const std::vector<std::string>& given, CliContext& c) {
             {"software_version", port->settingsRead()
                                      ? nlohmann::ordered_json(identity.block.version)
                                      : nlohmann::ordered_json()},
-            {"largest_packet", port->info().largestPacket()},
-            {"erase_row", port->info().eraseRow()},
-            {"write_block", port->info().writeBlock()},
+            {"largest_packet", port->identity().largest_packet},
+            {"erase_row", port->identity().erase_row},
+            {"write_block", port->identity().write_block},
             {"identity", identityText(*port)}};
         writeJson(c, out);
     } else {
@@ -166,15 +166,15 @@ int set(const std::vector<std::string>& given, CliContext& c) {
     SettingsFrame frame = port->settings();
     applyEdits(edits, frame.block, error);
     const SettingsBlock written = frame.block;
-    switch (port->storeSettings(frame)) {
-        case SerialPort::SettingsWrite::Failed:
+    switch (storeSettings(*port, frame)) {
+        case SettingsWrite::Failed:
             errorMessage(c) << withLineFailure(
                 "the controller did not take the new settings: try again", lineFailureText(*port));
             return exit_code::kRefused;
-        case SerialPort::SettingsWrite::HoldsOther:
+        case SettingsWrite::HoldsOther:
             errorMessage(c) << heldOtherwiseText(written, frame.block);
             return exit_code::kRefused;
-        case SerialPort::SettingsWrite::Stored:
+        case SettingsWrite::Stored:
             break;
     }
     forgetKeptChoices(c.kept_choices, *port);  // the customer's own choice now

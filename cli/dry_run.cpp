@@ -6,6 +6,7 @@
 #include "update/record_packing.h"
 #include "update/upload_check.h"
 #include "words/file_words.h"
+#include "words/numbers/number_words.h"
 #include "words/refusal_words.h"
 
 namespace lumo::cli {

@@ -17,6 +17,7 @@
 #include "platform/utf8_text.h"
 #include "update/input_file.h"
 #include "words/file_words.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -36,8 +37,7 @@ std::string versionOf(const Json& entry, const char* key) {
     if (it == entry.end() || !it->is_number_unsigned()) {
         return "-";
     }
-    const std::string digits = std::to_string(it->get<unsigned>());
-    return digits.size() < 2 ? "0" + digits : digits;
+    return twoDigits(it->get<unsigned>());
 }
 
 // "05 -> 06": the software version before and after the upload.

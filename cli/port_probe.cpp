@@ -3,6 +3,7 @@
 #include "cli/cli_support.h"
 #include "device/connect.h"
 #include "words/identity_words.h"
+#include "words/numbers/number_words.h"
 #include "words/port_words.h"
 
 namespace lumo::cli {
@@ -24,11 +25,10 @@ PortFinding probePort(const PortEntry& entry, CliContext& c) {
         finding.problem = problem.empty() ? "no controller answered" : problem;
         return finding;
     }
-    const auto version = port->info().bootloaderVersion();
-    const auto device_id = port->info().deviceId();
+    const IdentityCodes codes = identityCodes(port->identity());
     finding.identity = identityText(*port);
-    finding.bootloader = hexPair(version[0], version[1]);
-    finding.device_id = hexPair(device_id[0], device_id[1]);
+    finding.bootloader = codes.bootloader;
+    finding.device_id = codes.device_id;
     if (port->settingsRead()) {
         finding.software = port->settings().block.version;
     }

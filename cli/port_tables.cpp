@@ -1,11 +1,11 @@
 #include "cli/port_tables.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "cli/cli_support.h"
 #include "cli/printable_text.h"
 #include "cli/text_table.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo::cli {
 namespace {
@@ -22,9 +22,7 @@ std::string shown(const std::optional<int>& value) {
     if (!value) {
         return "-";
     }
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", *value);
-    return text;
+    return twoDigits(*value);
 }
 
 // What to do about a run that failed: the commands its lumo-cli gave, in

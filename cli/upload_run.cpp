@@ -10,6 +10,7 @@
 #include "update/upload_check.h"
 #include "words/file_words.h"
 #include "words/identity_words.h"
+#include "words/numbers/number_words.h"
 #include "words/port_words.h"
 #include "words/upload_words.h"
 

@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds kTick{UploadEngine::kTickPeriodMs};  // as t
 }  // namespace
 
 void noteRecordByRecord(const SerialPort& port, CliContext& c) {
-    const WriteGeometry geometry = writeGeometry(port.info());
+    const WriteGeometry geometry = writeGeometry(port.identity());
     if (!geometry.allowsPacking()) {
         errorMessage(c) << "the controller tells no packet size (largest packet "
                         << geometry.largest_packet << " bytes): the upload goes record by record";

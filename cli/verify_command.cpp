@@ -16,6 +16,7 @@
 #include "update/upload_check.h"
 #include "words/file_words.h"
 #include "words/identity_words.h"
+#include "words/numbers/number_words.h"
 #include "words/refusal_words.h"
 
 namespace lumo::cli {
@@ -55,13 +56,12 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
     const int status = !check.answered     ? exit_code::kNoController
                        : check.holdsFile() ? exit_code::kOk
                                            : exit_code::kUploadFailed;
-    const auto version = port.info().bootloaderVersion();
-    const auto device_id = port.info().deviceId();
+    const IdentityCodes codes = identityCodes(port.identity());
     CheckResult result;
     result.port = port_name;
     result.identity = identityText(port);
-    result.bootloader = hexPair(version[0], version[1]);
-    result.device_id = hexPair(device_id[0], device_id[1]);
+    result.bootloader = codes.bootloader;
+    result.device_id = codes.device_id;
     result.software_version = port.settings().block.version;
     result.file = path;
     result.caption = updateFileCaption(file.version);
@@ -145,7 +145,8 @@ int verify(const Args& given, CliContext& c) {
     if (!port) {
         return exit_code::kNoController;
     }
-    const std::vector<UploadStep> steps = packRecords(plan.records, writeGeometry(port->info()));
+    const std::vector<UploadStep> steps =
+        packRecords(plan.records, writeGeometry(port->identity()));
     return tellCheck(args[0], path, *file, checkFirmware(*port, steps), *port, json, c);
 }
 

@@ -34,7 +34,7 @@ WriteAnswer eraseRows(SerialPort& port, std::uint32_t address, std::uint16_t row
 }
 
 WriteAnswer writePacket(SerialPort& port, const FlashPacket& packet) {
-    return exchangeWrite(port, packet.header(), packet.frame.data(), packet.length,
+    return exchangeWrite(port, packet.header, packet.frame.data(), packet.length,
                          SerialPort::kAwaitedReplyPolls);
 }
 
@@ -46,7 +46,11 @@ std::optional<std::uint16_t> askBlockChecksum(SerialPort& port, std::uint32_t ad
     if (!port.WriteSerialPort(query.data(), CommandData::kSize)) {
         return std::nullopt;
     }
-    return port.readChecksumReply(query, wait);
+    const std::uint8_t* reply = port.readAnswer(query, kChecksumReplySize, wait);
+    if (reply == nullptr) {
+        return std::nullopt;
+    }
+    return checksumOf(reply);
 }
 
 namespace {
@@ -84,7 +88,8 @@ namespace {
 template <typename Record>
 FixedReply readFixedReply(SerialPort& port, Record& record) {
     const Record query;
-    if (!port.WriteSerialPort(query.header.data(), CommandData::kSize) || !port.readData(record)) {
+    if (!port.WriteSerialPort(query.header.data(), CommandData::kSize) ||
+        !port.readFixed(&record, Record::kSize)) {
         return FixedReply::None;
     }
     return answers(record.header, query.header) ? FixedReply::Answer : FixedReply::Other;
@@ -92,12 +97,29 @@ FixedReply readFixedReply(SerialPort& port, Record& record) {
 
 }  // namespace
 
-FixedReply readInfo(SerialPort& port, InfoReply& info) {
-    return readFixedReply(port, info);
+std::optional<ControllerIdentity> readInfo(SerialPort& port) {
+    InfoReply info;
+    if (readFixedReply(port, info) != FixedReply::Answer) {
+        return std::nullopt;
+    }
+    return identityOf(info);
 }
 
 FixedReply readSettingsBlock(SerialPort& port, SettingsFrame& frame) {
     return readFixedReply(port, frame);
+}
+
+bool bringToFrameStart(SerialPort& port) {
+    for (int attempt = 0; attempt < kRecoveryAttempts; ++attempt) {
+        if (!port.WriteSerialPort(CommandData::ReadInfo.data(), CommandData::kSize)) {
+            return false;
+        }
+        if (port.readAnswer(CommandData::ReadInfo, InfoReply::kSize, kRecoveryPolls) != nullptr) {
+            port.discardInput();  // what followed belongs to no question of ours
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace lumo

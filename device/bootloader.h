@@ -1,14 +1,15 @@
 // The bootloader's commands, one exchange each: what is sent, the reply
-// awaited and what it means. The exchanges of an upload and of a check first
+// awaited and what it means, handed out as typed answers. The port below is
+// the line with its timeouts. The exchanges of an upload and of a check first
 // drop what waits on the line, since a late reply of an earlier exchange
 // answers no question of theirs; the probe's two queries on a port just
-// opened read their fixed replies as they come. The settings block's write
-// and read-back is the port's own exchange (SerialPort::storeSettings).
+// opened read their fixed replies as they come.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "device/controller_identity.h"
 #include "device/frames.h"
 #include "device/serial_port.h"
 
@@ -66,9 +67,47 @@ enum class FixedReply {
     Other,   // the record holds bytes that answer another command
     Answer,  // the record holds the answer
 };
-// ReadInfo, answered in 26 bytes: the bootloader's identity.
-FixedReply readInfo(SerialPort& port, InfoReply& info);
+// ReadInfo, answered in 26 bytes: the controller's identity, or nothing
+// when no reply came whole or it answers another command.
+std::optional<ControllerIdentity> readInfo(SerialPort& port);
 // ReadEPROM of the settings block, answered in 22 bytes.
 FixedReply readSettingsBlock(SerialPort& port, SettingsFrame& frame);
+
+// The settings block's acknowledgement, polled every 10 ms.
+extern const SerialPort::PollPlan kSettingsAckPolls;
+
+// WriteEPROM of the frame's settings block, and ReadEPROM of it back. The
+// read-back judges: a block read back as written is stored, also when its
+// acknowledgement was lost or garbled on the line.
+enum class SettingsWrite {
+    Stored,      // read back as written; the frame holds the read-back
+    HoldsOther,  // acknowledged, but read back otherwise (a worn cell): the
+                 // frame holds what the controller holds
+    Failed,      // with a numbered debug line at the failing step; the frame
+                 // keeps the block to be written; port.lineFailure() tells
+                 // whether the line failed in that step
+};
+SettingsWrite storeSettings(SerialPort& port, SettingsFrame& frame);
+// The same, true when a read-back came into the frame (Stored or HoldsOther).
+bool writeSettings(SerialPort& port, SettingsFrame& frame);
+
+// After a reply that did not come, the tool cannot know where the
+// controller's bootloader stands: the frame may have been lost whole, its
+// reply lost on the way back, or the frame cut short, so that the bootloader
+// still waits for bytes that complete it. A harmless ReadInfo, sent until it
+// is answered as ReadInfo, brings it back to the start of a frame.
+
+// ReadInfo frames that may be needed: enough 10-byte frames to complete the
+// longest frame the bootloader may still be reading, and one to be answered.
+inline constexpr int kRecoveryAttempts = 28;
+// The wait for each: a ReadInfo reply takes about 14 ms on the line; 10 ms,
+// then up to 10 polls 15 ms apart, leaves room for a slow adapter and for a
+// write that the filling bytes completed. A controller that is gone costs
+// about 4.5 s in all before the upload stops.
+inline constexpr SerialPort::PollPlan kRecoveryPolls{10, 15};
+
+// Sends ReadInfo until the controller answers it; true once it did, false
+// when it never did (or the line failed: see port.lineFailure()).
+bool bringToFrameStart(SerialPort& port);
 
 }  // namespace lumo

@@ -1,38 +1,35 @@
 #include "device/connect.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include "device/bootloader.h"
 
 namespace lumo {
 
-std::string hexPair(std::uint8_t high, std::uint8_t low) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X", high, low);
-    return text;
-}
-
-ProbeResult probeDevice(SerialPort& port) {
+ProbeResult probeDevice(SerialPort& port, std::atomic<bool>* present) {
     ProbeResult result;
-    port.m_device_present = false;
+    auto flag = [&](bool value) {
+        result.present = value;
+        if (present != nullptr) {
+            present->store(value);
+        }
+    };
+    flag(false);
 
-    InfoReply info;
-    result.present = readInfo(port, info) == FixedReply::Answer;
-    port.m_device_present = result.present;
-    if (!result.present) {
+    const std::optional<ControllerIdentity> identity = readInfo(port);
+    flag(identity.has_value());
+    if (!identity) {
         return result;
     }
     result.identified = true;
-    result.info = info;
+    result.identity = *identity;
 
     const FixedReply settings = readSettingsBlock(port, result.settings);
     if (settings == FixedReply::None) {
         return result;  // identified, settings unknown: still a controller
     }
     result.settings_read = settings == FixedReply::Answer;
-    result.present = result.settings_read;
-    port.m_device_present = result.present;
+    flag(result.settings_read);
     return result;
 }
 
@@ -46,15 +43,17 @@ std::unique_ptr<SerialPort> connectDevice(const PortId& port_id, const DeviceCon
         return nullptr;
     }
     ProbeResult probe;
+    std::atomic<bool> present_flag{false};  // written by the probe as it goes
     std::thread worker;
     try {
-        worker = context.clock.startThread(
-            [probed = port.get(), &probe] { probe = probeDevice(*probed); });
+        worker = context.clock.startThread([probed = port.get(), &probe, &present_flag] {
+            probe = probeDevice(*probed, &present_flag);
+        });
     } catch (const std::system_error&) {
         return nullptr;  // no thread, no probe: no controller found
     }
     context.clock.sleepMs(kProbeDecisionMs);
-    const bool present = port->devicePresent();
+    const bool present = present_flag.load();
     // The worker finishes before the port is released or what the probe
     // learnt is taken, so a port never dies under its probe.
     context.clock.joinThread(worker);

@@ -2,6 +2,7 @@
 // judge 500 ms later.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "device/device_context.h"
@@ -11,9 +12,6 @@ namespace lumo {
 
 inline constexpr std::uint32_t kProbeDecisionMs = 500;
 
-// "0A55": two identity bytes as the identity shows them.
-std::string hexPair(std::uint8_t high, std::uint8_t low);
-
 // A connected port with a controller behind it, or null. Blocks for 500 ms
 // once the port has opened; a port that cannot be opened gives null at once,
 // and tells in `open_failure`, when given, how its line failed.
@@ -21,8 +19,9 @@ std::unique_ptr<SerialPort> connectDevice(const PortId& port, const DeviceContex
                                           LineFailure* open_failure = nullptr);
 
 // Asks the controller on a ready port to identify itself (ReadInfo) and reads
-// its settings (ReadEPROM). Sets the port's device-present flag as it goes,
-// and answers what it learnt; the flag's final value is `present`.
-ProbeResult probeDevice(SerialPort& port);
+// its settings (ReadEPROM), and answers what it learnt. Sets the
+// device-present flag `present`, when given, as it goes, for connectDevice
+// to judge while the probe runs; the flag's final value is `present`.
+ProbeResult probeDevice(SerialPort& port, std::atomic<bool>* present = nullptr);
 
 }  // namespace lumo

@@ -12,18 +12,28 @@ bool acknowledges(const AckReply& reply, const CommandData& command) {
     return acknowledges(wireBytes(reply), command);
 }
 
-CommandData FlashPacket::header() const {
-    CommandData header;
-    std::copy_n(frame.begin(), CommandData::kSize, header.bytes.begin());
-    return header;
-}
-
-void FlashPacket::setFrame(const CommandData& header, const std::uint8_t* data,
+void FlashPacket::setFrame(const CommandData& command, const std::uint8_t* data,
                            std::size_t data_count) {
     data_count = std::min(data_count, kMaxData);
-    std::copy(header.bytes.begin(), header.bytes.end(), frame.begin());
+    header = command;
+    std::copy(command.bytes.begin(), command.bytes.end(), frame.begin());
     std::copy_n(data, data_count, frame.begin() + CommandData::kSize);
     length = static_cast<std::uint8_t>(CommandData::kSize + data_count);
+}
+
+std::uint16_t wordChecksum(const std::uint8_t* bytes, std::size_t count, std::uint8_t following) {
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        sum = static_cast<std::uint16_t>(sum + (bytes[i] | bytes[i + 1] << 8));
+    }
+    if (count % 2 != 0) {
+        sum = static_cast<std::uint16_t>(sum + bytes[count - 1]);
+    }
+    return static_cast<std::uint16_t>(sum + followingByteWord(count, following));
+}
+
+std::uint16_t followingByteWord(std::size_t count, std::uint8_t following) {
+    return count % 2 == 0 ? 0 : static_cast<std::uint16_t>(following << 8);
 }
 
 CommandData checksumQuery(std::uint16_t count, std::uint16_t address) {

@@ -67,6 +67,14 @@ inline std::uint16_t checksumOf(const std::uint8_t* reply) {
     return static_cast<std::uint16_t>(sum[0] | sum[1] << 8);
 }
 
+// How the controller's Checksum adds program memory: little-endian 16-bit
+// words. For a block of odd `count`, the last word's high byte is the byte
+// of memory that follows the block, `following`.
+std::uint16_t wordChecksum(const std::uint8_t* bytes, std::size_t count, std::uint8_t following);
+// What the byte that follows a block adds to its sum: nothing for an even
+// `count`, for an odd one the high byte of its last word.
+std::uint16_t followingByteWord(std::size_t count, std::uint8_t following);
+
 // The settings block behind a header: sent as WriteEPROM, received as the
 // ReadEPROM reply. A new frame holds the ReadEPROM command and zero settings.
 struct SettingsFrame {
@@ -86,14 +94,22 @@ struct FlashPacket {
     std::uint16_t sum = 0;    // 16-bit sum of the last program-memory packet's data
     std::uint16_t count = 0;  // data count of the last program-memory packet
 
-    // The frame's first 10 bytes: the command the packet is sent as.
-    CommandData header() const;
-    // The whole frame: `header`, then `data_count` bytes from `data` (at
-    // most kMaxData); `length` follows. `sum` and `count` are the sender's.
-    void setFrame(const CommandData& header, const std::uint8_t* data, std::size_t data_count);
+    // The whole frame: `command`, then `data_count` bytes from `data` (at
+    // most kMaxData); `length` and `header` follow. `sum` and `count` are the
+    // sender's.
+    void setFrame(const CommandData& command, const std::uint8_t* data, std::size_t data_count);
     // The data area's bytes as sent.
     const std::uint8_t* dataBytes() const { return frame.data() + CommandData::kSize; }
+
+    // The command the packet is sent as, the frame's first 10 bytes, as a
+    // value: setFrame writes both.
+    CommandData header{};
 };
+
+// Program memory as an upload keeps its image: addresses are 16 bits, a
+// packet reaches at most 245 bytes past the last, and a block's sum one byte
+// further.
+inline constexpr std::size_t kFlashImageSize = 0x10000 + FlashPacket::kFrameSize;
 
 // The Checksum query of the `count` bytes of program memory from the 16-bit
 // `address`: count and the low address bytes set, the rest zero.

@@ -7,29 +7,11 @@
 namespace lumo {
 namespace {
 
-// How long each read waits: at most about 70 ms, 1.5 s and 85 ms.
-constexpr SerialPort::PollPlan kFixedReplyPolls{7, 10};
 constexpr std::uint32_t kAwaitFirstPauseMs = 10;  // before an awaited or checksum reply
 
 constexpr std::size_t kFixedReplyReadLimit = 255;
 
-// The controller acknowledges the settings block once it has written its 12
-// bytes to the EEPROM, at up to 5 ms a byte. The wait covers that, the line
-// time of the frame and of the reply, a USB adapter's latency timer (16 ms
-// unless set lower), and as much again for a slow or busy computer; it ends
-// as soon as the reply is whole.
-constexpr std::uint32_t kEepromByteMs = 5;
-constexpr std::uint32_t kAdapterLatencyMs = 16;
-constexpr std::uint32_t kSettingsAckPauseMs = 10;
-constexpr std::uint32_t kSettingsAckMs =
-    2 * (static_cast<std::uint32_t>(
-             lineTimeUs(SettingsFrame::kSize + AckReply::kSize, SerialPort::kBaudRate) / 1000 + 1) +
-         SettingsBlock::kSize * kEepromByteMs + kAdapterLatencyMs);
-
 }  // namespace
-
-const SerialPort::PollPlan SerialPort::kSettingsAckPolls{
-    (kSettingsAckMs + kSettingsAckPauseMs - 1) / kSettingsAckPauseMs, kSettingsAckPauseMs};
 
 SerialPort::SerialPort(const PortId& port, const DeviceContext& context)
     : m_line(context.lines.makeLine()), m_port_number(port), m_diagnostics(context.diagnostics) {
@@ -74,7 +56,7 @@ bool SerialPort::open() {
 void SerialPort::keepProbe(ProbeResult probe) {
     m_device_present = probe.present;
     m_identified = probe.identified;
-    m_info = probe.info;
+    m_identity = probe.identity;
     m_settings = probe.settings;
     m_settings_read = probe.settings_read;
 }
@@ -98,7 +80,7 @@ bool SerialPort::WriteSerialPort(const std::uint8_t* bytes, std::size_t count) {
     std::size_t written = 0;
     if (!m_line->write(bytes, count, written)) {
         keepLineFailure();
-        m_line->clearErrors(m_errors, m_com_status.in_queue);
+        m_line->bytesWaiting(m_com_status.in_queue);  // a Win32 line takes more once asked
         return false;
     }
     m_diagnostics.frame(FrameDirection::Sent, {bytes, written});
@@ -110,7 +92,7 @@ bool SerialPort::WriteSerialPort(const std::uint8_t* bytes, std::size_t count) {
 }
 
 std::uint32_t SerialPort::pollQueue() {
-    if (!m_line->clearErrors(m_errors, m_com_status.in_queue)) {
+    if (!m_line->bytesWaiting(m_com_status.in_queue)) {
         keepLineFailure();
         m_com_status.in_queue = 0;  // a line that cannot be asked has nothing to read
     }
@@ -166,18 +148,6 @@ bool SerialPort::readFixed(void* destination, std::size_t length, const PollPlan
     }
     std::memcpy(destination, local.data(), length);
     return true;
-}
-
-bool SerialPort::readData(InfoReply& reply) {
-    return readFixed(&reply, InfoReply::kSize, kFixedReplyPolls);
-}
-
-bool SerialPort::readData(SettingsFrame& frame) {
-    return readFixed(&frame, SettingsFrame::kSize, kFixedReplyPolls);
-}
-
-bool SerialPort::readData(AckReply& ack) {
-    return readFixed(&ack, AckReply::kSize, kSettingsAckPolls);
 }
 
 const std::uint8_t* SerialPort::readData(std::size_t count) {
@@ -236,15 +206,6 @@ const std::uint8_t* SerialPort::awaitReply(ReplyBuffer& buffer, std::size_t size
             return nullptr;  // late bytes stay queued for the next read
         }
     }
-}
-
-std::optional<std::uint16_t> SerialPort::readChecksumReply(const CommandData& query,
-                                                           const PollPlan& plan) {
-    const std::uint8_t* reply = awaitReply(m_checksum_reply, kChecksumReplySize, plan, &query);
-    if (reply == nullptr) {
-        return std::nullopt;
-    }
-    return checksumOf(reply);
 }
 
 void SerialPort::discardInput() {

@@ -1,15 +1,16 @@
-// One open COM port on which a controller may answer, with what the probe
-// learnt about the controller on it.
+// One open COM port on which a controller may answer: the line with its
+// timeouts, which the bootloader's commands (bootloader.h) are exchanged on,
+// and what the probe learnt about the controller on it.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "device/controller_identity.h"
 #include "device/device_context.h"
 #include "device/frames.h"
 #include "platform/port_id.h"
@@ -20,11 +21,11 @@ class SerialPort;
 
 // What the probe learnt of the controller on a port.
 struct ProbeResult {
-    bool present = false;        // the device-present flag as the probe left it
-    bool identified = false;     // the controller named itself (ReadInfo answered)
-    InfoReply info{};            // the ReadInfo reply, once the controller named itself
-    SettingsFrame settings{};    // the ReadEPROM reply, or ReadEPROM and 12 zero bytes
-    bool settings_read = false;  // the ReadEPROM reply filled `settings`
+    bool present = false;           // the device-present flag as the probe left it
+    bool identified = false;        // the controller named itself (ReadInfo answered)
+    ControllerIdentity identity{};  // what ReadInfo told, once the controller named itself
+    SettingsFrame settings{};       // the ReadEPROM reply, or ReadEPROM and 12 zero bytes
+    bool settings_read = false;     // the ReadEPROM reply filled `settings`
 };
 
 // Line status after the last poll of the input queue.
@@ -47,8 +48,8 @@ public:
     static constexpr PollPlan kAwaitedReplyPolls{100, 15};
     // A Checksum reply: 10 ms, then up to 5 polls 15 ms apart (about 85 ms).
     static constexpr PollPlan kChecksumPolls{5, 15};
-    // The settings block's acknowledgement, polled every 10 ms.
-    static const PollPlan kSettingsAckPolls;
+    // A fixed reply: up to 7 polls 10 ms apart (about 70 ms).
+    static constexpr PollPlan kFixedReplyPolls{7, 10};
 
     // Opens and configures the port; never fails outright: see ready().
     SerialPort(const PortId& port, const DeviceContext& context);
@@ -59,12 +60,11 @@ public:
     // True when all `count` bytes were written.
     bool WriteSerialPort(const std::uint8_t* bytes, std::size_t count);
 
-    // Fixed-length replies: true when the whole reply arrived within seven
-    // 10 ms polls, for the settings block's acknowledgement within
-    // kSettingsAckPolls. Bytes beyond the reply, up to 255 in all, are dropped.
-    bool readData(InfoReply& reply);
-    bool readData(SettingsFrame& frame);
-    bool readData(AckReply& ack);
+    // A fixed-length reply of `length` bytes into `destination`: true when
+    // the whole reply arrived within the plan's polls. Bytes beyond the
+    // reply, up to 255 in all, are dropped; the destination is left as it
+    // was when the reply did not come whole.
+    bool readFixed(void* destination, std::size_t length, const PollPlan& plan = kFixedReplyPolls);
 
     // A reply that is only awaited: the reply buffer once at least `count`
     // bytes arrived and were read (10 ms, then up to 100 polls 15 ms apart),
@@ -79,30 +79,9 @@ public:
     const std::uint8_t* readAnswer(const CommandData& command, std::size_t size,
                                    const PollPlan& plan = kAwaitedReplyPolls);
 
-    // Bytes 10-11 of the 12-byte reply to a Checksum `query` (10 ms, then up
-    // to 5 polls 15 ms apart, or the plan's): no sum when no whole reply came
-    // or the reply answers another command (see answers()).
-    std::optional<std::uint16_t> readChecksumReply(const CommandData& query,
-                                                   const PollPlan& plan = kChecksumPolls);
-
     // Drops what waits in the input queue, so that a late reply of an
     // earlier exchange is not taken for the next one's.
     void discardInput();
-
-    // Stores the frame's settings block in the controller and reads it back.
-    // The read-back judges: a block read back as written is stored, also
-    // when its acknowledgement was lost or garbled on the line.
-    enum class SettingsWrite {
-        Stored,      // read back as written; the frame holds the read-back
-        HoldsOther,  // acknowledged, but read back otherwise (a worn cell): the
-                     // frame holds what the controller holds
-        Failed,      // with a numbered debug line at the failing step; the frame
-                     // keeps the block to be written; lineFailure() tells
-                     // whether the line failed in that step
-    };
-    SettingsWrite storeSettings(SettingsFrame& frame);
-    // The same, true when a read-back came into the frame (Stored or HoldsOther).
-    bool writeSettings(SettingsFrame& frame);
 
     // How the port's line failed: why the port did not open (see m_ready),
     // or else in the port's last operation (a write, a read, a purge). No
@@ -115,22 +94,22 @@ public:
     bool ready() const { return m_ready; }
     // The port as chosen: COM number, or device name.
     const PortId& portNumber() const { return m_port_number; }
+    // Where the exchanges on the port tell what they do.
+    Diagnostics& diagnostics() const { return m_diagnostics; }
 
     // What the probe learnt of the controller on the port (connectDevice
     // keeps it once the probe has ended). Whether the controller named
-    // itself: `info()` holds its ReadInfo reply.
+    // itself: `identity()` holds what its ReadInfo reply told.
     bool identified() const { return m_identified; }
-    const InfoReply& info() const { return m_info; }
+    const ControllerIdentity& identity() const { return m_identity; }
     const SettingsFrame& settings() const { return m_settings; }
     bool settingsRead() const { return m_settings_read; }
-    // The device-present flag, which the probe writes while it runs.
-    bool devicePresent() const { return m_device_present.load(); }
+    // The device-present flag as the probe left it.
+    bool devicePresent() const { return m_device_present; }
     // Takes what the probe learnt, once it has ended.
     void keepProbe(ProbeResult probe);
 
 private:
-    friend ProbeResult probeDevice(SerialPort& port);
-
     bool open();
     // The port did not open: keeps how its line failed, and answers false.
     bool notOpened();
@@ -141,7 +120,6 @@ private:
     std::uint32_t pollQueue();
     bool awaitBytes(std::size_t needed, const PollPlan& plan, std::uint32_t& waiting);
     void pause(std::size_t needed, std::uint32_t ms);
-    bool readFixed(void* destination, std::size_t length, const PollPlan& plan);
     using ReplyBuffer = std::array<std::uint8_t, kReplyBufferSize>;
     // Awaits `size` bytes into `buffer`: 10 ms, then the plan's polls. With
     // a command, only a reply that answers it ends the wait (readAnswer);
@@ -154,18 +132,15 @@ private:
     std::unique_ptr<SerialLine> m_line;
     bool m_ready = false;
     LineStatus m_com_status{};
-    std::uint32_t m_errors = 0;
     PortId m_port_number;
     bool m_identified = false;
-    InfoReply m_info{};  // the probe's ReadInfo reply, once the controller named itself
+    ControllerIdentity m_identity{};  // what the probe's ReadInfo told, once named
     SettingsFrame m_settings{};
-    std::atomic<bool> m_device_present{false};  // written by the probe as it goes
-    bool m_settings_read = false;               // the probe's ReadEPROM reply filled m_settings
+    bool m_device_present = false;
+    bool m_settings_read = false;  // the probe's ReadEPROM reply filled m_settings
 
     Diagnostics& m_diagnostics;
     ReplyBuffer m_reply{};
-    ReplyBuffer m_checksum_reply{};
-    AckReply m_ack{};
     LineFailure m_line_failure;
 };
 

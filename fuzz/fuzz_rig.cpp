@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "device/bootloader.h"
 #include "device/connect.h"
 #include "update/record_packing.h"
 #include "update/upload_check.h"
@@ -62,7 +63,7 @@ void visitController(FuzzRig& rig) {
     if (port->settingsRead()) {
         SettingsFrame edited = port->settings();
         edited.block.speed_limit = static_cast<std::uint8_t>(edited.block.speed_limit + 1);
-        port->writeSettings(edited);
+        writeSettings(*port, edited);
     }
     uploadFile(*port, kSmallFile, rig.diagnostics);
 }

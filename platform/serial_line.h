@@ -85,9 +85,10 @@ public:
     // Discards whatever the input and output queues hold.
     virtual bool purge() = 0;
 
-    // Clears the line's error state and tells how many received bytes wait
-    // in the input queue.
-    virtual bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) = 0;
+    // Tells how many received bytes wait in the input queue. A Win32 line
+    // clears its error state in the same call, as the system asks before the
+    // line takes more after an error.
+    virtual bool bytesWaiting(std::uint32_t& count) = 0;
 
     // Waits up to `ms` milliseconds until at least `count` received bytes
     // wait in the input queue: returns as soon as they do, and after exactly

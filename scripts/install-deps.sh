@@ -16,19 +16,19 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libudev-dev fonts-dejavu-core nlohmann-json3-dev libcli11-dev scdoc
+  qt6-base-dev libudev-dev fonts-dejavu-core nlohmann-json3-dev libcli11-dev libfmt-dev scdoc
 )
 if [ "${1:-}" = "windows" ]; then
   packages=(
-    cmake ninja-build libgtest-dev libcli11-dev
+    cmake ninja-build libgtest-dev libcli11-dev libfmt-dev
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
     xvfb
   )
 elif [ "${1:-}" = "fuzz" ]; then
   packages=(cmake ninja-build pkg-config libudev-dev libbenchmark-dev nlohmann-json3-dev
-    libcli11-dev clang libclang-rt-14-dev)
+    libcli11-dev libfmt-dev clang libclang-rt-14-dev)
 elif [ "${1:-}" = "web" ]; then
-  packages=(cmake ninja-build nlohmann-json3-dev libcli11-dev emscripten chromium)
+  packages=(cmake ninja-build nlohmann-json3-dev libcli11-dev libfmt-dev emscripten chromium)
   # A node of another source (NodeSource's) brings npm itself and keeps
   # Debian's npm out.
   command -v node >/dev/null || packages+=(nodejs)

@@ -1,10 +1,12 @@
 #include "settings/settings_edits.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "settings/selection.h"
+#include "settings/settings_text.h"
 #include "settings/speed_units.h"
 
 namespace lumo {
@@ -31,12 +33,12 @@ bool fobEdit(Fob fob, const std::string& value, Edit& edit) {
 }
 
 bool remoteEdit(bool open, const std::string& value, Edit& edit) {
-    static const std::map<std::string, int> kChoices = {{"disable", 0}, {"2", 1}, {"3", 2}};
-    const auto choice = kChoices.find(value);
-    if (choice == kChoices.end()) {
+    const auto choice = std::find(kRemoteChoiceNames.begin(), kRemoteChoiceNames.end(), value);
+    if (choice == kRemoteChoiceNames.end()) {
         return false;
     }
-    const RemoteOption option = remoteOptionAt(choice->second + (open ? 0 : kRemoteGroupOptions));
+    const auto index = static_cast<int>(choice - kRemoteChoiceNames.begin());
+    const RemoteOption option = remoteOptionAt(index + (open ? 0 : kRemoteGroupOptions));
     edit = [option](SettingsBlock& b) { b.remote = selectRemote(b.remote, option); };
     return true;
 }

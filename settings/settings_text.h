@@ -18,6 +18,10 @@ inline constexpr std::array<const char*, kFobModes> kFobModeCaptions = {
 // The options of each remote group, in bit order.
 inline constexpr std::array<const char*, kRemoteGroupOptions> kRemoteOptionCaptions = {
     "Disable", "2 Clicks", "3 Clicks"};
+// The same options by the names lumo-cli's edits take and the backup file
+// writes, in bit order.
+inline constexpr std::array<const char*, kRemoteGroupOptions> kRemoteChoiceNames = {"disable", "2",
+                                                                                    "3"};
 
 inline constexpr const char* kFob1Group = "Key Fob #1";
 inline constexpr const char* kFob2Group = "Key Fob #2";

@@ -1,7 +1,8 @@
 #include "update/hex_text.h"
 
 #include <cctype>
-#include <cstdio>
+
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 namespace {
@@ -49,13 +50,11 @@ std::vector<std::uint8_t> hexToBytes(std::string_view text) {
 
 std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
     std::string hex;
-    char pair[4];
     for (std::size_t i = 0; i < count; ++i) {
         if (i != 0) {
             hex += ' ';
         }
-        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
-        hex += pair;
+        hex += hexByte(bytes[i]);
     }
     return hex;
 }

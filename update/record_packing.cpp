@@ -88,8 +88,8 @@ bool WriteGeometry::allowsPacking() const {
     return largest_packet > CommandData::kSize;
 }
 
-WriteGeometry writeGeometry(const InfoReply& info) {
-    return {info.writeBlock(), info.largestPacket()};
+WriteGeometry writeGeometry(const ControllerIdentity& identity) {
+    return {identity.write_block, identity.largest_packet};
 }
 
 std::vector<UploadStep> packRecords(const std::vector<HexRecord>& records,

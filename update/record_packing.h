@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/frames.h"
+#include "device/controller_identity.h"
 #include "update/hex_record.h"
 #include "update/upload_step.h"
 
@@ -32,7 +32,7 @@ struct WriteGeometry {
 };
 
 // The write block and the largest packet of the controller's ReadInfo reply.
-WriteGeometry writeGeometry(const InfoReply& info);
+WriteGeometry writeGeometry(const ControllerIdentity& identity);
 // What the Lumo Controller tells: 64-byte write blocks, packets of 256 bytes.
 inline constexpr WriteGeometry kLumoControllerGeometry{64, 256};
 

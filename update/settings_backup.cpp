@@ -9,13 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "device/connect.h"
 #include "platform/utf8_text.h"
 #include "settings/customer_choices.h"
 #include "settings/settings_edits.h"
+#include "settings/settings_text.h"
 #include "settings/speed_units.h"
 #include "update/hex_text.h"
 #include "update/settings_report.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 namespace {
@@ -174,13 +175,12 @@ SettingsBlock readSettings(const Json& settings) {
     return block;
 }
 
-// The choice of one remote group ("disable", "2" or "3"), empty for none.
+// The choice of one remote group (one of kRemoteChoiceNames), empty for none.
 std::string remoteChoice(std::uint8_t remote, int first) {
-    static const char* const kChoices[] = {"disable", "2", "3"};
     std::string choice;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRemoteGroupOptions; ++i) {
         if (((remote >> (first + i)) & 1) != 0) {
-            choice = choice.empty() ? kChoices[i] : "several";
+            choice = choice.empty() ? kRemoteChoiceNames[static_cast<std::size_t>(i)] : "several";
         }
     }
     return choice;
@@ -270,19 +270,18 @@ bool restoredBlock(const Backup& backup, SettingsBlock& block, std::string& erro
 }
 
 Backup backupOf(const SerialPort& port, std::string identity) {
-    const auto version = port.info().bootloaderVersion();
-    const auto device_id = port.info().deviceId();
-    return {hexPair(version[0], version[1]), hexPair(device_id[0], device_id[1]),
-            std::move(identity), port.settings().block, port.settings().block};
+    IdentityCodes codes = identityCodes(port.identity());
+    return {std::move(codes.bootloader), std::move(codes.device_id), std::move(identity),
+            port.settings().block, port.settings().block};
 }
 
-SerialPort::SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,
-                                                const SettingsBlock& wanted, SettingsFrame& result,
-                                                SettingsBlock& intended) {
+SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,
+                                    const SettingsBlock& wanted, SettingsFrame& result,
+                                    SettingsBlock& intended) {
     SettingsFrame frame = held;
     frame.block = withCustomersChoices(frame.block, wanted);
     intended = frame.block;
-    const SerialPort::SettingsWrite stored = port.storeSettings(frame);
+    const SettingsWrite stored = storeSettings(port, frame);
     result = frame;
     return stored;
 }

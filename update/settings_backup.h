@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/serial_port.h"
+#include "device/bootloader.h"
 #include "settings/settings_block.h"
 
 namespace lumo {
@@ -45,8 +45,8 @@ Backup backupOf(const SerialPort& port, std::string identity);
 // software version and reserved bytes stay the controller's, and confirms
 // every byte in the read-back, which lands in `result`; `intended` is the
 // block written.
-SerialPort::SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,
-                                                const SettingsBlock& wanted, SettingsFrame& result,
-                                                SettingsBlock& intended);
+SettingsWrite writeCustomersChoices(SerialPort& port, const SettingsFrame& held,
+                                    const SettingsBlock& wanted, SettingsFrame& result,
+                                    SettingsBlock& intended);
 
 }  // namespace lumo

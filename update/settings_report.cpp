@@ -1,12 +1,12 @@
 #include "update/settings_report.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "settings/selection.h"
 #include "settings/settings_text.h"
 #include "settings/speed_units.h"
 #include "update/hex_text.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 namespace {
@@ -45,9 +45,7 @@ std::string joined(const std::vector<std::string>& items, const char* separator)
 std::string settingsText(const SettingsBlock& b) {
     const auto open = remoteOptions(b.remote, 0);
     const auto close = remoteOptions(b.remote, kRemoteGroupOptions);
-    char version[16];
-    std::snprintf(version, sizeof version, "%02d", b.version);
-    return std::string("Software version: ") + version + "\n" + kFob1Group + ": " +
+    return "Software version: " + twoDigits(b.version) + "\n" + kFob1Group + ": " +
            fobText(b.fob1) + "\n" + kFob2Group + ": " + fobText(b.fob2) + "\n" + kRemoteOpenGroup +
            ": " + (open.empty() ? "none" : joined(open, ", ")) + "\n" + kRemoteCloseGroup + ": " +
            (close.empty() ? "none" : joined(close, ", ")) + "\n" +

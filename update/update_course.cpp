@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "device/bootloader.h"
-#include "device/line_recovery.h"
 #include "settings/customer_choices.h"
 #include "update/settings_backup.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 namespace {
@@ -15,8 +15,7 @@ namespace {
 constexpr int kSettingsReadings = 3;
 
 std::string deviceIdOf(const SerialPort& port) {
-    const auto id = port.info().deviceId();
-    return hexPair(id[0], id[1]);
+    return identityCodes(port.identity()).device_id;
 }
 
 // The settings block read again, after the line was brought back to the
@@ -92,8 +91,9 @@ CourseStart UpdateCourse::erase(SerialPort& port) {
         case UploadEngine::EraseOutcome::Done:
             break;
     }
-    m_steps_made = packRecords(
-        m_plan->records, m_options.record_by_record ? WriteGeometry{} : writeGeometry(port.info()));
+    m_steps_made =
+        packRecords(m_plan->records,
+                    m_options.record_by_record ? WriteGeometry{} : writeGeometry(port.identity()));
     m_queue.assign(m_steps_made.begin(), m_steps_made.end());
     m_line_counter = 0;
     m_engine.start();
@@ -170,29 +170,28 @@ void UpdateCourse::writeChoicesBack(SerialPort& port) {
     m_settings_after = held.block;
     SettingsFrame result;
     SettingsBlock intended = withCustomersChoices(held.block, m_choices.block);
-    SerialPort::SettingsWrite stored = SerialPort::SettingsWrite::Stored;
+    SettingsWrite stored = SettingsWrite::Stored;
     result = held;
     if (intended != held.block) {
         stored = writeCustomersChoices(port, held, m_choices.block, result, intended);
     }
-    if (stored == SerialPort::SettingsWrite::Failed) {
+    if (stored == SettingsWrite::Failed) {
         // The write may have taken with its read-back lost: read again
         // before saying that it failed.
         SettingsFrame again;
         if (readSettingsAgain(port, again)) {
             result = again;
-            stored = again.block == intended ? SerialPort::SettingsWrite::Stored
-                                             : SerialPort::SettingsWrite::HoldsOther;
+            stored = again.block == intended ? SettingsWrite::Stored : SettingsWrite::HoldsOther;
         }
     }
-    if (stored == SerialPort::SettingsWrite::Failed) {
+    if (stored == SettingsWrite::Failed) {
         m_choices.why = ChoicesAcross::Why::NotTaken;
         m_choices.line_failure = port.lineFailure();
         m_choices.port_name = port.portNumber().displayName();
         return;
     }
     m_settings_after = result.block;
-    if (stored == SerialPort::SettingsWrite::HoldsOther) {
+    if (stored == SettingsWrite::HoldsOther) {
         m_choices.why = ChoicesAcross::Why::HoldsOther;
         m_choices.intended = intended;
         m_choices.held = result.block;

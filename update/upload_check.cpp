@@ -1,7 +1,6 @@
 #include "update/upload_check.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "device/frames.h"
 #include "update/hex_record.h"
@@ -252,12 +251,6 @@ std::vector<UploadRefusal> refusalsOf(const UploadPlan& plan) {
     add_range(Kind::BeyondErase, plan.beyond_erase);
     add_range(Kind::BeyondEeprom, plan.beyond_eeprom);
     return refusals;
-}
-
-std::string hexAddress(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
-    return text;
 }
 
 }  // namespace lumo

@@ -134,8 +134,4 @@ struct UploadRefusal {
 // empty when it may be.
 std::vector<UploadRefusal> refusalsOf(const UploadPlan& plan);
 
-// An address as the plan's texts and lumo-cli's reports give it: "0x1000",
-// at least four hex digits.
-std::string hexAddress(std::uint32_t address);
-
 }  // namespace lumo

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "device/bootloader.h"
-#include "device/line_recovery.h"
 #include "update/upload_check.h"
 
 namespace lumo {
@@ -12,9 +11,6 @@ namespace {
 
 constexpr std::uint32_t kAfterRestartMs = 50;
 constexpr std::uint32_t kBeforeReconnectMs = 500;
-// Program addresses are 16 bits; a packet reaches at most 245 bytes past the
-// last, and the word checksum one byte further.
-constexpr std::size_t kFlashImageSize = 0x10000 + 256;
 
 // A block's sum as the controller held it, low byte first.
 std::vector<std::uint8_t> sumBytes(std::uint16_t sum) {
@@ -95,28 +91,23 @@ bool UploadEngine::fillPacket(const UploadStep& step) {
     m_packet.setFrame(writeDataCommand(step.address, static_cast<std::uint16_t>(count), !program),
                       step.data.data(), count);
     if (program) {
-        // Little-endian 16-bit words; a last odd byte counts as a low byte.
-        std::uint16_t sum = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            sum = static_cast<std::uint16_t>(sum + (i % 2 == 0 ? step.data[i] : step.data[i] << 8));
-        }
+        // The packet's own words: the byte that follows an odd block is
+        // added once the block is checked (expectedSum).
         m_packet.count = static_cast<std::uint16_t>(count);
-        m_packet.sum = sum;
+        m_packet.sum = wordChecksum(step.data.data(), count, 0);
     }
     return true;
 }
 
 bool UploadEngine::programPacket() const {
-    return m_packet.header().address() >> 16 == 0;
+    return m_packet.header.address() >> 16 == 0;
 }
 
 // The block's sum as the controller adds it: the packet's sum, and for an
 // odd count the byte that follows the block as the last word's high byte.
 std::uint16_t UploadEngine::expectedSum(std::uint16_t count, std::uint16_t address) const {
-    if (count % 2 == 0) {
-        return m_packet.sum;
-    }
-    return static_cast<std::uint16_t>(m_packet.sum + (m_flash[address + count] << 8));
+    return static_cast<std::uint16_t>(m_packet.sum +
+                                      followingByteWord(count, m_flash[address + count]));
 }
 
 bool UploadEngine::recoverFromMissingReply(SerialPort& port) {
@@ -136,7 +127,7 @@ void UploadEngine::checkAcknowledgement(WriteAnswer answer, std::size_t index) {
         return;  // the packet's fate is unknown; its checksum or read-back tells
     }
     m_ledger.at(index).acknowledged = answer == WriteAnswer::Accepted;
-    const CommandData header = m_packet.header();
+    const CommandData header = m_packet.header;
     if (answer == WriteAnswer::Refused) {
         m_report.refused.add(header.address());
         m_last_program_refused = program;
@@ -183,7 +174,7 @@ void UploadEngine::readBack(SerialPort& port, UploadWrite& write, bool as_file) 
 
 bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
     const bool program = programPacket();
-    const std::size_t index = m_ledger.add(m_packet.header().address(), m_packet.dataBytes(),
+    const std::size_t index = m_ledger.add(m_packet.header.address(), m_packet.dataBytes(),
                                            m_packet.length - CommandData::kSize, !program);
     const WriteAnswer answer = writePacket(port, m_packet);
     if (answer == WriteAnswer::NotSent) {
@@ -203,7 +194,7 @@ bool UploadEngine::sendPacket(SerialPort& port, UploadObserver& observer) {
         }
         return true;
     }
-    const std::uint32_t address = m_packet.header().address();
+    const std::uint32_t address = m_packet.header.address();
     m_checksum_frame = checksumQuery(m_packet.count, static_cast<std::uint16_t>(address));
     const std::optional<std::uint16_t> sum =
         askBlockChecksum(port, address, m_packet.count, SerialPort::kAwaitedReplyPolls);

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "device/connect.h"
 #include "platform/utf8_text.h"
 #include "update/hex_text.h"
 #include "update/sha256.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 namespace {
@@ -185,10 +185,9 @@ UploadedFile uploadedFile(const std::string& name, std::string_view bytes) {
 }
 
 void takeController(HistoryEntry& entry, const SerialPort& port) {
-    const auto version = port.info().bootloaderVersion();
-    const auto device_id = port.info().deviceId();
-    entry.bootloader = hexPair(version[0], version[1]);
-    entry.device_id = hexPair(device_id[0], device_id[1]);
+    IdentityCodes codes = identityCodes(port.identity());
+    entry.bootloader = std::move(codes.bootloader);
+    entry.device_id = std::move(codes.device_id);
     if (port.settingsRead()) {
         entry.settings_before = port.settings().block;
     }

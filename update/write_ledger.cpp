@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "device/command_data.h"
+#include "device/frames.h"
 
 namespace lumo {
 namespace {
 
-// Program addresses are 16 bits; a packet reaches at most 245 bytes past the
-// last, and the word checksum one byte further.
-constexpr std::size_t kFlashImageSize = 0x10000 + 256;
 constexpr std::size_t kEepromSize = 256;
 
 std::uint32_t rowOf(std::uint32_t address) {
@@ -95,13 +92,14 @@ void WriteLedger::settle() const {
 
 std::uint16_t WriteLedger::expectedSum(const UploadWrite& write) const {
     settle();
-    auto byteAt = [this](std::size_t at) { return at < m_flash.size() ? m_flash[at] : 0xFF; };
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < write.data.size(); i += 2) {
-        const std::size_t at = write.address + i;
-        sum = static_cast<std::uint16_t>(sum + (byteAt(at) | byteAt(at + 1) << 8));
+    auto byteAt = [this](std::size_t at) -> std::uint8_t {
+        return at < m_flash.size() ? m_flash[at] : 0xFF;
+    };
+    std::vector<std::uint8_t> held(write.data.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        held[i] = byteAt(write.address + i);
     }
-    return sum;
+    return wordChecksum(held.data(), held.size(), byteAt(write.address + held.size()));
 }
 
 bool WriteLedger::eepromHolds(const UploadWrite& write, const std::uint8_t* read_back) const {

@@ -1,6 +1,6 @@
 #include "words/file_words.h"
 
-#include <cstdio>
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 
@@ -31,9 +31,7 @@ std::string inputRefusal(const std::string& path, const InputProblem& problem,
 }
 
 std::string updateFileCaption(unsigned version) {
-    char caption[64];
-    std::snprintf(caption, sizeof caption, "Update file Software version: %02u", version);
-    return caption;
+    return "Update file Software version: " + twoDigits(version);
 }
 
 }  // namespace lumo

@@ -1,29 +1,23 @@
 #include "words/identity_words.h"
 
-#include <cstdio>
-
-#include "device/connect.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 
-std::string identityText(const InfoReply& info) {
-    const auto version = info.bootloaderVersion();
-    const auto device_id = info.deviceId();
-    return "Bootloader: " + hexPair(version[0], version[1]) +
-           ", Device ID: " + hexPair(device_id[0], device_id[1]);
+std::string identityText(const ControllerIdentity& identity) {
+    const IdentityCodes codes = identityCodes(identity);
+    return "Bootloader: " + codes.bootloader + ", Device ID: " + codes.device_id;
 }
 
 std::string softwareVersionText(std::uint8_t version) {
-    char text[32];
-    std::snprintf(text, sizeof text, " Soft: %02d", version);
-    return text;
+    return " Soft: " + twoDigits(version);
 }
 
 std::string identityText(const SerialPort& port) {
     if (!port.identified()) {
         return {};
     }
-    std::string text = identityText(port.info());
+    std::string text = identityText(port.identity());
     if (port.settingsRead()) {
         text += softwareVersionText(port.settings().block.version);
     }

@@ -13,7 +13,7 @@ inline constexpr const char* kNoDeviceText = "Could not find COM port connection
 
 // The identity a controller gives: "Bootloader: %02X%02X, Device ID:
 // %02X%02X", to which the software version of its settings adds " Soft: %02d".
-std::string identityText(const InfoReply& info);
+std::string identityText(const ControllerIdentity& identity);
 std::string softwareVersionText(std::uint8_t version);
 // The identity of the controller on a port: with its software version once
 // its settings were read; empty while it has not named itself.

@@ -1,8 +1,7 @@
 #include "words/refusal_words.h"
 
-#include <cstdio>
-
 #include "device/frames.h"
+#include "words/numbers/number_words.h"
 
 namespace lumo {
 namespace {
@@ -27,9 +26,8 @@ std::string lineText(const UploadRefusal& refusal) {
                    "remove them; " +
                    kNothingErased;
         case Kind::UnsentType: {
-            char type[8];
-            std::snprintf(type, sizeof type, "%02X", static_cast<unsigned>(refusal.value));
-            return "Not started: " + line + " is a record of type " + type +
+            return "Not started: " + line + " is a record of type " +
+                   hexByte(static_cast<std::uint8_t>(refusal.value)) +
                    ", which the upload cannot send; " + kNothingErased;
         }
         case Kind::TooLong:
@@ -107,12 +105,6 @@ std::string vectorsNote(const AddressTally& vectors) {
     return counted(vectors.count, "record", "records") + " at " +
            range(vectors.first, vectors.last) +
            " hold the reset and interrupt vectors, which the bootloader keeps: not sent";
-}
-
-std::string packetAddressText(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
-    return text;
 }
 
 std::string counted(unsigned count, const char* one, const char* many) {

@@ -22,9 +22,6 @@ std::string uploadRefusal(const UploadPlan& plan);
 // The plain note on the vector records, or empty when the file has none.
 std::string vectorsNote(const AddressTally& vectors);
 
-// A packet's address in an upload's findings: all six digits of the
-// controller's address space, "0xF00010".
-std::string packetAddressText(std::uint32_t address);
 // A count with its noun: "1 packet", "2 packets".
 std::string counted(unsigned count, const char* one, const char* many);
 

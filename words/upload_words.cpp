@@ -1,5 +1,6 @@
 #include "words/upload_words.h"
 
+#include "words/numbers/number_words.h"
 #include "words/port_words.h"
 #include "words/refusal_words.h"
 
@@ -7,34 +8,33 @@ namespace lumo {
 
 std::string refusedText(const UploadReport::Tally& packets) {
     return "Error: the controller refused " + counted(packets.count, "packet", "packets") +
-           ", the first at " + packetAddressText(packets.first);
+           ", the first at " + fullAddress(packets.first);
 }
 
 std::string mismatchText(const UploadReport::Tally& blocks) {
     return "Error: " + counted(blocks.count, "block is", "blocks are") +
-           " not matching, the first at " + packetAddressText(blocks.first);
+           " not matching, the first at " + fullAddress(blocks.first);
 }
 
 std::string incompleteText(const UploadReport::Tally& writes) {
     std::string text = "Error: firmware incomplete: ";
     text += counted(writes.count, "write", "writes");
     text += " not confirmed even when written again, the first at ";
-    text += packetAddressText(writes.first);
+    text += fullAddress(writes.first);
     return text;
 }
 
 std::string lostAlikeText(const UploadReport::Tally& writes) {
     return "the controller held " + counted(writes.count, "write", "writes") +
            " otherwise in the same way each time it was sent, the first at " +
-           packetAddressText(writes.first) +
+           fullAddress(writes.first) +
            ": the controller loses them itself, not the line, and writing again cannot mend it";
 }
 
 std::string writtenAgainText(const UploadReport& report) {
     const UploadReport::Tally& writes = report.written_again;
     return counted(writes.count, "write was", "writes were") +
-           " not confirmed at first and written again, the first at " +
-           packetAddressText(writes.first) +
+           " not confirmed at first and written again, the first at " + fullAddress(writes.first) +
            (report.recovered.count > 0 ? ": the line lost data, check the cable" : "");
 }
 
@@ -140,7 +140,7 @@ std::string failureText(const UploadFailure& failure) {
                 // Nothing could be tried again: say so, not "even when written again".
                 return "Error: firmware incomplete: " +
                        counted(failure.packets.count, "write", "writes") +
-                       " not confirmed, the first at " + packetAddressText(failure.packets.first) +
+                       " not confirmed, the first at " + fullAddress(failure.packets.first) +
                        ", and the controller stopped answering before any could be written again";
             }
             return incompleteText(failure.packets) +

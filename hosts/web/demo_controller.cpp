@@ -45,9 +45,8 @@ public:
         m_demo.dropArrived();
         return true;
     }
-    bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) override {
-        errors = 0;
-        bytes_waiting = m_open ? static_cast<std::uint32_t>(m_demo.arrived()) : 0;
+    bool bytesWaiting(std::uint32_t& count) override {
+        count = m_open ? static_cast<std::uint32_t>(m_demo.arrived()) : 0;
         return ready(LineCall::QueueStatus);
     }
     void waitForInput(std::size_t count, std::uint32_t ms) override {

@@ -30,9 +30,9 @@ public:
         return m_line && m_line->setSettings(settings);
     }
     bool purge() override { return m_line && m_line->purge(); }
-    bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) override {
-        errors = bytes_waiting = 0;
-        return m_line && m_line->clearErrors(errors, bytes_waiting);
+    bool bytesWaiting(std::uint32_t& count) override {
+        count = 0;
+        return m_line && m_line->bytesWaiting(count);
     }
     void waitForInput(std::size_t count, std::uint32_t ms) override {
         if (m_line) {

@@ -24,14 +24,14 @@ Backup backupOf(const SerialPort& port) {
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, std::string& error) {
     SettingsFrame result;
     SettingsBlock intended;
-    const SerialPort::SettingsWrite stored =
+    const SettingsWrite stored =
         writeCustomersChoices(port, port.settings(), wanted, result, intended);
-    if (stored == SerialPort::SettingsWrite::Failed) {
+    if (stored == SettingsWrite::Failed) {
         error = withLineFailure("the controller did not take the settings: try again",
                                 lineFailureText(port));
         return false;
     }
-    if (stored == SerialPort::SettingsWrite::HoldsOther) {
+    if (stored == SettingsWrite::HoldsOther) {
         error = heldOtherwiseText(intended, result.block);
         return false;
     }

@@ -112,13 +112,12 @@ bool WebSerialLine::purge() {
     return true;
 }
 
-bool WebSerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
-    errors = 0;
-    bytes_waiting = 0;
+bool WebSerialLine::bytesWaiting(std::uint32_t& count) {
+    count = 0;
     if (!healthy(LineCall::QueueStatus)) {
         return false;
     }
-    bytes_waiting = static_cast<std::uint32_t>(lumo_serial_waiting(m_name.c_str()));
+    count = static_cast<std::uint32_t>(lumo_serial_waiting(m_name.c_str()));
     return true;
 }
 

@@ -247,9 +247,8 @@ bool PosixSerialLine::purge() {
     return true;
 }
 
-bool PosixSerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
-    errors = 0;
-    bytes_waiting = 0;
+bool PosixSerialLine::bytesWaiting(std::uint32_t& count) {
+    count = 0;
     int waiting = 0;
     if (m_fd < 0) {
         return fail(LineCall::QueueStatus, kLineNotOpen);
@@ -260,7 +259,7 @@ bool PosixSerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_wa
     if (waiting < 0) {
         return failWithErrno(LineCall::QueueStatus, EINVAL);
     }
-    bytes_waiting = static_cast<std::uint32_t>(waiting);
+    count = static_cast<std::uint32_t>(waiting);
     return true;
 }
 
@@ -268,9 +267,8 @@ void PosixSerialLine::waitForInput(std::size_t count, std::uint32_t ms) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        std::uint32_t errors = 0;
         std::uint32_t waiting = 0;
-        const bool asked = clearErrors(errors, waiting);
+        const bool asked = bytesWaiting(waiting);
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
         if ((asked && waiting >= count) || left.count() <= 0) {

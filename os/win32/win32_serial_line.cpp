@@ -101,7 +101,7 @@ bool Win32SerialLine::purge() {
     return PurgeComm(handleOf(m_handle), PURGE_RXCLEAR | PURGE_TXCLEAR) || fail(LineCall::Purge);
 }
 
-bool Win32SerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
+bool Win32SerialLine::bytesWaiting(std::uint32_t& count) {
     DWORD flags = 0;
     COMSTAT status{};
     if (m_handle == nullptr) {
@@ -110,8 +110,7 @@ bool Win32SerialLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_wa
     if (!ClearCommError(handleOf(m_handle), &flags, &status)) {
         return fail(LineCall::QueueStatus);
     }
-    errors = flags;
-    bytes_waiting = status.cbInQue;
+    count = status.cbInQue;
     return true;
 }
 
@@ -126,9 +125,8 @@ void Win32SerialLine::waitForInput(std::size_t count, std::uint32_t ms) {
     const LONGLONG end = start.QuadPart + frequency.QuadPart * ms / 1000;
     timeBeginPeriod(1);
     for (;;) {
-        std::uint32_t errors = 0;
         std::uint32_t waiting = 0;
-        if (clearErrors(errors, waiting) && waiting >= count) {
+        if (bytesWaiting(waiting) && waiting >= count) {
             break;
         }
         LARGE_INTEGER now;

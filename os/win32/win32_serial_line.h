@@ -21,7 +21,7 @@ public:
     bool getSettings(LineSettings& settings) override;
     bool setSettings(const LineSettings& settings) override;
     bool purge() override;
-    bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) override;
+    bool bytesWaiting(std::uint32_t& count) override;
     void waitForInput(std::size_t count, std::uint32_t ms) override;
     bool read(std::uint8_t* into, std::size_t count, std::size_t& got) override;
     bool write(const std::uint8_t* from, std::size_t count, std::size_t& written) override;

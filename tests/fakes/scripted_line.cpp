@@ -100,11 +100,10 @@ bool ScriptedLine::purge() {
     return usable() || fail(LineCall::Purge);
 }
 
-bool ScriptedLine::clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) {
+bool ScriptedLine::bytesWaiting(std::uint32_t& count) {
     std::lock_guard lock(m_script->m_mutex);
     m_script->takeArrivals();
-    errors = 0;
-    bytes_waiting = static_cast<std::uint32_t>(m_script->m_input.size());
+    count = static_cast<std::uint32_t>(m_script->m_input.size());
     return usable() || fail(LineCall::QueueStatus);
 }
 

@@ -87,7 +87,7 @@ public:
     bool getSettings(LineSettings& settings) override;
     bool setSettings(const LineSettings& settings) override;
     bool purge() override;
-    bool clearErrors(std::uint32_t& errors, std::uint32_t& bytes_waiting) override;
+    bool bytesWaiting(std::uint32_t& count) override;
     // Sleeps on the fake clock until the scripted arrivals bring `count`
     // bytes, or `ms`. Arrivals scripted by another thread during the wait
     // are seen at its end, as the tool's one reader never needs otherwise.

@@ -85,7 +85,7 @@ TEST_F(DeviceLinkTest, SettingsAreStoredAndReadBack) {
     SettingsFrame frame = port->settings();
     frame.block.fob1 = 4;
     frame.block.speed_limit = 30;
-    ASSERT_TRUE(port->writeSettings(frame));
+    ASSERT_TRUE(writeSettings(*port, frame));
     EXPECT_EQ(frame.header, CommandData::ReadEPROM);
     EXPECT_EQ(frame.block.fob1, 4);
     EXPECT_EQ(controller.withModel([](auto& m) { return m.settings(); }),
@@ -101,7 +101,7 @@ TEST_F(DeviceLinkTest, RefusedSettingsWriteStoresNothing) {
     ASSERT_NE(port, nullptr);
     SettingsFrame frame = port->settings();
     frame.block.fob2 = 1;
-    EXPECT_FALSE(port->writeSettings(frame));
+    EXPECT_FALSE(writeSettings(*port, frame));
     EXPECT_EQ(
         diagnostics.debug_lines,
         std::vector<std::string>{

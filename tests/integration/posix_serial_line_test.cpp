@@ -91,9 +91,8 @@ TEST_F(PosixLineTest, AWaitEndsWhenTheAwaitedBytesAreThereAndNotBefore) {
     line.waitForInput(5, 60000);
     const auto waited = Steady::now() - started;
     controller.join();
-    std::uint32_t errors = 0;
     std::uint32_t waiting = 0;
-    line.clearErrors(errors, waiting);
+    line.bytesWaiting(waiting);
     EXPECT_EQ(waiting, 5u);
     EXPECT_GE(waited, 40ms);
     EXPECT_LT(waited, 30s);
@@ -279,7 +278,7 @@ TEST_F(PosixLineTest, AFailedCallKeepsTheSystemsReason) {
     pty.closeMaster();
     std::uint8_t byte = 0x55;
     std::size_t count = 0;
-    std::uint32_t errors = 0;
+    std::uint32_t waiting = 0;
     LineSettings settings;
     struct Case {
         LineCall call;
@@ -287,7 +286,7 @@ TEST_F(PosixLineTest, AFailedCallKeepsTheSystemsReason) {
     };
     const Case cases[] = {
         {LineCall::Write, [&] { return line.write(&byte, 1, count); }},
-        {LineCall::QueueStatus, [&] { return line.clearErrors(errors, errors); }},
+        {LineCall::QueueStatus, [&] { return line.bytesWaiting(waiting); }},
         {LineCall::Purge, [&] { return line.purge(); }},
         {LineCall::GetSettings, [&] { return line.getSettings(settings); }},
     };
@@ -312,7 +311,7 @@ TEST_F(PosixLineTest, AVanishedPortsFailuresNameThePortAndTheReason) {
     EXPECT_FALSE(port->WriteSerialPort(frame, sizeof frame));
     EXPECT_EQ(lineFailureText(*port), pty.slaveName() + ": write failed: " + eio);
     InfoReply info;
-    EXPECT_FALSE(port->readData(info));
+    EXPECT_FALSE(port->readFixed(&info, InfoReply::kSize));
     EXPECT_EQ(lineFailureText(*port), pty.slaveName() + ": asking the input queue failed: " + eio);
 }
 
@@ -323,7 +322,7 @@ TEST_F(PosixLineTest, VanishedPortFailsReadsAndWritesCleanly) {
     const std::uint8_t frame[10] = {0x55};
     EXPECT_FALSE(port->WriteSerialPort(frame, sizeof frame));
     InfoReply info;
-    EXPECT_FALSE(port->readData(info));
+    EXPECT_FALSE(port->readFixed(&info, InfoReply::kSize));
     EXPECT_EQ(readChecksum(*port), 0);
 }
 

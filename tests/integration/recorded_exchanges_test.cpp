@@ -139,7 +139,7 @@ bool flashWritten(ToolRun& run) {
 bool settingsWritten(ToolRun& run) {
     SettingsFrame frame;
     frame.block = {7, 1, 2, 0x21, 30, {0x11, 0x22, 0, 0, 0, 0, 0x33}};
-    return run.serial->writeSettings(frame) && frame.header == CommandData::ReadEPROM;
+    return writeSettings(*run.serial, frame) && frame.header == CommandData::ReadEPROM;
 }
 
 // The end of an upload: the final checksum, Reset, and the controller found

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "device/bootloader.h"
 #include "device/connect.h"
-#include "device/serial_port.h"
 #include "fakes/captured_diagnostics.h"
 #include "fakes/fake_clock.h"
 #include "fakes/scripted_line.h"

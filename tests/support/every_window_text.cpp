@@ -40,7 +40,7 @@ std::vector<WindowText> everyWindowText() {
 
     InfoReply widest;
     widest.payload.fill(0xFF);
-    const std::string identity = identityText(widest) + softwareVersionText(255);
+    const std::string identity = identityText(identityOf(widest)) + softwareVersionText(255);
     add(kConnectionStatus, kNotConnectedAtStart);
     add(kConnectionStatus, kNotConnected);
     add(kConnectionStatus, kNoDeviceText);

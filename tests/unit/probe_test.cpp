@@ -103,11 +103,12 @@ TEST(ConnectDevice, ProbeOutcomesOnTheFlagIdentityAndSettings) {
     rig.script->responder = answerByCommand({{command_code::kReadInfo, infoReply(1, 2, 0x0A, 0x55)},
                                              {command_code::kReadEPROM, wrong}});
     auto port = rig.openPort();
-    const ProbeResult probe = probeDevice(*port);
+    std::atomic<bool> flag{true};
+    const ProbeResult probe = probeDevice(*port, &flag);
     EXPECT_FALSE(probe.present);
-    EXPECT_FALSE(port->devicePresent());
+    EXPECT_FALSE(flag.load());
     EXPECT_TRUE(probe.identified);
-    EXPECT_EQ(identityText(probe.info), "Bootloader: 0102, Device ID: 0A55");
+    EXPECT_EQ(identityText(probe.identity), "Bootloader: 0102, Device ID: 0A55");
     EXPECT_EQ(settingsBytes(probe.settings), wrong);
     EXPECT_FALSE(probe.settings_read);
 }

@@ -166,7 +166,7 @@ TEST(RecordPacking, APacketHoldsOneWriteBlockAtMostFewerWhereTheControllerTakesL
     InfoReply ours;
     const Bytes reply = infoReply(0x01, 0x02, 0x0A, 0x55);
     std::copy(reply.begin() + 10, reply.end(), ours.payload.begin());
-    const WriteGeometry told = writeGeometry(ours);
+    const WriteGeometry told = writeGeometry(identityOf(ours));
     EXPECT_EQ(told.block, 64u);
     EXPECT_EQ(told.largest_packet, 256u);
 }
@@ -231,7 +231,7 @@ TEST(RecordPacking, PackedUploadsKeepToWhatTheSimulatedControllerTells) {
         ASSERT_TRUE(probe.present);
         port->keepProbe(std::move(probe));
 
-        const WriteGeometry geometry = writeGeometry(port->info());
+        const WriteGeometry geometry = writeGeometry(port->identity());
         const auto steps = packRecords(decodedRecords(file), geometry);
         UploadEngine engine(device.diagnostics);
         QuietObserver observer;

@@ -99,7 +99,7 @@ TEST_F(SerialPortTest, FixedReplyReadAtOnceWhenComplete) {
     const Bytes reply = infoReply(0xAB, 0x0C, 0x0A, 0x55);
     rig.script->arriveNow(reply);
     InfoReply info;
-    ASSERT_TRUE(port->readData(info));
+    ASSERT_TRUE(port->readFixed(&info, InfoReply::kSize));
     EXPECT_TRUE(rig.clock.sleeps().empty());
     EXPECT_EQ(Bytes(wireBytes(info), wireBytes(info) + 26), reply);
 }
@@ -108,7 +108,7 @@ TEST_F(SerialPortTest, FixedReplyTakesEveryWaitingByteAndDropsTheRest) {
     auto port = rig.openPort();
     rig.script->arriveNow(numbered(40));
     InfoReply info;
-    ASSERT_TRUE(port->readData(info));
+    ASSERT_TRUE(port->readFixed(&info, InfoReply::kSize));
     EXPECT_EQ(Bytes(wireBytes(info), wireBytes(info) + 26), Bytes(numbered(26)));
     EXPECT_EQ(rig.script->queued(), 0u);
     EXPECT_EQ(rig.script->events().back(), "read 40");
@@ -118,7 +118,7 @@ TEST_F(SerialPortTest, FixedReplyReadsAtMost255Bytes) {
     auto port = rig.openPort();
     rig.script->arriveNow(numbered(300));
     AckReply ack;
-    ASSERT_TRUE(port->readData(ack));
+    ASSERT_TRUE(port->readFixed(&ack, AckReply::kSize, kSettingsAckPolls));
     EXPECT_EQ(rig.script->events().back(), "read 255");
     EXPECT_EQ(rig.script->queued(), 45u);
 }
@@ -134,20 +134,20 @@ TEST_F(SerialPortTest, ShortFixedReplyGivesUpAfterSevenPollsAndStaysQueued) {
         {"InfoReply", 25,
          [](SerialPort& p) {
              InfoReply r;
-             return p.readData(r);
+             return p.readFixed(&r, InfoReply::kSize);
          },
          7},
         {"SettingsFrame", 21,
          [](SerialPort& p) {
              SettingsFrame f;
-             return p.readData(f);
+             return p.readFixed(&f, SettingsFrame::kSize);
          },
          7},
         // The settings block's acknowledgement waits for a slow EEPROM.
         {"AckReply", 10,
          [](SerialPort& p) {
              AckReply a;
-             return p.readData(a);
+             return p.readFixed(&a, AckReply::kSize, kSettingsAckPolls);
          },
          19},
     };
@@ -167,7 +167,7 @@ TEST_F(SerialPortTest, FailedFixedReadLeavesTheDestinationUnchanged) {
     SettingsFrame frame;
     frame.block.fob1 = 3;
     rig.script->arriveNow(numbered(5));
-    EXPECT_FALSE(port->readData(frame));
+    EXPECT_FALSE(port->readFixed(&frame, SettingsFrame::kSize));
     EXPECT_EQ(frame.header, CommandData::ReadEPROM);
     EXPECT_EQ(frame.block.fob1, 3);
 }
@@ -180,7 +180,7 @@ TEST_F(SerialPortTest, ReadsThatDeliverLessThanAnnouncedFail) {
     SettingsFrame frame;
     frame.block.fob1 = 3;
     rig.script->arriveNow(numbered(SettingsFrame::kSize));
-    EXPECT_FALSE(port->readData(frame));
+    EXPECT_FALSE(port->readFixed(&frame, SettingsFrame::kSize));
     EXPECT_EQ(frame.header, CommandData::ReadEPROM);
     EXPECT_EQ(frame.block.fob1, 3);
 
@@ -199,7 +199,7 @@ TEST_F(SerialPortTest, LateReplyIsFoundByTheNextPoll) {
     auto port = rig.openPort();
     rig.script->arriveAt(35, ackReply(0x01));
     AckReply ack;
-    ASSERT_TRUE(port->readData(ack));
+    ASSERT_TRUE(port->readFixed(&ack, AckReply::kSize, kSettingsAckPolls));
     // The fourth pause ends when the reply is there, not 5 ms later.
     EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 10, 10, 5}));
     EXPECT_EQ(ack.status, 0x01);
@@ -213,7 +213,7 @@ TEST_F(SerialPortTest, ATricklingReplyEndsAPauseOnlyWhenWhole) {
         rig.script->arriveAt(3 + i, Bytes{ack[i]});
     }
     AckReply reply;
-    ASSERT_TRUE(port->readData(reply));
+    ASSERT_TRUE(port->readFixed(&reply, AckReply::kSize, kSettingsAckPolls));
     EXPECT_EQ(rig.clock.sleeps(), (Sleeps{10, 3}));
 
     // One byte every 10 ms is too slow for a ReadInfo reply: seven polls
@@ -225,7 +225,7 @@ TEST_F(SerialPortTest, ATricklingReplyEndsAPauseOnlyWhenWhole) {
         slow.script->arriveAt(5 + 10 * i, Bytes{info[i]});
     }
     InfoReply info_reply;
-    EXPECT_FALSE(slow_port->readData(info_reply));
+    EXPECT_FALSE(slow_port->readFixed(&info_reply, InfoReply::kSize));
     EXPECT_EQ(slow.clock.sleeps(), repeat(10, 7));
     EXPECT_EQ(slow.script->queued(), info.size()) << "what came stays queued";
 }
@@ -304,7 +304,7 @@ TEST_F(SerialPortTest, ReadsOnANotReadyPortDoNothing) {
     auto port = rig.openPort();
     rig.script->arriveNow(numbered(30));
     InfoReply info;
-    EXPECT_FALSE(port->readData(info));
+    EXPECT_FALSE(port->readFixed(&info, InfoReply::kSize));
     EXPECT_EQ(port->readData(11), nullptr);
     EXPECT_EQ(readChecksum(*port), 0);
     EXPECT_TRUE(rig.clock.sleeps().empty());
@@ -349,7 +349,7 @@ TEST_F(SerialPortTest, ALineFailureIsKeptWithTheOperationItBroke) {
     // A device that is gone fails the queue status that every read asks.
     rig.script->hung_up = true;
     InfoReply info;
-    EXPECT_FALSE(port->readData(info));
+    EXPECT_FALSE(port->readFixed(&info, InfoReply::kSize));
     EXPECT_EQ(lineFailureText(*port),
               "ttyTEST0: asking the input queue failed: Input/output error");
 }

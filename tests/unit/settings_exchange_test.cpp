@@ -46,7 +46,7 @@ class SettingsExchangeTest : public ::testing::Test, protected ExchangeRig {};
 TEST_F(SettingsExchangeTest, WritesTheBlockAndTakesTheReadBack) {
     answer(ackReply(0x01), settingsReply(kReported));
     SettingsFrame frame = editedFrame();
-    ASSERT_TRUE(port->writeSettings(frame));
+    ASSERT_TRUE(writeSettings(*port, frame));
     EXPECT_EQ(rig.script->written(),
               (std::vector<Bytes>{frameBytes(sentFrame()), headerBytes(CommandData::ReadEPROM)}));
     EXPECT_EQ(frameBytes(frame), settingsReply(kReported));
@@ -58,14 +58,14 @@ TEST_F(SettingsExchangeTest, AnAcknowledgementWithItsKeysWipedIsTaken) {
     const CommandData wiped = CommandData::make(command_code::kWriteEPROM, 12, false, 0xF00010);
     answer(ackReply(0x01, wiped), settingsReply(kReported));
     SettingsFrame frame = editedFrame();
-    EXPECT_TRUE(port->writeSettings(frame));
+    EXPECT_TRUE(writeSettings(*port, frame));
     EXPECT_EQ(frameBytes(frame), settingsReply(kReported));
 }
 
 TEST_F(SettingsExchangeTest, DropsExtraAckBytes) {
     answer(concat(ackReply(0x01), Bytes{0xAA, 0xBB}), settingsReply(kReported));
     SettingsFrame frame = editedFrame();
-    ASSERT_TRUE(port->writeSettings(frame));
+    ASSERT_TRUE(writeSettings(*port, frame));
     EXPECT_EQ(frameBytes(frame), settingsReply(kReported));
     EXPECT_EQ(rig.script->queued(), 0u);
 }
@@ -73,7 +73,7 @@ TEST_F(SettingsExchangeTest, DropsExtraAckBytes) {
 TEST_F(SettingsExchangeTest, AReadBackWithoutTheReadEpromHeaderNeverReplacesTheCopy) {
     answer(ackReply(0x01), settingsReply(kReported, CommandData::EraseFlash));
     SettingsFrame frame = editedFrame();
-    EXPECT_FALSE(port->writeSettings(frame));
+    EXPECT_FALSE(writeSettings(*port, frame));
     EXPECT_EQ(rig.diagnostics.debug_lines, std::vector<std::string>{kError5});
     EXPECT_EQ(frame.block.speed_limit, kEdited.speed_limit) << "the edit is kept, not the bytes";
 }
@@ -89,13 +89,13 @@ TEST_F(SettingsExchangeTest, ALateReadBackOfAnEarlierExchangeIsPurgedFirst) {
         return inner(frame);
     };
     SettingsFrame frame = editedFrame();
-    EXPECT_FALSE(port->writeSettings(frame));
+    EXPECT_FALSE(writeSettings(*port, frame));
     rig.clock.sleepMs(100);
     ASSERT_EQ(rig.script->queued(), SettingsFrame::kSize);
 
     answer(ackReply(0x01), settingsReply(kReported));
     SettingsFrame again = editedFrame();
-    EXPECT_TRUE(port->writeSettings(again));
+    EXPECT_TRUE(writeSettings(*port, again));
     EXPECT_EQ(frameBytes(again), settingsReply(kReported));
 }
 
@@ -134,7 +134,7 @@ TEST_F(SettingsExchangeTest, EachFailingStepReportsItsErrorAndKeepsTheEditedFram
         ExchangeRig t;
         c.arrange(t);
         SettingsFrame frame = editedFrame();
-        EXPECT_FALSE(t.port->writeSettings(frame)) << c.what;
+        EXPECT_FALSE(writeSettings(*t.port, frame)) << c.what;
         EXPECT_EQ(t.rig.diagnostics.debug_lines, std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(frameBytes(frame), frameBytes(sentFrame())) << c.what;
         EXPECT_EQ(t.rig.script->written().size(), c.writes) << c.what;
@@ -163,7 +163,7 @@ TEST_F(SettingsExchangeTest, TheAcknowledgementIsAwaitedAsLongAsASlowEepromTakes
             return Bytes{};
         };
         SettingsFrame frame = editedFrame();
-        EXPECT_EQ(t.port->writeSettings(frame), c.written) << c.ack_after_ms;
+        EXPECT_EQ(writeSettings(*t.port, frame), c.written) << c.ack_after_ms;
         EXPECT_EQ(t.rig.clock.nowMs(), c.elapsed_ms) << c.ack_after_ms;
     }
 }
@@ -172,14 +172,14 @@ TEST_F(SettingsExchangeTest, LateAcknowledgementIsConsumedByTheNextExchange) {
     answer(ackReply(0x01), settingsReply(kReported));
     rig.script->reply_after_ms = 200;
     SettingsFrame frame = editedFrame();
-    EXPECT_FALSE(port->writeSettings(frame));
+    EXPECT_FALSE(writeSettings(*port, frame));
     EXPECT_EQ(rig.script->queued(), AckReply::kSize + SettingsFrame::kSize);
 
     // The next exchange drops the stale acknowledgement and read-back first.
     rig.script->reply_after_ms = 0;
     rig.clock.sleepMs(200);
     SettingsFrame again = editedFrame();
-    EXPECT_TRUE(port->writeSettings(again));
+    EXPECT_TRUE(writeSettings(*port, again));
 }
 
 TEST_F(SettingsExchangeTest, TheReadBackJudgesWhatTheControllerHolds) {
@@ -193,22 +193,20 @@ TEST_F(SettingsExchangeTest, TheReadBackJudgesWhatTheControllerHolds) {
         const char* what;
         Bytes ack;
         SettingsBlock held;
-        SerialPort::SettingsWrite outcome;
+        SettingsWrite outcome;
         SettingsBlock frame_after;
     };
     const Case cases[] = {
-        {"garbled acknowledgement, block held", noisy, kEdited, SerialPort::SettingsWrite::Stored,
+        {"garbled acknowledgement, block held", noisy, kEdited, SettingsWrite::Stored, kEdited},
+        {"acknowledged, another speed held", ackReply(0x01), worn, SettingsWrite::HoldsOther, worn},
+        {"garbled acknowledgement, another speed held", noisy, worn, SettingsWrite::Failed,
          kEdited},
-        {"acknowledged, another speed held", ackReply(0x01), worn,
-         SerialPort::SettingsWrite::HoldsOther, worn},
-        {"garbled acknowledgement, another speed held", noisy, worn,
-         SerialPort::SettingsWrite::Failed, kEdited},
     };
     for (const Case& c : cases) {
         ExchangeRig t;
         t.answer(c.ack, settingsReply(c.held));
         SettingsFrame frame = editedFrame();
-        EXPECT_EQ(t.port->storeSettings(frame), c.outcome) << c.what;
+        EXPECT_EQ(storeSettings(*t.port, frame), c.outcome) << c.what;
         EXPECT_EQ(frame.block, c.frame_after) << c.what;
     }
 }

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "device/bootloader.h"
-#include "device/line_recovery.h"
 #include "sim/controller_model.h"
 #include "support/upload_queue.h"
 #include "support/window_fixture.h"

@@ -55,7 +55,7 @@ TEST_F(Win32Line, FindsTheControllerAndStoresItsSettings) {
     // 70 ms an acknowledgement may take; a late one is tried again.
     bool stored = false;
     for (int attempt = 0; attempt < 3 && !stored; ++attempt) {
-        stored = connected->writeSettings(frame);
+        stored = writeSettings(*connected, frame);
     }
     ASSERT_TRUE(stored) << (diagnostics.debug_lines.empty() ? "" : diagnostics.debug_lines.back());
     EXPECT_EQ(frame.block.fob1, 4) << "read back from the controller";
