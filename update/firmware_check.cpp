@@ -4,7 +4,6 @@
 
 #include "device/bootloader.h"
 #include "device/frames.h"
-#include "device/line_recovery.h"
 #include "settings/customer_choices.h"
 #include "update/upload_check.h"
 #include "update/write_ledger.h"
