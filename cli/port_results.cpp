@@ -61,6 +61,10 @@ void fieldsOf(Value& v,
     visit("differing", v.differing);
     visit("first_difference", v.first_difference);
     visit("holds_file", v.holds_file);
+    visit("read_back", v.read_back);
+    visit("sums_only", v.sums_only);
+    visit("sums_only_cause", v.sums_only_cause);
+    visit("compared", v.compared);
     visit("settings", v.settings);
     visit("exit_status", v.exit_status);
 }

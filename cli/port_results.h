@@ -82,6 +82,10 @@ struct CheckResult {
     std::size_t differing = 0;
     std::optional<std::string> first_difference;
     bool holds_file = false;
+    bool read_back = false;  // every program block read back, none by its checksum only
+    std::size_t sums_only = 0;
+    std::optional<std::string> sums_only_cause;  // why some were compared by checksum only
+    std::optional<std::string> compared;         // the "Compared: " line's text
     nlohmann::ordered_json settings;
     int exit_status = 0;
 };

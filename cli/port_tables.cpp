@@ -58,7 +58,7 @@ std::string findingOf(const PortRun& run) {
         return "stopped answering";
     }
     if (result->holds_file) {
-        return "holds the file";
+        return result->read_back ? "holds the file" : "holds the file, by checksums only";
     }
     return std::to_string(result->differing) + " of " + std::to_string(result->blocks) +
            " blocks differ, the first at " + shown(result->first_difference);

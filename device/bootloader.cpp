@@ -53,14 +53,27 @@ std::optional<std::uint16_t> askBlockChecksum(SerialPort& port, std::uint32_t ad
     return checksumOf(reply);
 }
 
-const std::uint8_t* readEepromBytes(SerialPort& port, std::uint32_t address, std::uint16_t count) {
-    const CommandData query = readEepromCommand(address, count);
+namespace {
+
+// Sends a read and awaits its reply: the header, then the `count` bytes
+// asked for, which it answers.
+const std::uint8_t* exchangeRead(SerialPort& port, const CommandData& query) {
     port.discardInput();
     if (!port.WriteSerialPort(query.data(), CommandData::kSize)) {
         return nullptr;
     }
-    const std::uint8_t* reply = port.readAnswer(query, CommandData::kSize + count);
+    const std::uint8_t* reply = port.readAnswer(query, CommandData::kSize + query.count());
     return reply == nullptr ? nullptr : reply + CommandData::kSize;
+}
+
+}  // namespace
+
+const std::uint8_t* readEepromBytes(SerialPort& port, std::uint32_t address, std::uint16_t count) {
+    return exchangeRead(port, readEepromCommand(address, count));
+}
+
+const std::uint8_t* readFlashBytes(SerialPort& port, std::uint32_t address, std::uint16_t count) {
+    return exchangeRead(port, readFlashCommand(address, count));
 }
 
 bool restartController(SerialPort& port) {

@@ -48,6 +48,15 @@ std::optional<std::uint16_t> askBlockChecksum(
 // its next read; null when no reply answered the question.
 const std::uint8_t* readEepromBytes(SerialPort& port, std::uint32_t address, std::uint16_t count);
 
+// The most program memory one ReadFlash asks for: some builds count a frame's
+// length in 8 bits and never end a read of 256 bytes or more, and a write
+// block's worth stays well below that.
+inline constexpr std::uint16_t kFlashReadPiece = 64;
+// The `count` bytes of program memory from `address` (at most
+// kFlashReadPiece), held by the port until its next read; null when no reply
+// answered the question within the usual wait.
+const std::uint8_t* readFlashBytes(SerialPort& port, std::uint32_t address, std::uint16_t count);
+
 // Restart: the controller leaves the bootloader for its firmware. No reply
 // comes; false when the command could not be written.
 bool restartController(SerialPort& port);

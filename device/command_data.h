@@ -12,6 +12,7 @@ namespace lumo {
 // Command codes of the bootloader.
 namespace command_code {
 inline constexpr std::uint8_t kReadInfo = 0x00;
+inline constexpr std::uint8_t kReadFlash = 0x01;
 inline constexpr std::uint8_t kWriteFlash = 0x02;
 inline constexpr std::uint8_t kEraseFlash = 0x03;
 inline constexpr std::uint8_t kReadEPROM = 0x04;

@@ -53,4 +53,8 @@ CommandData readEepromCommand(std::uint32_t address, std::uint16_t count) {
     return CommandData::make(command_code::kReadEPROM, count, false, address);
 }
 
+CommandData readFlashCommand(std::uint32_t address, std::uint16_t count) {
+    return CommandData::make(command_code::kReadFlash, count, false, address);
+}
+
 }  // namespace lumo

@@ -122,6 +122,9 @@ CommandData writeDataCommand(std::uint32_t address, std::uint16_t count, bool ee
 CommandData eraseRowsCommand(std::uint32_t address, std::uint16_t rows);
 // ReadEPROM of `count` bytes of the data EEPROM from `address` (0xF000xx).
 CommandData readEepromCommand(std::uint32_t address, std::uint16_t count);
+// ReadFlash of `count` bytes of program memory from `address`, answered with
+// the header and those bytes.
+CommandData readFlashCommand(std::uint32_t address, std::uint16_t count);
 
 static_assert(sizeof(InfoReply) == InfoReply::kSize);
 static_assert(sizeof(AckReply) == AckReply::kSize);

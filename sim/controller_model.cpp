@@ -58,6 +58,10 @@ std::size_t ControllerOptions::receiveBuffer() const {
     return build == BootloaderBuild::CodeGenerator2018 ? kHeaderSize - 1 + write_block : 0;
 }
 
+bool ControllerOptions::readsEndBelow256() const {
+    return build == BootloaderBuild::CodeGenerator2018;
+}
+
 std::uint32_t flashSizeFor(const std::array<std::uint8_t, 2>& device_id) {
     // The 64 KiB part of the family; every other Lumo Controller has 32 KiB.
     constexpr std::array<std::uint8_t, 2> kLargePart{0x0A, 0x56};
@@ -152,7 +156,7 @@ void ControllerModel::delayReply(const Frame& frame, Response& response) {
 
 Response ControllerModel::execute(const Frame& frame, std::uint64_t now_ms) {
     const Faults& faults = m_options.faults;
-    if (faults.silent ||
+    if (faults.silent || m_stuck_in_read ||
         (faults.silent_after_packets && m_packets >= *faults.silent_after_packets)) {
         return {};
     }
@@ -162,6 +166,8 @@ Response ControllerModel::execute(const Frame& frame, std::uint64_t now_ms) {
     switch (frame.code()) {
         case command::kReadInfo:
             return readInfo(frame);
+        case command::kReadFlash:
+            return readFlash(frame);
         case command::kWriteFlash:
             return writeFlash(frame);
         case command::kEraseFlash:
@@ -330,13 +336,44 @@ Response ControllerModel::eraseFlash(const Frame& frame) {
     return response;
 }
 
-Response ControllerModel::readEeprom(const Frame& frame) const {
+bool ControllerModel::readNeverEnds(const Frame& frame, Response& response) {
+    if (!m_options.readsEndBelow256() || frame.count() < 256) {
+        return false;
+    }
+    response = {echo(frame), 0};
+    m_stuck_in_read = true;
+    return true;
+}
+
+Response ControllerModel::readFlash(const Frame& frame) {
+    if (m_options.faults.no_flash_read_reply) {
+        return {};
+    }
+    if (!inFlash(frame.address(), frame.count())) {
+        return withStatus(frame, kStatusAddressRefused);
+    }
+    Response response;
+    if (readNeverEnds(frame, response)) {
+        return response;
+    }
+    auto reply = echo(frame);
+    for (std::uint32_t i = 0; i < frame.count(); ++i) {
+        reply.push_back(m_options.read_protected ? 0x00 : m_flash[frame.address() + i]);
+    }
+    return {reply, 0};
+}
+
+Response ControllerModel::readEeprom(const Frame& frame) {
     const Faults& faults = m_options.faults;
     if (faults.no_eeprom_reply || (faults.no_eeprom_reply_after_restart && m_restarts > 0)) {
         return {};
     }
     if (!inEeprom(frame.address())) {
         return withStatus(frame, kStatusAddressRefused);
+    }
+    Response response;
+    if (readNeverEnds(frame, response)) {
+        return response;
     }
     auto reply = echo(frame);
     if (faults.wrong_eeprom_header) {

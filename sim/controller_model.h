@@ -49,9 +49,10 @@ struct LineLoss {
 inline constexpr std::array<std::uint8_t, 3> kLineNoise{0xFF, 0x55, 0x00};
 
 struct Faults {
-    bool silent = false;             // answers nothing at all
-    bool wrong_info_header = false;  // the ReadInfo reply's header differs from the command
-    bool no_eeprom_reply = false;    // ReadEPROM goes unanswered
+    bool silent = false;               // answers nothing at all
+    bool wrong_info_header = false;    // the ReadInfo reply's header differs from the command
+    bool no_eeprom_reply = false;      // ReadEPROM goes unanswered
+    bool no_flash_read_reply = false;  // ReadFlash goes unanswered
     bool wrong_eeprom_header = false;
     bool refuse_eeprom_writes = false;  // WriteEPROM acknowledged with status 0, nothing stored
     bool wrong_checksum = false;        // the Checksum reply is off by one
@@ -126,6 +127,10 @@ struct ControllerOptions {
     bool odd_checksum_low_byte = false;
     UnlockReply unlock_reply = UnlockReply::ClearedAfterErase;
     bool answers_reset = false;  // Reset first sends its header back, as some builds do (2018's)
+    // ReadFlash answers zeros for every byte, as a part whose program memory
+    // is read-protected does; the bootloader's own Checksum still adds the
+    // bytes held.
+    bool read_protected = false;
     Faults faults;
     std::uint32_t erase_row_ms = 2;  // time each 64-byte row of an erase takes
 
@@ -137,6 +142,9 @@ struct ControllerOptions {
     // What the receive buffer holds after the sync byte: the nine header bytes
     // and, on the 2018 build, one write block; 0 when it takes any frame.
     std::size_t receiveBuffer() const;
+    // The 2018 build counts a read's length in 8 bits: a read of 256 bytes or
+    // more never ends.
+    bool readsEndBelow256() const;
 };
 
 // What the controller did with one frame: the reply (empty for none) and
@@ -173,6 +181,8 @@ public:
     unsigned packetsReceived() const { return m_packets; }
     unsigned restarts() const { return m_restarts; }
     unsigned erases() const { return m_erases; }
+    // The frames of one command that came down the line, lost ones counted.
+    unsigned framesOnLine(std::uint8_t code) const { return m_on_line[code]; }
     // The frames that ran past the receive buffer, in order.
     const std::vector<Overrun>& overruns() const { return m_overruns; }
     Faults& faults() { return m_options.faults; }
@@ -194,7 +204,11 @@ private:
     void programCell(std::uint32_t address, std::uint8_t byte);
     void noteOverrun(const Frame& frame);
     Response eraseFlash(const Frame& frame);
-    Response readEeprom(const Frame& frame) const;
+    Response readEeprom(const Frame& frame);
+    Response readFlash(const Frame& frame);
+    // A read too long for this build's counter: its header goes out, and the
+    // bootloader stays in the read loop.
+    bool readNeverEnds(const Frame& frame, Response& response);
     Response writeEeprom(const Frame& frame);
     Response checksum(const Frame& frame) const;
 
@@ -219,6 +233,7 @@ private:
     unsigned m_packets = 0;
     unsigned m_restarts = 0;
     unsigned m_erases = 0;
+    bool m_stuck_in_read = false;  // a read that never ends holds the bootloader
     std::vector<Overrun> m_overruns;
 };
 

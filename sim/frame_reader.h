@@ -18,6 +18,7 @@ inline constexpr std::size_t kMaxDataBytes = 255;
 
 namespace command {
 inline constexpr std::uint8_t kReadInfo = 0x00;
+inline constexpr std::uint8_t kReadFlash = 0x01;
 inline constexpr std::uint8_t kWriteFlash = 0x02;
 inline constexpr std::uint8_t kEraseFlash = 0x03;
 inline constexpr std::uint8_t kReadEeprom = 0x04;

@@ -67,13 +67,10 @@ ValueSetter milliseconds(Part SimOptions::*part, std::uint32_t Part::*field) {
 ValueSetter lineLoss(LineLoss::Kind kind) {
     return [kind](SimOptions& o, const std::string& text) {
         static const std::map<std::string, std::uint8_t> kCommands = {
-            {"read-info", command::kReadInfo},
-            {"write-flash", command::kWriteFlash},
-            {"erase-flash", command::kEraseFlash},
-            {"read-eeprom", command::kReadEeprom},
-            {"write-eeprom", command::kWriteEeprom},
-            {"checksum", command::kChecksum},
-            {"reset", command::kRestart},
+            {"read-info", command::kReadInfo},     {"read-flash", command::kReadFlash},
+            {"write-flash", command::kWriteFlash}, {"erase-flash", command::kEraseFlash},
+            {"read-eeprom", command::kReadEeprom}, {"write-eeprom", command::kWriteEeprom},
+            {"checksum", command::kChecksum},      {"reset", command::kRestart},
         };
         const std::size_t colon = text.find(':');
         const std::size_t plus = text.find('+', colon == std::string::npos ? 0 : colon);
@@ -220,6 +217,7 @@ const std::map<std::string, bool Faults::*>& faultFlags() {
         {"--silent", &Faults::silent},
         {"--wrong-info-header", &Faults::wrong_info_header},
         {"--no-eeprom-reply", &Faults::no_eeprom_reply},
+        {"--no-flash-read-reply", &Faults::no_flash_read_reply},
         {"--wrong-eeprom-header", &Faults::wrong_eeprom_header},
         {"--refuse-eeprom-writes", &Faults::refuse_eeprom_writes},
         {"--wrong-checksum", &Faults::wrong_checksum},
@@ -237,6 +235,7 @@ const std::map<std::string, bool ControllerOptions::*>& leniencyFlags() {
         {"--write-anywhere", &ControllerOptions::write_anywhere},
         {"--odd-checksum-low-byte", &ControllerOptions::odd_checksum_low_byte},
         {"--answer-reset", &ControllerOptions::answers_reset},
+        {"--read-protected", &ControllerOptions::read_protected},
     };
     return flags;
 }
@@ -386,13 +385,18 @@ the builds of the real one differ in:
                            writes and erases below 0x1000 done; a write past
                            the end of flash answered FE after the bytes before
                            the end but the latch's last are written; Reset
-                           answered with its header
+                           answered with its header; a read (ReadFlash,
+                           ReadEEData) of 256 bytes or more never ends: its
+                           header goes out and nothing more is answered
   --unlock-reply MODE      what replies carry in place of the unlock bytes 55 AA:
                            cleared-after-erase: 00 00 after an erase, as sent
                            otherwise (the default); cleared-after-writes: 00 00
                            after an erase and after every write; echoed: as sent
   --answer-reset           Reset sends its header back before the restart
                            (by default it answers nothing)
+  --read-protected         ReadFlash answers zeros, as a part whose program
+                           memory is read-protected does; Checksum still adds
+                           the bytes held
 
 Leniencies no real controller has:
   --overwrite-flash        a flash write replaces the old bytes
@@ -411,6 +415,7 @@ Faults:
   --silent                 answer nothing
   --wrong-info-header      ReadInfo reply with a wrong header
   --no-eeprom-reply        no ReadEPROM reply
+  --no-flash-read-reply    no ReadFlash reply
   --wrong-eeprom-header    ReadEPROM reply with a wrong header
   --refuse-eeprom-writes   acknowledge WriteEPROM with status 0
   --wrong-checksum         Checksum replies off by one
@@ -425,8 +430,8 @@ Faults:
                            just before the reply to the next command
 
 A line that loses frames (each may be given more than once; COMMAND is
-read-info, write-flash, erase-flash, read-eeprom, write-eeprom, checksum or
-reset, K counts that command's frames from 1):
+read-info, read-flash, write-flash, erase-flash, read-eeprom, write-eeprom,
+checksum or reset, K counts that command's frames from 1):
   --lose-frame COMMAND:K[+N]
                            the K-th frame never reaches the controller, nor
                            do the N frames of any command behind it (0)

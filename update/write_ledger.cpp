@@ -103,13 +103,22 @@ std::uint16_t WriteLedger::expectedSum(const UploadWrite& write) const {
 }
 
 bool WriteLedger::eepromHolds(const UploadWrite& write, const std::uint8_t* read_back) const {
+    const std::vector<std::uint8_t> expected = expectedBytes(write);
+    return std::equal(expected.begin(), expected.end(), read_back);
+}
+
+std::vector<std::uint8_t> WriteLedger::expectedBytes(const UploadWrite& write) const {
     settle();
-    for (std::size_t i = 0; i < write.data.size(); ++i) {
-        if (read_back[i] != m_eeprom[(write.address + i) % kEepromSize]) {
-            return false;
+    std::vector<std::uint8_t> bytes(write.data.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t at = write.address + i;
+        if (write.eeprom) {
+            bytes[i] = m_eeprom[at % kEepromSize];
+        } else {
+            bytes[i] = at < m_flash.size() ? m_flash[at] : 0xFF;
         }
     }
-    return true;
+    return bytes;
 }
 
 std::vector<WriteLedger::RowRun> WriteLedger::rowsToWriteAgain() const {

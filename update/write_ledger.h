@@ -65,6 +65,9 @@ public:
     std::uint16_t expectedSum(const UploadWrite& write) const;
     // Whether bytes read back from the EEPROM are those the file leaves there.
     bool eepromHolds(const UploadWrite& write, const std::uint8_t* read_back) const;
+    // The bytes the file leaves where the write lies, once every write that
+    // was not refused is in: read back, the controller must give these.
+    std::vector<std::uint8_t> expectedBytes(const UploadWrite& write) const;
 
     // The 64-byte rows that hold a program write not confirmed (refused
     // writes aside), as runs of consecutive rows: {first row's address, rows}.

@@ -22,6 +22,34 @@
 namespace lumo::cli {
 namespace {
 
+// Why program blocks were compared by their checksums alone, in words.
+const char* sumsOnlyReason(SumsOnlyCause cause) {
+    return cause == SumsOnlyCause::NotReadBack
+               ? "the controller did not answer ReadFlash"
+               : "the controller read its program back as zeros, as a read-protected part does";
+}
+
+// How the file's bytes were compared, after "Compared: ".
+std::string comparisonText(const FirmwareCheck& check) {
+    if (check.sums_only == 0) {
+        return "every program and EEPROM byte of the file, read back";
+    }
+    const std::size_t read_back = check.program_blocks - check.sums_only;
+    const std::string which = read_back == 0
+                                  ? "the program blocks"
+                                  : std::to_string(check.sums_only) + " of the " +
+                                        std::to_string(check.program_blocks) + " program blocks";
+    return "the EEPROM bytes read back, but only the checksums of " + which + ", as " +
+           sumsOnlyReason(check.sums_only_cause) +
+           "; a checksum adds words, so words swapped inside a block could pass";
+}
+
+const char* sumsOnlyCauseName(SumsOnlyCause cause) {
+    return cause == SumsOnlyCause::NotReadBack   ? "ReadFlash not answered"
+           : cause == SumsOnlyCause::ReadAsZeros ? "read as zeros"
+                                                 : nullptr;
+}
+
 // The result: as one JSON object, or in lines; answers the exit status.
 int tellCheck(const std::string& port_name, const std::string& path, const UpdateFile& file,
               const FirmwareCheck& check, const SerialPort& port, bool json, CliContext& c) {
@@ -44,6 +72,14 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
         result.first_difference = hexAddress(check.first_difference);
     }
     result.holds_file = check.holdsFile();
+    result.read_back = check.answered && check.sums_only == 0;
+    result.sums_only = check.sums_only;
+    if (const char* cause = sumsOnlyCauseName(check.sums_only_cause)) {
+        result.sums_only_cause = cause;
+    }
+    if (check.answered) {
+        result.compared = comparisonText(check);
+    }
     result.settings = settingsJson(port.settings().block);
     result.exit_status = status;
     writeResult(c, result);
@@ -55,7 +91,10 @@ int tellCheck(const std::string& port_name, const std::string& path, const Updat
     if (!check.answered) {
         errorMessage(c) << "the controller stopped answering after " << check.blocks
                         << " blocks compared; nothing was written";
-    } else if (check.holdsFile()) {
+        return status;
+    }
+    c.out << "Compared: " << comparisonText(check) << '\n';
+    if (check.holdsFile()) {
         c.out << "The controller holds " << printable(path) << " ("
               << updateFileCaption(file.version) << "): all " << check.blocks << " blocks match\n";
     } else {
@@ -116,13 +155,17 @@ Command verifyCommand(CLI::App& line) {
     CLI::App* app = declareCommand(
         line, "verify",
         "Tells whether the controller holds the update file, without erasing or\n"
-        "writing anything: the checksum of every program block the upload would\n"
-        "write, and the file's EEPROM bytes read back. The customer's choices in the\n"
+        "writing anything: every program and EEPROM byte an upload writes is read\n"
+        "back and compared with the file's. Only the customer's choices in the\n"
         "settings block are left out; the firmware's bytes of it (version, reserved\n"
         "bytes, the remote byte's bits 6-7) are compared, and the settings are shown.\n"
-        "Exit status 0 when the controller holds the file, 5 with the count of\n"
-        "blocks that differ and the first one's address otherwise. Several ports,\n"
-        "or all, are checked at the same time, and a table tells what each holds.",
+        "A controller that does not give its program back (no ReadFlash reply, or\n"
+        "zeros where the file has other bytes) has its blocks compared by their\n"
+        "checksums, and the Compared: line says so: words swapped inside a block\n"
+        "pass a checksum. Exit status 0 when the controller holds the file, 5 with\n"
+        "the count of blocks that differ and the first differing byte's address\n"
+        "otherwise. Several ports, or all, are checked at the same time, and a table\n"
+        "tells what each holds.",
         *given);
     return {
         app,

@@ -556,6 +556,91 @@ TEST_F(LumoCli, VerifyTellsWhetherTheControllerHoldsTheFileAndWritesNothing) {
     EXPECT_EQ(cli({"verify", "PORT"}).status, 2);
 }
 
+// Words swapped inside a block keep its checksum: the program read back
+// finds them; where the controller does not give its bytes, the sums are
+// compared and the result says so, in the text as in the JSON.
+TEST_F(LumoCli, VerifyReadsTheProgramBackOrSaysThatOnlySumsWereCompared) {
+    const std::string v5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
+    std::string text = readText(v5);
+    const std::string record = ":081018001000700ED36E0F01F1";
+    ASSERT_NE(text.find(record), std::string::npos);
+    // The same bytes, and the same record checksum, with the first two words swapped.
+    text.replace(text.find(record), record.size(), ":08101800700E1000D36E0F01F1");
+    TempFolder folder;
+    const std::string swapped = folder.write("swapped.hex", text).string();
+    const std::string only_sums =
+        "the EEPROM bytes read back, but only the checksums of the program blocks, as ";
+    const std::string could_pass =
+        "; a checksum adds words, so words swapped inside a block could pass";
+    sim::ControllerOptions without_read;
+    without_read.faults.no_flash_read_reply = true;
+    sim::ControllerOptions read_protected;
+    read_protected.read_protected = true;
+    struct Case {
+        const char* what;
+        sim::ControllerOptions options;
+        unsigned lost_checksum;  // the verify's checksum reply lost, counted from 1; 0 for none
+        int status;
+        nlohmann::json first_difference;
+        nlohmann::json cause;
+        nlohmann::json compared;
+    };
+    const Case cases[] = {
+        {"read back",
+         {},
+         0,
+         5,
+         "0x1018",
+         nullptr,
+         "every program and EEPROM byte of the file, read back"},
+        {"ReadFlash not answered", without_read, 0, 0, nullptr, "ReadFlash not answered",
+         only_sums + "the controller did not answer ReadFlash" + could_pass},
+        {"read-protected", read_protected, 0, 0, nullptr, "read as zeros",
+         only_sums +
+             "the controller read its program back as zeros, as a read-protected part "
+             "does" +
+             could_pass},
+        {"a checksum that never came", without_read, 3, 3, nullptr, "ReadFlash not answered",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.options);
+        ASSERT_EQ(cli({"upload", "PORT", swapped}).status, 0);
+        const auto loseChecksum = [&] {
+            sim->withModel([&](auto& m) {
+                m.faults().line_losses = {
+                    {sim::LineLoss::Kind::ReplyLost, 0x08, m.framesOnLine(0x08) + c.lost_checksum}};
+            });
+        };
+        if (c.lost_checksum > 0) {
+            loseChecksum();
+        }
+        const RunResult json = cli({"verify", "PORT", v5, "--json"});
+        EXPECT_EQ(json.status, c.status) << json.err;
+        const auto shown = nlohmann::json::parse(json.out, nullptr, false);
+        ASSERT_TRUE(shown.is_object()) << json.out;
+        EXPECT_EQ(shown["first_difference"], c.first_difference);
+        EXPECT_EQ(shown["sums_only_cause"], c.cause);
+        EXPECT_EQ(shown["read_back"], c.cause.is_null() && c.status != 3);
+        EXPECT_EQ(shown["compared"], c.compared);
+
+        if (c.lost_checksum > 0) {
+            loseChecksum();
+        }
+        const RunResult told = cli({"verify", "PORT", v5});
+        EXPECT_EQ(told.status, c.status);
+        if (c.status == 3) {
+            EXPECT_NE(told.err.find("stopped answering after 2 blocks compared"), std::string::npos)
+                << told.err;
+        } else {
+            EXPECT_NE(told.out.find("\nCompared: " + c.compared.get<std::string>() + "\n"),
+                      std::string::npos)
+                << told.out;
+        }
+    }
+}
+
 TEST_F(LumoCli, VerifyComparesTheFirmwaresBytesOfTheSettingsBlockAndLeavesOutTheCustomers) {
     const std::string v5 = std::string(LUMO_TEST_DATA) + "/sample_v5.hex";
     // The file's program without its settings block: what the controller
@@ -577,11 +662,12 @@ TEST_F(LumoCli, VerifyComparesTheFirmwaresBytesOfTheSettingsBlockAndLeavesOutThe
     };
     const Case cases[] = {
         {"the customer's choices", {5, 4, 1, 0x14, 12, 0x11, 0x22, 0, 0, 0, 0, 0x33}, 0, nullptr},
-        {"a reserved byte", {5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x34}, 5, "0xF00010"},
+        {"a reserved byte", {5, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x34}, 5, "0xF0001B"},
         {"the remote byte's bits 6-7",
          {5, 2, 3, 0xA1, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33},
          5,
-         "0xF00010"},
+         "0xF00013"},
+        {"the software version", {6, 2, 3, 0x21, 25, 0x11, 0x22, 0, 0, 0, 0, 0x33}, 5, "0xF00010"},
     };
     for (const Case& c : cases) {
         sim::ControllerOptions options;

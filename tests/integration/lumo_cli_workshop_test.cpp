@@ -852,6 +852,28 @@ TEST_F(Workshop, SeveralPortsAtOnceOneFailingLeavesTheOthersUpdated) {
     }
 }
 
+// The table tells a controller whose program was only compared by its
+// checksums from one read back.
+TEST_F(Workshop, SeveralPortsCheckedTellWhereOnlyChecksumsWereCompared) {
+    start();
+    sim::ControllerOptions without_read;
+    without_read.faults.no_flash_read_reply = true;
+    sim::SimulatedController& summed = another(without_read);
+    const std::string ports = sim->slaveName() + "," + summed.slaveName();
+    ASSERT_EQ(runProgram(LUMO_CLI_PATH, {"upload", ports, kSampleV5}, own()).status, 0);
+    const RunResult checked = runProgram(LUMO_CLI_PATH, {"verify", ports, kSampleV5}, own());
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    const auto found = [&](const std::string& name) {
+        const std::size_t at = checked.out.find("\n" + name + " ", checked.out.find("FOUND"));
+        return at == std::string::npos
+                   ? std::string()
+                   : checked.out.substr(at + 1, checked.out.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_TRUE(found(sim->slaveName()).ends_with("  holds the file")) << checked.out;
+    EXPECT_TRUE(found(summed.slaveName()).ends_with("  holds the file, by checksums only"))
+        << checked.out;
+}
+
 TEST_F(Workshop, SeveralPortsAtOnceCheckTheFileBeforeAnyIsTouched) {
     start();
     TempFolder folder;

@@ -483,6 +483,56 @@ TEST(SimModel, The2018BuildTakesAFrameLongerThanItsBufferAsAnOverrun) {
     }
 }
 
+// ReadFlash gives the bytes asked for, a read-protected part zeros; a build
+// that counts a read's length in 8 bits never ends one of 256 bytes or more
+// and answers nothing after it.
+TEST(SimModel, ReadFlashAnswersAsEachBuildAndPartDoes) {
+    struct Case {
+        const char* what;
+        ControllerOptions options;
+        Bytes read;
+        Bytes answered;  // with the reply of a ReadInfo sent next, when it came
+        bool answers_next;
+    };
+    ControllerOptions is_protected;
+    is_protected.read_protected = true;
+    ControllerOptions without;
+    without.faults.no_flash_read_reply = true;
+    const Bytes four = header(command::kReadFlash, 4, false, 0x1000);
+    const Bytes longest = header(command::kReadFlash, 255, false, 0x1000);
+    const Bytes too_long = header(command::kReadFlash, 256, false, 0x1000);
+    const Bytes eeprom_too_long = header(command::kReadEeprom, 256, false, 0xF00000);
+    const Bytes past_end = header(command::kReadFlash, 4, false, 0x7FFE);
+    Bytes longest_answer = withData(longest, {0x42, 0x43});
+    longest_answer.resize(10 + 255, kErased);
+    const Case cases[] = {
+        {"the bytes held", {}, four, withData(four, {0x42, 0x43, 0xFF, 0xFF}), true},
+        {"read-protected", is_protected, four, withData(four, {0, 0, 0, 0}), true},
+        {"no reply", without, four, {}, true},
+        {"past the end of flash", {}, past_end, withStatus(past_end, kStatusAddressRefused), true},
+        {"255 bytes on the 2018 build", build2018(), longest, longest_answer, true},
+        {"256 bytes on the 2018 build", build2018(), too_long, too_long, false},
+        {"256 EEPROM bytes on the 2018 build", build2018(), eeprom_too_long, eeprom_too_long,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerModel model(c.options);
+        send(model, withData(header(command::kWriteFlash, 2, true, 0x1000), {0x42, 0x43}));
+        const auto replies = send(model, withData(c.read, kReadInfo));
+        const std::size_t read_replies = c.answered.empty() ? 0 : 1;
+        ASSERT_EQ(replies.size(), read_replies + (c.answers_next ? 1 : 0));
+        if (read_replies > 0) {
+            EXPECT_EQ(replies[0], c.answered);
+        }
+        if (c.answers_next) {
+            EXPECT_EQ(replies.back().size(), kInfoReplySize) << "ReadInfo answered next";
+        }
+    }
+    ControllerModel newer({});
+    EXPECT_EQ(send(newer, too_long)[0].size(), 10u + 256) << "a newer build ends any read";
+}
+
 TEST(SimModel, The2018BuildCommitsTheLatchOneByteEarlyAcrossABlock) {
     struct Case {
         const char* what;

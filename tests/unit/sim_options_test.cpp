@@ -72,6 +72,13 @@ TEST(SimOptions, ReadsIdentitySettingsFaultsAndFiles) {
         << error;
     EXPECT_EQ(faults.controller.faults.refuse_flash_at, 0x1040u);
     EXPECT_EQ(faults.controller.faults.late_reply_to_packet, 3u);
+    EXPECT_FALSE(faults.controller.read_protected);
+
+    SimOptions reads;
+    ASSERT_TRUE(parseSimOptions({"--read-protected", "--no-flash-read-reply"}, reads, error))
+        << error;
+    EXPECT_TRUE(reads.controller.read_protected);
+    EXPECT_TRUE(reads.controller.faults.no_flash_read_reply);
     EXPECT_FALSE(adapter.controller.answers_reset);
 
     const std::pair<const char*, UnlockReply> builds[] = {
@@ -189,19 +196,20 @@ TEST(SimOptions, EveryOptionOfTheUsageIsKnown) {
 TEST(SimOptions, ALineThatLosesFramesIsGivenByCommandAndCount) {
     SimOptions options;
     std::string error;
-    ASSERT_TRUE(
-        parseSimOptions({"--lose-frame", "write-flash:5+1", "--lose-frame", "write-eeprom:1",
-                         "--lose-reply", "checksum:2", "--noise-before-reply", "read-info:1"},
-                        options, error))
+    ASSERT_TRUE(parseSimOptions(
+        {"--lose-frame", "write-flash:5+1", "--lose-frame", "write-eeprom:1", "--lose-reply",
+         "checksum:2", "--noise-before-reply", "read-info:1", "--lose-reply", "read-flash:3"},
+        options, error))
         << error;
     using Kind = LineLoss::Kind;
     const auto& losses = options.controller.faults.line_losses;
-    ASSERT_EQ(losses.size(), 4u);
+    ASSERT_EQ(losses.size(), 5u);
     const std::tuple<Kind, std::uint8_t, unsigned, unsigned> expected[] = {
         {Kind::FrameLost, command::kWriteFlash, 5, 1},
         {Kind::FrameLost, command::kWriteEeprom, 1, 0},
         {Kind::ReplyLost, command::kChecksum, 2, 0},
         {Kind::NoiseBeforeReply, command::kReadInfo, 1, 0},
+        {Kind::ReplyLost, command::kReadFlash, 3, 0},
     };
     for (std::size_t i = 0; i < losses.size(); ++i) {
         EXPECT_EQ(
