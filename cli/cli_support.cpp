@@ -5,6 +5,7 @@
 #include "update/input_file.h"
 #include "update/sha256.h"
 #include "words/file_words.h"
+#include "words/identity_words.h"
 #include "words/port_words.h"
 
 namespace lumo::cli {
@@ -92,6 +93,20 @@ std::unique_ptr<SerialPort> connectWithSettings(const std::string& name, CliCont
         port.reset();
     }
     return port;
+}
+
+Backup backupOf(const SerialPort& port) {
+    return lumo::backupOf(port, identityText(port));
+}
+
+void keepHistory(const HistoryEntry& entry, CliContext& c) {
+    if (c.history == nullptr || !c.keep_history) {
+        return;
+    }
+    std::string error;
+    if (!c.history->append(historyLine(entry), error)) {
+        errorMessage(c) << "the history was not kept: " << error;
+    }
 }
 
 }  // namespace lumo::cli

@@ -14,6 +14,8 @@
 #include "cli/cli_context.h"
 #include "device/serial_port.h"
 #include "update/input_file.h"
+#include "update/settings_backup.h"
+#include "update/upload_history.h"
 #include "words/file_words.h"  // inputRefusal
 
 namespace lumo::cli {
@@ -90,12 +92,19 @@ int stopBefore(const std::string& change, CliContext& c);
 bool sameFileAsChecked(const std::string& path, std::string_view bytes, CliContext& c);
 inline constexpr const char* kChangedSinceChecked = "changed on disk after it was checked";
 
-// Removes `flag` from the arguments; true when it was there.
 // The controller on the port named on the command line, or null after
 // saying why on the error stream.
 std::unique_ptr<SerialPort> connect(const std::string& port, CliContext& c);
 
 // The same, and null unless the probe could read the settings.
 std::unique_ptr<SerialPort> connectWithSettings(const std::string& port, CliContext& c);
+
+// The backup of the controller on the port (its settings must have been read).
+Backup backupOf(const SerialPort& port);
+
+// Appends the upload's record when this run keeps a history. A history that
+// cannot be written is told in one line on the error stream and changes
+// nothing else: not the upload, not the exit status.
+void keepHistory(const HistoryEntry& entry, CliContext& c);
 
 }  // namespace lumo::cli

@@ -4,7 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "cli/commands/backup_commands.h"
+#include "cli/commands/backup_command.h"
+#include "cli/commands/restore_command.h"
 #include "cli/commands/get_command.h"
 #include "cli/commands/history_command.h"
 #include "cli/commands/info_command.h"

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include "cli/commands/backup_commands.h"
 #include "os/posix/new_file.h"
 #include "settings/customer_choices.h"
 #include "settings/settings_difference.h"

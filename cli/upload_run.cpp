@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "cli/commands/history_command.h"
 #include "cli/port_results.h"
 #include "cli/printable_text.h"
 #include "cli/upload_texts.h"

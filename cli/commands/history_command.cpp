@@ -201,14 +201,4 @@ Command historyCommand(CLI::App& line) {
                 {"--device", "--device needs a device id, as 'lumo-cli info' shows it (0A55)"}}};
 }
 
-void keepHistory(const HistoryEntry& entry, CliContext& c) {
-    if (c.history == nullptr || !c.keep_history) {
-        return;
-    }
-    std::string error;
-    if (!c.history->append(historyLine(entry), error)) {
-        errorMessage(c) << "the history was not kept: " << error;
-    }
-}
-
 }  // namespace lumo::cli

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_support.h"
-#include "cli/commands/backup_commands.h"
 #include "words/identity_words.h"
 
 namespace lumo::cli {

@@ -4,7 +4,6 @@
 #include <deque>
 #include <optional>
 
-#include "cli/commands/history_command.h"
 #include "cli/dry_run.h"
 #include "cli/end_at_once.h"
 #include "cli/kept_settings.h"

@@ -1,18 +1,13 @@
-#include "cli/commands/backup_commands.h"
-
-#include <fstream>
-#include <sstream>
+#include "cli/commands/restore_command.h"
 
 #include "cli/printable_text.h"
 #include "device/connect.h"
-#include "os/posix/new_file.h"
 #include "platform/list_items.h"
 #include "settings/customer_choices.h"
 #include "settings/settings_difference.h"
 #include "update/input_file.h"
 #include "update/settings_report.h"
 #include "update/update_course.h"
-#include "words/identity_words.h"
 #include "words/port_words.h"
 #include "words/settings_words.h"
 
@@ -32,12 +27,10 @@ struct RestoreLine : CommandWords {
     bool force = false;
 };
 
-}  // namespace
-
-Backup backupOf(const SerialPort& port) {
-    return lumo::backupOf(port, identityText(port));
-}
-
+// Writes the customer's choices of `wanted` (fobs, remote clicks, speed
+// limit) into the controller's settings block, whose software version and
+// reserved bytes stay the controller's, and confirms every byte in the
+// read-back, which lands in `result`. False with the reason in `error`.
 bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& result,
                std::string& error) {
     SettingsBlock intended;
@@ -54,32 +47,6 @@ bool writeBack(SerialPort& port, const SettingsBlock& wanted, SettingsFrame& res
         return false;
     }
     return true;
-}
-
-int backup(const CommandWords& line, CliContext& c) {
-    const Args& args = line.words;
-    const bool json = line.json;
-    if (args.size() != 2) {
-        return usageError(c, "backup takes a port and a file name");
-    }
-    auto port = connectWithSettings(args[0], c);
-    if (!port) {
-        return exit_code::kNoController;
-    }
-    const std::string text = backupJson(backupOf(*port));
-    std::string error;
-    if (!createNewFile(args[1], text, error)) {
-        errorMessage(c) << error;
-        return exit_code::kUsage;
-    }
-    if (json) {
-        writeJsonText(c, text);
-    } else {
-        c.out << "Saved the settings of " << identityText(*port) << " to " << printable(args[1])
-              << '\n'
-              << settingsText(port->settings().block);
-    }
-    return exit_code::kOk;
 }
 
 int restore(const RestoreLine& line, CliContext& c) {
@@ -130,16 +97,7 @@ int restore(const RestoreLine& line, CliContext& c) {
     return exit_code::kOk;
 }
 
-Command backupCommand(CLI::App& line) {
-    auto given = std::make_shared<CommandWords>();
-    CLI::App* app =
-        declareCommand(line, "backup",
-                       "Saves the controller's identity and settings to a new JSON file: the\n"
-                       "fields by name, the speed limit in mph and km/h, and the raw 12 bytes.",
-                       *given);
-    return {app, "backup PORT FILE.json [--json]", given,
-            [given](CliContext& c) { return backup(*given, c); }};
-}
+}  // namespace
 
 Command restoreCommand(CLI::App& line) {
     auto given = std::make_shared<RestoreLine>();
