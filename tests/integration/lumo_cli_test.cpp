@@ -701,6 +701,8 @@ TEST_F(LumoCli, HelpAndUsage) {
     EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"--help"}).status, 0);
     EXPECT_EQ(runProgram(LUMO_CLI_PATH, {}).status, 2);
     EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"frobnicate"}).status, 2);
+    EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"--help", "frobnicate"}).status, 2)
+        << "help for a command there is not is an unknown command";
     EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"info"}).status, 2);
     EXPECT_EQ(runProgram(LUMO_CLI_PATH, {"ports"}).status, 0);
 }
