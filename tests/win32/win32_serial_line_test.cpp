@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "device/bootloader.h"
 #include "device/connect.h"
 #include "fakes/captured_diagnostics.h"
 #include "os/win32/registry_port_list.h"
